@@ -1,0 +1,121 @@
+#include "app/controller.h"
+
+#include "drive/parallel_port.h"
+#include "drive/port_library.h"
+#include "drive/status_port.h"
+#include "sky/numeric.h"
+
+namespace app {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979;
+constexpr double kEpochDateSerial = 34235;
+constexpr double kNominalSiderealGain = 236.555368;
+
+// The user's decimal separator as one character; a separator outside ASCII
+// falls back to the point, which is what the boxes then accept.
+char SeparatorOf(const QLocale& locale) {
+  const QString point = locale.decimalPoint();
+  if (point.size() == 1 && point[0].unicode() < 128) return static_cast<char>(point[0].unicode());
+  return '.';
+}
+
+QString Digits(int value) { return QString::number(value); }
+
+}  // namespace
+
+Controller::Controller(drive::PortLibrary& port, sky::Clock& clock, QLocale locale)
+    : port_(port), clock_(clock), locale_(std::move(locale)), decimalSeparator_(SeparatorOf(locale_)) {
+  WireHandlers();
+}
+
+void Controller::WireHandlers() {
+  Controls& c = controls_;
+  Mirror(c.VScroll1, c.L1);
+  Mirror(c.VScroll2, c.L2);
+  Mirror(c.VScroll3, c.L3);
+  Mirror(c.VScroll4, c.W1);
+  Mirror(c.VScroll5, c.W2);
+  Mirror(c.VScroll6, c.W3);
+  Mirror(c.VScroll7, c.RA1);
+  Mirror(c.VScroll8, c.RA2);
+  Mirror(c.VScroll9, c.RA3);
+  Mirror(c.VScroll10, c.De1);
+  Mirror(c.VScroll11, c.De2);
+  Mirror(c.VScroll12, c.De3);
+  // The Ra/Az ratios show at once; the Dec/Alt ones only at the next
+  // recomputation, which rewrites all four boxes anyway.
+  Mirror(c.VScroll13, c.Text4);
+  Mirror(c.VScroll14, c.Text5);
+  c.VScroll18.SetChangeHandler([this] { DeltaChanged(); });
+  c.VScroll19.SetChangeHandler([this] { TrimChanged(); });
+  c.VScroll15.SetChangeHandler([this] { PortChanged(); });
+  c.Option1.SetClickHandler([this] { state_.mountType = 0; });
+  c.Option2.SetClickHandler([this] { state_.mountType = 1; });
+}
+
+void Controller::Mirror(ScrollBar& bar, TextBox& box) {
+  bar.SetChangeHandler([&bar, &box] { box.SetText(Digits(bar.value())); });
+}
+
+void Controller::DeltaChanged() {
+  const ScrollBar& bar = controls_.VScroll18;
+  controls_.Text19.SetText(Digits(bar.value()));
+  state_.steps.stepDelay = static_cast<int16_t>(bar.value());  // the bar holds 1..5000
+}
+
+void Controller::TrimChanged() {
+  const int trim = controls_.VScroll19.value();  // 0..10000
+  const int16_t d = static_cast<int16_t>(trim - 5000);
+  const double gain = (static_cast<double>(d) / 40000.0 + 1.0) * kNominalSiderealGain;
+  state_.constants.siderealGain = sky::Tagged::Float64(gain);
+  controls_.Text18.SetText(ShowDouble(gain));
+}
+
+void Controller::PortChanged() {
+  const drive::PortTableRow& row = drive::PortRow(static_cast<int16_t>(controls_.VScroll15.value()));
+  state_.port.statusPort = sky::Tagged::Int16(static_cast<int16_t>(row.statusPort));
+  state_.port.dataPort = sky::Tagged::Int16(static_cast<int16_t>(row.dataPort));
+  state_.port.portSelect = row.portSelect;
+  controls_.Text13.SetText(QString::fromLatin1(row.portName));
+  port_.SelectPort(row.portSelect);
+}
+
+QString Controller::ShowDouble(double value) const {
+  return QString::fromStdString(sky::ShowDouble(value, decimalSeparator_));
+}
+
+void Controller::ShowMessage(const QString& text) {
+  if (text == lastMessage_) return;
+  lastMessage_ = text;
+  if (messageHook_) messageHook_(text);
+}
+
+void Controller::StartUp() {
+  Controls& c = controls_;
+  port_.Open();
+  c.Timer1.SetTimerEnabled(false);
+  c.Timer1.SetIntervalMs(50);
+  c.Text21.SetVisible(false);
+  c.Command8.SetVisible(false);
+  state_.constants.pi = sky::Tagged::Float64(kPi);
+  state_.constants.epochDate = sky::Tagged::Date(kEpochDateSerial);
+  state_.constants.secondsPerDay = sky::Tagged::Float64(86400.0);
+  state_.constants.siderealGain = sky::Tagged::Float64(kNominalSiderealGain);
+  c.Timer1.SetTimerEnabled(true);
+}
+
+void Controller::ShutDown() {
+  if (shutDownDone_) return;
+  shutDownDone_ = true;
+  controls_.Timer1.SetTimerEnabled(false);
+  port_.Close();
+}
+
+void Controller::ControlTick() {
+  const bool read = drive::ReadStatusPort(port_, state_.port.statusPort, state_.port.driveDisabled);
+  ShowMessage(read ? QString() : QStringLiteral("Nie można odczytać portu: napęd wyłączony"));
+}
+
+}  // namespace app

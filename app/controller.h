@@ -1,0 +1,73 @@
+#pragma once
+// The main window's procedures: start-up, shut-down, the control tick and the
+// handlers of the input controls. They work on ControllerState and on the
+// controls as data; the Qt window only shows the controls and forwards the
+// operator's actions.
+
+#include "app/controller_state.h"
+#include "app/controls.h"
+
+#include <QLocale>
+
+#include <functional>
+#include <string>
+
+namespace drive {
+class PortLibrary;
+}
+
+namespace sky {
+class Clock;
+}
+
+namespace app {
+
+class Controller {
+ public:
+  // The port library and the clock outlive the controller. The locale gives
+  // the decimal separator for reading and showing numbers.
+  Controller(drive::PortLibrary& port, sky::Clock& clock, QLocale locale = QLocale::system());
+  Controller(const Controller&) = delete;
+  Controller& operator=(const Controller&) = delete;
+
+  Controls& controls() { return controls_; }
+  ControllerState& state() { return state_; }
+  drive::PortLibrary& port() { return port_; }
+
+  // Runs once, before the window is first shown; the timer runs from its end.
+  void StartUp();
+  // Runs once when the program ends, however it ends; later calls do nothing.
+  void ShutDown();
+  bool shutDownDone() const { return shutDownDone_; }
+
+  // The handler of Timer1.
+  void ControlTick();
+
+  // The decimal separator of the user's number format.
+  char decimalSeparator() const { return decimalSeparator_; }
+
+  // A message for the operator in the status bar; empty clears it.
+  void SetMessageHook(std::function<void(const QString&)> hook) { messageHook_ = std::move(hook); }
+
+ private:
+  void WireHandlers();
+  void Mirror(ScrollBar& bar, TextBox& box);
+  void DeltaChanged();
+  void TrimChanged();
+  void PortChanged();
+  void ShowMessage(const QString& text);
+
+  QString ShowDouble(double value) const;
+
+  drive::PortLibrary& port_;
+  sky::Clock& clock_;
+  QLocale locale_;
+  char decimalSeparator_;
+  Controls controls_;
+  ControllerState state_;
+  bool shutDownDone_ = false;
+  QString lastMessage_;
+  std::function<void(const QString&)> messageHook_;
+};
+
+}  // namespace app

@@ -1,0 +1,258 @@
+#pragma once
+// The window's controls as plain objects. The controller's procedures read and
+// write these; the Qt window mirrors them into widgets and turns the
+// operator's actions into calls on them. So the whole system runs, and is
+// tested, without a display.
+//
+// Change semantics follow the window's: setting a scroll bar's value from code
+// runs its change handler at once, but only when the value really changes;
+// typing into a box changes its text and runs nothing.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct DesignRow;
+
+// What every control has: a name, a place and size in twips, visibility and
+// enabled state, and a hook through which the window learns of changes.
+class Control {
+ public:
+  explicit Control(const DesignRow& design);
+  virtual ~Control() = default;
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  const std::string& name() const { return name_; }
+  const DesignRow& design() const { return *design_; }
+
+  bool visible() const { return visible_; }
+  void SetVisible(bool visible);
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+
+  // Place and size in twips, from the client area's top-left corner.
+  int left() const { return left_; }
+  int top() const { return top_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  void SetLeft(int twips);
+  void SetTop(int twips);
+  void SetWidth(int twips);
+  void SetHeight(int twips);
+
+  // The window's view of this control; called after every change.
+  void SetViewHook(std::function<void()> hook) { viewHook_ = std::move(hook); }
+
+ protected:
+  void NotifyView() const {
+    if (viewHook_) viewHook_();
+  }
+
+ private:
+  std::string name_;
+  const DesignRow* design_;
+  bool visible_;
+  bool enabled_;
+  int left_, top_, width_, height_;
+  std::function<void()> viewHook_;
+};
+
+// Caption boxes, value boxes and plain text boxes.
+class TextBox : public Control {
+ public:
+  explicit TextBox(const DesignRow& design);
+  const QString& text() const { return text_; }
+  // Code sets the text; the window shows it.
+  void SetText(const QString& text);
+  // The operator typed: the text changes, no handler runs, the scroll bar
+  // beside the box stays where it is.
+  void TypeText(const QString& text) { text_ = text; }
+
+  // Marks a box whose text a computation could not read as a number.
+  bool marked() const { return marked_; }
+  void SetMarked(bool marked);
+
+ private:
+  QString text_;
+  bool marked_ = false;
+};
+
+// A vertical scroll bar whose top value may be the larger one: the up arrow
+// always moves toward Top, the down arrow toward Bottom.
+class ScrollBar : public Control {
+ public:
+  explicit ScrollBar(const DesignRow& design);
+  int value() const { return value_; }
+  int topValue() const { return top_; }
+  int bottomValue() const { return bottom_; }
+  int minimum() const { return top_ < bottom_ ? top_ : bottom_; }
+  int maximum() const { return top_ < bottom_ ? bottom_ : top_; }
+  int pageStep() const { return pageStep_; }
+  bool InRange(long long v) const { return v >= minimum() && v <= maximum(); }
+
+  // Sets the value. A value outside the range is refused (false) and changes
+  // nothing. When the value changes, the change handler runs at once.
+  bool SetValue(int v);
+
+  // Operator actions. Each moves by one (arrows) or by the page step (a click
+  // in the trough above or below the thumb), held at the ends of the range.
+  void ArrowUp() { MoveToward(top_, 1); }
+  void ArrowDown() { MoveToward(bottom_, 1); }
+  void TroughAbove() { MoveToward(top_, pageStep_); }
+  void TroughBelow() { MoveToward(bottom_, pageStep_); }
+
+  void SetChangeHandler(std::function<void()> handler) { onChange_ = std::move(handler); }
+
+ private:
+  void MoveToward(int end, int step);
+  int top_, bottom_, value_, pageStep_;
+  std::function<void()> onChange_;
+};
+
+class CommandButton : public Control {
+ public:
+  explicit CommandButton(const DesignRow& design);
+  const QString& caption() const { return caption_; }
+  void Click() {
+    if (onClick_) onClick_();
+  }
+  void SetClickHandler(std::function<void()> handler) { onClick_ = std::move(handler); }
+
+ private:
+  QString caption_;
+  std::function<void()> onClick_;
+};
+
+// Check box with the three states 0 clear, 1 ticked, 2 grayed.
+class CheckBox : public Control {
+ public:
+  explicit CheckBox(const DesignRow& design);
+  const QString& caption() const { return caption_; }
+  int value() const { return value_; }
+  // Values outside 0..2 are refused (false).
+  bool SetValue(int v);
+  // The operator's click toggles between clear and ticked; a grayed box
+  // becomes clear.
+  void Click() { SetValue(value_ == 0 ? 1 : 0); }
+
+ private:
+  QString caption_;
+  int value_ = 0;
+};
+
+// Option buttons of one group: selecting one clears the others of its group.
+class OptionButton : public Control {
+ public:
+  explicit OptionButton(const DesignRow& design);
+  const QString& caption() const { return caption_; }
+  bool value() const { return value_; }
+  // Selecting (from code or by the operator's click) clears the other
+  // buttons of the group and runs the click handler.
+  void Select();
+  void Click() { Select(); }
+  void SetClickHandler(std::function<void()> handler) { onClick_ = std::move(handler); }
+  void SetGroup(std::vector<OptionButton*> group) { group_ = std::move(group); }
+
+ private:
+  void SetValueOnly(bool v);
+  QString caption_;
+  bool value_ = false;
+  std::vector<OptionButton*> group_;
+  std::function<void()> onClick_;
+};
+
+// Combo box with an edit field and a list. The list index is -1 while no
+// item is selected.
+class ComboBox : public Control {
+ public:
+  explicit ComboBox(const DesignRow& design);
+  const QString& text() const { return text_; }
+  void SetText(const QString& text);
+  void TypeText(const QString& text);
+  const QStringList& items() const { return items_; }
+  int listIndex() const { return listIndex_; }
+  // Selects an item (its text goes into the edit field); false when the index
+  // is not -1 and not an item.
+  bool SetListIndex(int index);
+  void AddItem(int position, const QString& item);
+  bool RemoveItem(int index);
+  void Clear();
+
+ private:
+  QString text_;
+  QStringList items_;
+  int listIndex_ = -1;
+};
+
+// Picture boxes, shapes, the background image and the line: place, size and
+// visibility only.
+class Figure : public Control {
+ public:
+  using Control::Control;
+};
+
+class Timer : public Control {
+ public:
+  explicit Timer(const DesignRow& design);
+  bool timerEnabled() const { return timerEnabled_; }
+  int intervalMs() const { return intervalMs_; }
+  void SetTimerEnabled(bool enabled);
+  void SetIntervalMs(int ms);
+
+ private:
+  bool timerEnabled_;
+  int intervalMs_;
+};
+
+// Every control of the design, built from the design table, by name.
+class Controls {
+ public:
+  Controls();
+  Controls(const Controls&) = delete;
+  Controls& operator=(const Controls&) = delete;
+
+  Control* Find(const std::string& name) const;
+  template <class T>
+  T& Get(const std::string& name) const;
+  // In design order (back to front).
+  const std::vector<Control*>& all() const { return order_; }
+
+ private:
+  std::vector<Control*> order_;  // declared first: byName_ is built into it
+  std::map<std::string, std::unique_ptr<Control>> byName_;
+
+ public:
+  // The controls the procedures work on, by their design names.
+  TextBox &L1, &L2, &L3, &W1, &W2, &W3;
+  ScrollBar &VScroll1, &VScroll2, &VScroll3, &VScroll4, &VScroll5, &VScroll6;
+  TextBox &RA1, &RA2, &RA3, &De1, &De2, &De3;
+  ScrollBar &VScroll7, &VScroll8, &VScroll9, &VScroll10, &VScroll11, &VScroll12;
+  Figure &Picture1, &Picture2;
+  ComboBox& Combo1;
+  CommandButton &Command1, &Command2, &Command3, &Command8;
+  TextBox &Text1, &Text2, &Text3, &Text6, &Text7, &Text8;
+  TextBox &AZ1, &AZ2, &AZ3, &WY1, &WY2, &WY3;
+  CheckBox& Check1;
+  ScrollBar &VScroll13, &VScroll14, &VScroll16, &VScroll17;
+  TextBox &Text4, &Text5, &Text14, &Text15, &Text11, &Text16, &Text12, &Text17;
+  OptionButton &Option1, &Option2;
+  CheckBox& Check2;
+  TextBox &Text13, &Text19, &Text18;
+  ScrollBar &VScroll15, &VScroll18, &VScroll19;
+  TextBox& Text21;
+  Figure &Shape12, &Shape13, &Shape14, &Shape15;
+  TextBox &Text9, &Text10, &Azym, &Wysok;
+  CommandButton &Command4, &Command5, &Command6, &Command7;
+  Figure &Image1, &Line12;
+  Timer& Timer1;
+};
+
+}  // namespace app

@@ -1,0 +1,74 @@
+// The program: one window, one controller, the parallel port and the clock.
+// Closing the window, SIGTERM, SIGINT, SIGHUP and the end of the desktop
+// session all end the program through the same single shut-down.
+
+#include "app/controller.h"
+#include "app/main_window.h"
+#include "drive/port_library.h"
+#include "sky/clock.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QSessionManager>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+  const char byte = 1;
+  // Only async-signal-safe work here: the event loop does the rest.
+  [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &byte, 1);
+}
+
+void CatchTerminationSignals() {
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  CatchTerminationSignals();
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("orbitrak"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon.svg")));
+
+  drive::PortLibrary port;
+  sky::SystemClock clock;
+  app::Controller controller(port, clock);
+  app::MainWindow window(controller);
+
+  auto endProgram = [&controller] {
+    controller.ShutDown();
+    QApplication::quit();
+  };
+  std::unique_ptr<QSocketNotifier> signalNotifier;
+  if (signalPipe[0] >= 0) {
+    signalNotifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, &window, [&] {
+      char byte;
+      [[maybe_unused]] ssize_t n = ::read(signalPipe[0], &byte, 1);
+      endProgram();
+    });
+  }
+  QObject::connect(&application, &QGuiApplication::commitDataRequest, &window,
+                   [&](QSessionManager&) { endProgram(); });
+  QObject::connect(&application, &QCoreApplication::aboutToQuit, &window, [&] { controller.ShutDown(); });
+
+  controller.StartUp();
+  window.show();
+  const int status = QApplication::exec();
+  controller.ShutDown();
+  return status == 0 ? 0 : status;
+}

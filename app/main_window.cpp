@@ -1,0 +1,418 @@
+#include "app/main_window.h"
+
+#include "app/controller.h"
+#include "app/controls.h"
+#include "app/window_design.h"
+#include "drive/port_library.h"
+#include "drive/simulated_port.h"
+
+#include <QAbstractSlider>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace app {
+
+namespace {
+
+QColor ToQColor(Rgb c) { return QColor(c.r, c.g, c.b); }
+
+Qt::Alignment ToQt(Align a) {
+  switch (a) {
+    case Align::Centre:
+      return Qt::AlignHCenter | Qt::AlignVCenter;
+    case Align::Right:
+      return Qt::AlignRight | Qt::AlignVCenter;
+    default:
+      return Qt::AlignLeft | Qt::AlignVCenter;
+  }
+}
+
+// The dialog font of the design, and the fonts some buttons name.
+QFont DesignFont(const DesignRow& row) {
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPointSizeF(8.0);
+  if (row.fontFamily[0] != '\0') font.setFamily(QString::fromUtf8(row.fontFamily));
+  if (row.fontPoints > 0.0) font.setPointSizeF(row.fontPoints);
+  return font;
+}
+
+// A vertical scroll bar whose Top value may be the larger one. Qt keeps the
+// minimum at the top; with the larger value at the top the appearance is
+// inverted and the arrows and trough clicks are turned round, so that the
+// up arrow always moves toward Top.
+class DesignScrollBar : public QScrollBar {
+ public:
+  DesignScrollBar(const ScrollBar& model, QWidget* parent) : QScrollBar(Qt::Vertical, parent) {
+    setRange(model.minimum(), model.maximum());
+    setSingleStep(1);
+    setPageStep(model.pageStep());
+    const bool topIsLarger = model.topValue() > model.bottomValue();
+    setInvertedAppearance(topIsLarger);
+    setInvertedControls(topIsLarger);
+    setValue(model.value());
+    if (topIsLarger) {
+      connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) { TurnRound(action); });
+    }
+  }
+
+ private:
+  void TurnRound(int action) {
+    const int v = value();
+    switch (action) {
+      case SliderSingleStepAdd:
+        setSliderPosition(v - singleStep());
+        break;
+      case SliderSingleStepSub:
+        setSliderPosition(v + singleStep());
+        break;
+      case SliderPageStepAdd:
+        setSliderPosition(v - pageStep());
+        break;
+      case SliderPageStepSub:
+        setSliderPosition(v + pageStep());
+        break;
+      default:
+        break;
+    }
+  }
+};
+
+// A check box whose clicks go to the control, which decides the next state
+// (a grayed box set by code becomes clear on a click).
+class DesignCheckBox : public QCheckBox {
+ public:
+  DesignCheckBox(CheckBox& model, QWidget* parent) : QCheckBox(model.caption(), parent), model_(model) {
+    setTristate(true);
+  }
+
+ protected:
+  void nextCheckState() override {
+    model_.Click();
+    setCheckState(static_cast<Qt::CheckState>(model_.value()));
+  }
+
+ private:
+  CheckBox& model_;
+};
+
+void SetColours(QWidget* w, QPalette::ColorRole backRole, QPalette::ColorRole foreRole, const DesignRow& row) {
+  QPalette p = w->palette();
+  p.setColor(backRole, ToQColor(BackColour(row)));
+  p.setColor(foreRole, ToQColor(ForeColour(row)));
+  w->setPalette(p);
+}
+
+}  // namespace
+
+ShapeWidget::ShapeWidget(QColor fill, QColor border, int borderWidthPx, QWidget* parent)
+    : QWidget(parent), fill_(fill), border_(border), borderWidth_(borderWidthPx) {}
+
+void ShapeWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), border_);
+  const int b = borderWidth_;
+  painter.fillRect(rect().adjusted(b, b, -b, -b), fill_);
+}
+
+PictureWidget::PictureWidget(QWidget* parent) : QWidget(parent) {}
+
+void PictureWidget::paintEvent(QPaintEvent*) {
+  // Until the map artwork is in, the picture box shows its sunken frame.
+  QPainter painter(this);
+  painter.fillRect(rect(), palette().color(QPalette::Window));
+  painter.setPen(palette().color(QPalette::Dark));
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void PictureWidget::mousePressEvent(QMouseEvent* event) {
+  const QPointF twips = event->position() * 15.0;
+  emit pressed(event->button(), event->modifiers(), twips);
+}
+
+void PictureWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (rect().contains(event->position().toPoint())) emit clicked();
+}
+
+MainWindow::MainWindow(Controller& controller, QWidget* parent) : QMainWindow(parent), controller_(controller) {
+  const WindowDesign& design = MainWindowDesign();
+  setObjectName(QStringLiteral("E"));
+  setWindowTitle(QString::fromUtf8(design.caption));
+  createControls();
+  createStatusBar();
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QWidget* MainWindow::widgetFor(const QString& name) const {
+  return client_->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
+}
+
+void MainWindow::createControls() {
+  const WindowDesign& design = MainWindowDesign();
+  client_ = new QWidget(this);
+  client_->setObjectName(QStringLiteral("clientArea"));
+  client_->setFixedSize(TwipsToPixels(design.clientWidthTwips), TwipsToPixels(design.clientHeightTwips));
+  client_->setAutoFillBackground(true);
+  QPalette p = client_->palette();
+  p.setColor(QPalette::Window, ToQColor(design.back));
+  p.setColor(QPalette::WindowText, ToQColor(design.fore));
+  client_->setPalette(p);
+  setCentralWidget(client_);
+
+  for (Control* control : controller_.controls().all()) {
+    QWidget* widget = createWidget(*control);
+    if (widget == nullptr) continue;
+    widget->setObjectName(QString::fromStdString(control->name()));
+    widget->setAccessibleName(QString::fromStdString(control->name()));
+    widget->setAccessibleDescription(QString::fromUtf8(control->design().role));
+    widget->setFont(DesignFont(control->design()));
+    placeWidget(widget, *control);
+    widget->setVisible(control->visible());
+    widget->setEnabled(control->enabled());
+    widget->raise();  // the design order is the stacking order, back to front
+  }
+}
+
+void MainWindow::placeWidget(QWidget* widget, const Control& control) {
+  widget->setGeometry(TwipsToPixels(control.left()), TwipsToPixels(control.top()),
+                      std::max(1, TwipsToPixels(control.width())), std::max(1, TwipsToPixels(control.height())));
+}
+
+QWidget* MainWindow::createWidget(Control& control) {
+  const DesignRow& row = control.design();
+  switch (row.kind) {
+    case Kind::CaptionBox:
+    case Kind::ValueBox:
+    case Kind::TextBox: {
+      auto& box = static_cast<TextBox&>(control);
+      auto* edit = new QLineEdit(box.text(), client_);
+      edit->setFrame(BorderOf(row) == Border::Single);
+      edit->setAlignment(ToQt(AlignmentOf(row)));
+      edit->setTextMargins(0, 0, 0, 0);
+      edit->setContentsMargins(0, 0, 0, 0);
+      SetColours(edit, QPalette::Base, QPalette::Text, row);
+      if (row.kind == Kind::TextBox && !row.fore) {
+        // The system's text colour.
+        QPalette pal = edit->palette();
+        pal.setColor(QPalette::Text, QPalette().color(QPalette::Text));
+        edit->setPalette(pal);
+      }
+      const QPalette normal = edit->palette();
+      connect(edit, &QLineEdit::textEdited, edit, [&box](const QString& text) { box.TypeText(text); });
+      box.SetViewHook([this, edit, &box, normal] {
+        if (edit->text() != box.text()) edit->setText(box.text());
+        QPalette pal = normal;
+        if (box.marked()) {
+          pal.setColor(QPalette::Base, QColor(255, 255, 0));
+          pal.setColor(QPalette::Text, QColor(0, 0, 0));
+        }
+        edit->setPalette(pal);
+        edit->setVisible(box.visible());
+        edit->setEnabled(box.enabled());
+        placeWidget(edit, box);
+      });
+      return edit;
+    }
+    case Kind::ScrollBar: {
+      auto& bar = static_cast<ScrollBar&>(control);
+      auto* widget = new DesignScrollBar(bar, client_);
+      connect(widget, &QScrollBar::valueChanged, widget, [&bar](int v) { bar.SetValue(v); });
+      bar.SetViewHook([this, widget, &bar] {
+        if (widget->value() != bar.value()) widget->setValue(bar.value());
+        widget->setVisible(bar.visible());
+        widget->setEnabled(bar.enabled());
+        placeWidget(widget, bar);
+      });
+      return widget;
+    }
+    case Kind::CommandButton: {
+      auto& button = static_cast<CommandButton&>(control);
+      auto* widget = new QPushButton(button.caption(), client_);
+      widget->setAutoDefault(false);
+      if (row.back) {
+        QPalette pal = widget->palette();
+        pal.setColor(QPalette::Button, ToQColor(*row.back));
+        widget->setPalette(pal);
+      }
+      connect(widget, &QPushButton::clicked, widget, [&button] { button.Click(); });
+      button.SetViewHook([this, widget, &button] {
+        widget->setVisible(button.visible());
+        widget->setEnabled(button.enabled());
+        placeWidget(widget, button);
+      });
+      return widget;
+    }
+    case Kind::ComboBox: {
+      auto& combo = static_cast<ComboBox&>(control);
+      auto* widget = new QComboBox(client_);
+      widget->setEditable(true);
+      widget->setInsertPolicy(QComboBox::NoInsert);
+      widget->setEditText(combo.text());
+      SetColours(widget, QPalette::Base, QPalette::Text, row);
+      QPalette pal = widget->palette();
+      pal.setColor(QPalette::Button, ToQColor(BackColour(row)));
+      pal.setColor(QPalette::ButtonText, ToQColor(ForeColour(row)));
+      widget->setPalette(pal);
+      connect(widget->lineEdit(), &QLineEdit::textEdited, widget, [&combo](const QString& t) { combo.TypeText(t); });
+      connect(widget, qOverload<int>(&QComboBox::activated), widget, [&combo](int i) { combo.SetListIndex(i); });
+      combo.SetViewHook([this, widget, &combo] {
+        QStringList shown;
+        for (int i = 0; i < widget->count(); ++i) shown << widget->itemText(i);
+        if (shown != combo.items()) {
+          widget->clear();
+          widget->addItems(combo.items());
+        }
+        if (widget->currentIndex() != combo.listIndex()) widget->setCurrentIndex(combo.listIndex());
+        if (widget->currentText() != combo.text()) widget->setEditText(combo.text());
+        widget->setVisible(combo.visible());
+        widget->setEnabled(combo.enabled());
+        placeWidget(widget, combo);
+      });
+      return widget;
+    }
+    case Kind::CheckBox: {
+      auto& check = static_cast<CheckBox&>(control);
+      auto* widget = new DesignCheckBox(check, client_);
+      widget->setAutoFillBackground(true);
+      SetColours(widget, QPalette::Window, QPalette::WindowText, row);
+      widget->setCheckState(static_cast<Qt::CheckState>(check.value()));
+      check.SetViewHook([this, widget, &check] {
+        widget->setCheckState(static_cast<Qt::CheckState>(check.value()));
+        widget->setVisible(check.visible());
+        widget->setEnabled(check.enabled());
+        placeWidget(widget, check);
+      });
+      return widget;
+    }
+    case Kind::OptionButton: {
+      auto& option = static_cast<OptionButton&>(control);
+      auto* widget = new QRadioButton(option.caption(), client_);
+      widget->setAutoFillBackground(true);
+      SetColours(widget, QPalette::Window, QPalette::WindowText, row);
+      widget->setChecked(option.value());
+      connect(widget, &QRadioButton::clicked, widget, [&option] { option.Click(); });
+      option.SetViewHook([this, widget, &option] {
+        widget->setChecked(option.value());
+        widget->setVisible(option.visible());
+        widget->setEnabled(option.enabled());
+        placeWidget(widget, option);
+      });
+      return widget;
+    }
+    case Kind::Shape: {
+      auto& figure = static_cast<Figure&>(control);
+      auto* widget = new ShapeWidget(ToQColor(BackColour(row)), ToQColor(row.borderColour.value_or(BackColour(row))),
+                                     row.borderWidthPx, client_);
+      figure.SetViewHook([this, widget, &figure] {
+        widget->setVisible(figure.visible());
+        placeWidget(widget, figure);
+        widget->update();
+      });
+      return widget;
+    }
+    case Kind::PictureBox: {
+      auto& figure = static_cast<Figure&>(control);
+      auto* widget = new PictureWidget(client_);
+      if (figure.name() == "Picture1") widget->setCursor(Qt::CrossCursor);
+      figure.SetViewHook([this, widget, &figure] {
+        widget->setVisible(figure.visible());
+        placeWidget(widget, figure);
+      });
+      return widget;
+    }
+    case Kind::Image:
+    case Kind::Line: {
+      // The background picture (until the artwork is in) and the line under
+      // it draw nothing: the window's own colour shows through.
+      auto* widget = new QWidget(client_);
+      widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+      return widget;
+    }
+    case Kind::Timer: {
+      auto& timer = static_cast<Timer&>(control);
+      timer_ = new QTimer(this);
+      timer_->setObjectName(QString::fromStdString(timer.name()));
+      timer_->setTimerType(Qt::PreciseTimer);
+      timer_->setInterval(timer.intervalMs());
+      connect(timer_, &QTimer::timeout, this, [this] { controller_.ControlTick(); });
+      timer.SetViewHook([this, &timer] {
+        timer_->setInterval(timer.intervalMs());
+        if (timer.timerEnabled() && !timer_->isActive()) timer_->start();
+        if (!timer.timerEnabled()) timer_->stop();
+      });
+      if (timer.timerEnabled()) timer_->start();
+      return nullptr;
+    }
+  }
+  return nullptr;
+}
+
+void MainWindow::createStatusBar() {
+  portLabel_ = new QLabel(this);
+  portLabel_->setObjectName(QStringLiteral("portStatus"));
+  portLabel_->setAccessibleName(QStringLiteral("Port"));
+  driveSwitch_ = new QCheckBox(QStringLiteral("Napęd włączony"), this);
+  driveSwitch_->setObjectName(QStringLiteral("simulatedDriveSwitch"));
+  driveSwitch_->setAccessibleName(QStringLiteral("Napęd włączony (symulacja)"));
+  driveSwitch_->setToolTip(QStringLiteral("Przełącznik napędu symulowanego portu (styk 15)"));
+  simulationLabel_ = new QLabel(this);
+  simulationLabel_->setObjectName(QStringLiteral("simulatedSteps"));
+  statusBar()->addPermanentWidget(simulationLabel_);
+  statusBar()->addPermanentWidget(driveSwitch_);
+  statusBar()->addPermanentWidget(portLabel_);
+  statusBar()->setSizeGripEnabled(false);
+
+  connect(driveSwitch_, &QCheckBox::toggled, this, [this](bool on) {
+    if (drive::SimulatedPort* sim = controller_.port().Simulation()) sim->SetDriveEnabled(on);
+  });
+  controller_.port().SetListener([this] { refreshPortStatus(); });
+  controller_.SetMessageHook([this](const QString& text) {
+    if (text.isEmpty()) {
+      statusBar()->clearMessage();
+    } else {
+      statusBar()->showMessage(text);
+    }
+  });
+  refreshPortStatus();
+}
+
+void MainWindow::refreshPortStatus() {
+  drive::PortLibrary& port = controller_.port();
+  QString text = QString::fromStdString(port.Describe());
+  const std::string error = port.LastError();
+  portLabel_->setText(text);
+  portLabel_->setToolTip(QString::fromStdString(error));
+  drive::SimulatedPort* sim = port.Simulation();
+  driveSwitch_->setVisible(sim != nullptr);
+  simulationLabel_->setVisible(sim != nullptr);
+  if (sim != nullptr) {
+    const QSignalBlocker block(driveSwitch_);
+    driveSwitch_->setChecked(sim->DriveEnabled());
+    sim->SetChangeListener([this, sim] {
+      simulationLabel_->setText(QStringLiteral("Kroki Ra/Az: %1  Dec/Alt: %2")
+                                    .arg(sim->StepsRaAz())
+                                    .arg(sim->StepsDecAlt()));
+    });
+    simulationLabel_->setText(
+        QStringLiteral("Kroki Ra/Az: %1  Dec/Alt: %2").arg(sim->StepsRaAz()).arg(sim->StepsDecAlt()));
+  }
+  if (!error.empty()) statusBar()->showMessage(QString::fromStdString(error));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  controller_.ShutDown();
+  event->accept();
+}
+
+}  // namespace app

@@ -1,0 +1,56 @@
+#pragma once
+// The variables of the mount drive, as the controller keeps them.
+// Angles in radians; step counts signed, positive when the model coordinate
+// is above the target's.
+
+#include "sky/numeric.h"
+
+#include <cstdint>
+
+namespace drive {
+
+// The parallel port as selected and as last read.
+struct PortState {
+  int16_t driveDisabled = 0;  // 1 while the drive-enable input says off
+  sky::Tagged statusPort;     // 889 (LPT1) or 633 (LPT2)
+  sky::Tagged dataPort;       // 888 (LPT1) or 632 (LPT2)
+  int16_t portSelect = 0;     // 0 = LPT1, 1 = LPT2
+};
+
+// Gear ratios and the angle of one step of each axis.
+struct DriveGeometry {
+  sky::Tagged mechRatioRaAz;     // 16-bit, 1..32767
+  sky::Tagged mechRatioDecAlt;   // 16-bit, 1..32767
+  sky::Tagged elecRatioRaAz;     // 16-bit, 1..32767
+  int16_t elecRatioDecAlt = 0;   // 1..32767
+  sky::Tagged totalRatioRaAz;    // steps per axis turn: 16-bit, or 32-bit when larger
+  float totalRatioDecAlt = 0.0f; // steps per axis turn, held as a 32-bit float
+  sky::Tagged radPerStepDecAlt;  // radians per step
+  sky::Tagged radPerStepRaAz;    // radians per step
+};
+
+// Where the mount stands as far as the emitted steps tell, and how far it is
+// from the target.
+struct PointingModel {
+  sky::Tagged offsetDecAlt;       // model minus target, radians
+  sky::Tagged offsetRaAz;         // model minus target, radians
+  sky::Tagged modelAltitude;      // alt-azimuth mount
+  sky::Tagged modelAzimuth;       // alt-azimuth mount
+  sky::Tagged modelDeclination;   // equatorial mount
+  float modelHourAngle = 0.0f;    // equatorial mount, 32-bit
+  sky::Tagged stepsDecAlt;        // fractional steps still to go
+  sky::Tagged stepsRaAz;          // fractional steps still to go
+};
+
+// The step pass of the current tick and the operator's nudges.
+struct StepState {
+  sky::Tagged doneDecAlt;   // signed whole steps emitted this tick
+  sky::Tagged doneRaAz;
+  sky::Tagged dirDecAlt;    // 16-bit 0 or 1
+  sky::Tagged dirRaAz;
+  int16_t stepDelay = 0;    // "Delta", 1..5000: the unit of the pause between pulses
+  sky::Tagged nudgeRaAz;    // manual correction in steps; empty counts as 0
+  int16_t nudgeDecAlt = 0;
+};
+
+}  // namespace drive

@@ -1,0 +1,75 @@
+#pragma once
+// A parallel port without hardware, live whenever the ppdev device cannot be
+// opened or claimed. It keeps the data register, offers the drive-enable
+// switch that a real port reads on pin 15, and decodes the step and direction
+// lines into a mount that counts steps per axis.
+
+#include "drive/parallel_port.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace drive {
+
+class SimulatedPort final : public ParallelPort {
+ public:
+  // whyNotHardware: why the real device could not be used, for the operator.
+  explicit SimulatedPort(const PortTableRow& row, std::string whyNotHardware = {});
+
+  bool Open() override;
+  void Close() override;
+  // The status register reads 0x08 while the drive is off, 0x00 while it is
+  // on; the data register reads back the last byte written.
+  std::optional<uint8_t> Read(uint16_t address) override;
+  // Only the data register is written.
+  bool Write(uint16_t address, uint8_t value) override;
+  // "symulacja"
+  std::string Name() const override;
+  std::string LastError() const override;
+
+  // The drive-enable switch; off at start.
+  void SetDriveEnabled(bool on) { driveEnabled_ = on; }
+  bool DriveEnabled() const { return driveEnabled_; }
+
+  // Steps counted per axis: one for each return of the step line from low to
+  // high, +1 when the axis's direction bit was 1 in the last byte that held
+  // the line low, -1 when it was 0. The register starts at 0, which counts as
+  // a low phase of both lines with both directions 0.
+  int64_t StepsRaAz() const { return raAz_.steps; }
+  int64_t StepsDecAlt() const { return decAlt_.steps; }
+  uint8_t DataByte() const { return data_; }
+  // Writes accepted so far.
+  int64_t WriteCount() const { return writeCount_; }
+  bool IsOpen() const { return open_; }
+  const std::string& FallbackReason() const { return whyNotHardware_; }
+
+  // Called after each accepted write.
+  void SetChangeListener(std::function<void()> listener) { changeListener_ = std::move(listener); }
+
+ private:
+  struct Axis {
+    uint8_t stepBit;
+    uint8_t directionBit;
+    bool low = true;
+    bool directionWhileLow = false;
+    int64_t steps = 0;
+    void Take(uint8_t byte);
+  };
+
+  bool Refuse(const std::string& why);
+
+  PortTableRow row_;
+  std::string whyNotHardware_;
+  bool open_ = false;
+  bool driveEnabled_ = false;
+  uint8_t data_ = 0;
+  int64_t writeCount_ = 0;
+  Axis raAz_{kStepRaAzBit, kDirRaAzBit};
+  Axis decAlt_{kStepDecAltBit, kDirDecAltBit};
+  std::string lastError_;
+  std::function<void()> changeListener_;
+};
+
+}  // namespace drive

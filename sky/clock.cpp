@@ -1,0 +1,89 @@
+#include "sky/clock.h"
+
+#include <cmath>
+#include <ctime>
+#include <utility>
+
+namespace sky {
+
+namespace {
+
+constexpr int64_t kSecondsPerDay = 86400;
+
+// Days from 1970-01-01 of a proleptic Gregorian date (H. Hinnant's
+// days_from_civil).
+constexpr int64_t DaysFromCivil(int64_t y, int m, int d) {
+  y -= m <= 2 ? 1 : 0;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yearOfEra = y - era * 400;
+  const int64_t dayOfYear = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+// The inverse of DaysFromCivil.
+void CivilFromDays(int64_t z, int& year, int& month, int& day) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t dayOfEra = z - era * 146097;
+  const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const int64_t mp = (5 * dayOfYear + 2) / 153;
+  day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
+  month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+}
+
+constexpr int64_t kDayZeroFromUnix = DaysFromCivil(1899, 12, 30);
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+
+}  // namespace
+
+int64_t DateSerial(int year, int month, int day) { return DaysFromCivil(year, month, day) - kDayZeroFromUnix; }
+
+int64_t SecondsFromDayZero(const ClockReading& r) {
+  return DateSerial(r.year, r.month, r.day) * kSecondsPerDay + (r.hour * 60 + r.minute) * 60 + r.second;
+}
+
+ClockReading ReadingFromDayZero(int64_t seconds) {
+  const int64_t days = FloorDiv(seconds, kSecondsPerDay);
+  const int64_t timeOfDay = seconds - days * kSecondsPerDay;
+  ClockReading r;
+  CivilFromDays(days + kDayZeroFromUnix, r.year, r.month, r.day);
+  r.hour = static_cast<int>(timeOfDay / 3600);
+  r.minute = static_cast<int>(timeOfDay / 60 % 60);
+  r.second = static_cast<int>(timeOfDay % 60);
+  return r;
+}
+
+ClockReading SystemClock::Now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  ClockReading r;
+  r.year = local.tm_year + 1900;
+  r.month = local.tm_mon + 1;
+  r.day = local.tm_mday;
+  r.hour = local.tm_hour;
+  r.minute = local.tm_min;
+  // A leap second shows as 60; the conversions take 0..59.
+  r.second = local.tm_sec > 59 ? 59 : local.tm_sec;
+  return r;
+}
+
+void FixedClock::Advance(int64_t seconds) { reading_ = ReadingFromDayZero(SecondsFromDayZero(reading_) + seconds); }
+
+AcceleratedClock::AcceleratedClock(const ClockReading& start, double speedFactor, TimeSource source)
+    : source_(std::move(source)),
+      origin_(source_()),
+      startSeconds_(SecondsFromDayZero(start)),
+      speedFactor_(speedFactor) {}
+
+ClockReading AcceleratedClock::Now() {
+  const std::chrono::duration<double> elapsed = source_() - origin_;
+  const double scaled = std::floor(elapsed.count() * speedFactor_);
+  return ReadingFromDayZero(startSeconds_ + static_cast<int64_t>(scaled));
+}
+
+}  // namespace sky

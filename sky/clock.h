@@ -1,0 +1,82 @@
+#pragma once
+// The clock the sky computations read: one reading gives the local date and
+// the local time of day to the whole second, so the two always belong to the
+// same moment. The clock is injected: the system clock in the program, a
+// fixed clock in tests, an accelerated one to run a night in seconds.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+namespace sky {
+
+// One reading of a clock: local civil date (proleptic Gregorian) and time of
+// day. month 1..12, day 1..31, hour 0..23, minute 0..59, second 0..59.
+struct ClockReading {
+  int year = 1899;
+  int month = 12;
+  int day = 30;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+
+  friend bool operator==(const ClockReading&, const ClockReading&) = default;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual ClockReading Now() = 0;
+};
+
+// The machine's local date and time (time zone and daylight saving as the
+// system has them), to the second.
+class SystemClock final : public Clock {
+ public:
+  ClockReading Now() override;
+};
+
+// Gives whatever reading it was last set to.
+class FixedClock final : public Clock {
+ public:
+  explicit FixedClock(const ClockReading& reading) : reading_(reading) {}
+  ClockReading Now() override { return reading_; }
+  void Set(const ClockReading& reading) { reading_ = reading; }
+  // Moves the reading by a number of seconds, across days as needed.
+  void Advance(int64_t seconds);
+
+ private:
+  ClockReading reading_;
+};
+
+// Starts at a given reading and runs `speedFactor` times as fast as a
+// monotonic time source (the system's steady clock unless one is given).
+// Readings are whole seconds, counted down (never rounded up).
+class AcceleratedClock final : public Clock {
+ public:
+  using TimeSource = std::function<std::chrono::steady_clock::time_point()>;
+
+  AcceleratedClock(const ClockReading& start, double speedFactor,
+                   TimeSource source = &std::chrono::steady_clock::now);
+  ClockReading Now() override;
+
+ private:
+  TimeSource source_;
+  std::chrono::steady_clock::time_point origin_;
+  int64_t startSeconds_;  // the start reading as seconds from day 0, 00:00:00
+  double speedFactor_;
+};
+
+// Days from 1899-12-30 (day 0) to the given proleptic Gregorian date;
+// negative before it. month 1..12, day 1..31.
+int64_t DateSerial(int year, int month, int day);
+
+// The date serial of the reference date of the sidereal time, 1993-09-23.
+inline constexpr int64_t kEpochDateSerial = 34235;
+
+// The reading a whole number of seconds from day 0 (1899-12-30 00:00:00),
+// and back. Negative counts lie before day 0.
+int64_t SecondsFromDayZero(const ClockReading& reading);
+ClockReading ReadingFromDayZero(int64_t seconds);
+
+}  // namespace sky

@@ -1,0 +1,81 @@
+// The Qt window and the controls as data stay in step both ways.
+
+#include "window_fixture.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+template <class W>
+W* Widget(WindowFixture& f, const char* name) {
+  auto* w = qobject_cast<W*>(f.window.widgetFor(QString::fromLatin1(name)));
+  EXPECT_NE(w, nullptr) << name;
+  return w;
+}
+
+TEST(WindowBinding, ArrowClicksOnTheWidgetRunTheMirror) {
+  WindowFixture f;
+  f.window.show();
+  auto* bar = Widget<QScrollBar>(f, "VScroll1");
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(8, 3));  // up arrow
+  EXPECT_EQ(f.controller.controls().VScroll1.value(), 1);
+  EXPECT_EQ(Widget<QLineEdit>(f, "L1")->text(), "1");
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(8, 22));  // down arrow
+  EXPECT_EQ(f.controller.controls().VScroll1.value(), 0);
+  EXPECT_EQ(Widget<QLineEdit>(f, "L1")->text(), "0");
+
+  // A bar whose Top is the smaller value: the down arrow raises it.
+  auto* port = Widget<QScrollBar>(f, "VScroll15");
+  QTest::mouseClick(port, Qt::LeftButton, {}, QPoint(8, 22));
+  EXPECT_EQ(f.controller.controls().VScroll15.value(), 1);
+  EXPECT_EQ(Widget<QLineEdit>(f, "Text13")->text(), "LPT2");
+}
+
+TEST(WindowBinding, TypingReachesTheBoxAndLeavesTheBar) {
+  WindowFixture f;
+  f.window.show();
+  auto* edit = Widget<QLineEdit>(f, "L1");
+  edit->selectAll();
+  QTest::keyClicks(edit, "12.5");
+  EXPECT_EQ(f.controller.controls().L1.text(), "12.5");
+  EXPECT_EQ(f.controller.controls().VScroll1.value(), 0);
+  EXPECT_EQ(Widget<QScrollBar>(f, "VScroll1")->value(), 0);
+}
+
+TEST(WindowBinding, ChangesMadeByCodeShowInTheWidgets) {
+  WindowFixture f;
+  auto& c = f.controller.controls();
+  c.VScroll10.SetValue(45);
+  EXPECT_EQ(Widget<QScrollBar>(f, "VScroll10")->value(), 45);
+  EXPECT_EQ(Widget<QLineEdit>(f, "De1")->text(), "45");
+  c.Option2.Select();
+  EXPECT_TRUE(Widget<QRadioButton>(f, "Option2")->isChecked());
+  EXPECT_FALSE(Widget<QRadioButton>(f, "Option1")->isChecked());
+
+  f.controller.StartUp();
+  EXPECT_TRUE(f.window.widgetFor("Text21")->isHidden());
+  EXPECT_TRUE(f.window.widgetFor("Command8")->isHidden());
+  auto* timer = f.window.findChild<QTimer*>("Timer1");
+  ASSERT_NE(timer, nullptr);
+  EXPECT_EQ(timer->interval(), 50);
+  EXPECT_TRUE(timer->isActive());
+}
+
+TEST(WindowBinding, ClosingTheWindowShutsDownOnce) {
+  WindowFixture f;
+  f.controller.StartUp();
+  f.window.show();
+  f.journal->clear();
+  f.window.close();
+  f.controller.ShutDown();
+  const std::vector<std::string> expected{"close LPT1"};
+  EXPECT_EQ(*f.journal, expected);
+}
+
+}  // namespace
