@@ -114,6 +114,19 @@ void SetColours(QWidget* w, QPalette::ColorRole backRole, QPalette::ColorRole fo
   w->setPalette(p);
 }
 
+// Check boxes and option buttons: the caption's background and colour. They
+// fill their background with the Button role, so it gets the colour too.
+void SetButtonColours(QAbstractButton* w, const DesignRow& row) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::Window, ToQColor(BackColour(row)));
+  p.setColor(QPalette::Button, ToQColor(BackColour(row)));
+  p.setColor(QPalette::WindowText, ToQColor(ForeColour(row)));
+  p.setColor(QPalette::ButtonText, ToQColor(ForeColour(row)));
+  w->setPalette(p);
+  w->setBackgroundRole(QPalette::Window);
+  w->setAutoFillBackground(true);
+}
+
 }  // namespace
 
 ShapeWidget::ShapeWidget(QColor fill, QColor border, int borderWidthPx, QWidget* parent)
@@ -146,6 +159,9 @@ void PictureWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 MainWindow::MainWindow(Controller& controller, QWidget* parent) : QMainWindow(parent), controller_(controller) {
+  // The design's dialog font is not on Linux; these have close metrics.
+  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                             {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("Helvetica")});
   const WindowDesign& design = MainWindowDesign();
   setObjectName(QStringLiteral("E"));
   setWindowTitle(QString::fromUtf8(design.caption));
@@ -197,6 +213,7 @@ QWidget* MainWindow::createWidget(Control& control) {
     case Kind::TextBox: {
       auto& box = static_cast<TextBox&>(control);
       auto* edit = new QLineEdit(box.text(), client_);
+      edit->setCursorPosition(0);  // a text wider than its box shows its beginning
       edit->setFrame(BorderOf(row) == Border::Single);
       edit->setAlignment(ToQt(AlignmentOf(row)));
       edit->setTextMargins(0, 0, 0, 0);
@@ -211,7 +228,10 @@ QWidget* MainWindow::createWidget(Control& control) {
       const QPalette normal = edit->palette();
       connect(edit, &QLineEdit::textEdited, edit, [&box](const QString& text) { box.TypeText(text); });
       box.SetViewHook([this, edit, &box, normal] {
-        if (edit->text() != box.text()) edit->setText(box.text());
+        if (edit->text() != box.text()) {
+          edit->setText(box.text());
+          if (!edit->hasFocus()) edit->setCursorPosition(0);
+        }
         QPalette pal = normal;
         if (box.marked()) {
           pal.setColor(QPalette::Base, QColor(255, 255, 0));
@@ -284,8 +304,7 @@ QWidget* MainWindow::createWidget(Control& control) {
     case Kind::CheckBox: {
       auto& check = static_cast<CheckBox&>(control);
       auto* widget = new DesignCheckBox(check, client_);
-      widget->setAutoFillBackground(true);
-      SetColours(widget, QPalette::Window, QPalette::WindowText, row);
+      SetButtonColours(widget, row);
       widget->setCheckState(static_cast<Qt::CheckState>(check.value()));
       check.SetViewHook([this, widget, &check] {
         widget->setCheckState(static_cast<Qt::CheckState>(check.value()));
@@ -298,8 +317,7 @@ QWidget* MainWindow::createWidget(Control& control) {
     case Kind::OptionButton: {
       auto& option = static_cast<OptionButton&>(control);
       auto* widget = new QRadioButton(option.caption(), client_);
-      widget->setAutoFillBackground(true);
-      SetColours(widget, QPalette::Window, QPalette::WindowText, row);
+      SetButtonColours(widget, row);
       widget->setChecked(option.value());
       connect(widget, &QRadioButton::clicked, widget, [&option] { option.Click(); });
       option.SetViewHook([this, widget, &option] {

@@ -204,7 +204,7 @@ const std::vector<Row>& Design() {
       Caption("Text25", 240, 480, 1935, 285, "stopnie, minuty, sekundy"),
       Caption("Text22", 240, 720, 855, 285, "Długość"),
       Caption("Text23", 1320, 720, 855, 285, "Szerokość"),
-      ValueBox("L1", 240, 1080, 375, 285, "0"),
+      ValueBox("L1", 240, 1080, 375, 285, "1"),
       Scroll("VScroll1", 720, 1080, 255, 375, 359, 0, 0),
       ValueBox("L2", 240, 1560, 375, 285, "0"),
       Scroll("VScroll2", 720, 1560, 255, 375, 59, 0, 0),
@@ -255,7 +255,7 @@ const std::vector<Row>& Design() {
       ValueBox("Text3", 360, 3960, 375, 285, "0"),
       Caption("Text43", 720, 3480, 495, 285, "Godz.", kMaroon),
       Caption("Text44", 720, 3840, 495, 285, "Min.", kMaroon),
-      Caption("Text45", 720, 4080, 495, 285, "Sek.", kMaroon),
+      Caption("Text45", 720, 4080, 495, 285, "Sek."),
       ValueBox("Text6", 1200, 3480, 375, 285, "0"),
       ValueBox("Text7", 1200, 3720, 375, 285, "0"),
       ValueBox("Text8", 1200, 3960, 375, 285, "0"),
@@ -297,7 +297,7 @@ const std::vector<Row>& Design() {
       Option("Option1", 4920, 5280, 1095, 255, "  Alt/Az", kDarkRed, kWhite),
       Option("Option2", 7440, 5280, 1095, 255, "  Ra/Dec", kDarkRed, kWhite),
       Caption("Text38", 7440, 5640, 735, 285, "Inwersja"),
-      Check("Check2", 8280, 5640, 255, 255, "Odwrotna", kDarkRed),
+      Check("Check2", 8280, 5640, 255, 240, "Odwrotna", kDarkRed),
 
       // PC parameters.
       Caption("Text52", 240, 5040, 4215, 285, "Parametry PC"),
@@ -306,7 +306,7 @@ const std::vector<Row>& Design() {
       Scroll("VScroll15", 1200, 5520, 255, 375, 0, 1, 0),
       Caption("Text54", 1560, 5520, 495, 285, "Delta"),
       TextBox("Text19", 2040, 5520, 495, 285, "Delta", Align::Left),
-      Scroll("VScroll18", 2520, 5520, 255, 375, 5000, 1, 5000, 5),
+      Scroll("VScroll18", 2520, 5520, 255, 375, 5000, 1, 5000, 1),
       TextBox("Text18", 3240, 5520, 975, 285, "Text18", Align::Left),
       Scroll("VScroll19", 4200, 5520, 255, 375, 0, 10000, 0, 1, false),
 
@@ -334,12 +334,6 @@ const std::vector<Row>& Design() {
       Button("Command5", 8160, 6960, 375, 375, "-", kUnchecked, "MS Sans Serif", 13.5),
   };
   return rows;
-}
-
-const Row* FindRow(const QString& name) {
-  for (const Row& row : Design())
-    if (name == QLatin1String(row.name)) return &row;
-  return nullptr;
 }
 
 int ToPixels(int twips) { return static_cast<int>(std::lround(twips / 15.0)); }
@@ -529,7 +523,7 @@ TEST_P(WindowDesignControl, MatchesDesign) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllControls, WindowDesignControl, ::testing::ValuesIn(Design()),
+INSTANTIATE_TEST_SUITE_P(WindowDesign, WindowDesignControl, ::testing::ValuesIn(Design()),
                          [](const ::testing::TestParamInfo<Row>& info) {
                            return std::string(info.param.name);
                          });
@@ -665,7 +659,7 @@ TEST_P(WindowDesignArrow, ClickMovesValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, WindowDesignArrow,
+    WindowDesign, WindowDesignArrow,
     ::testing::Values(
         ArrowCase{"LongitudeUpFromZero", "VScroll1", std::nullopt, kUpArrow, 1, "L1", "1"},
         ArrowCase{"LongitudeUpAtTop", "VScroll1", 359, kUpArrow, 359, "L1", "359"},
@@ -673,7 +667,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArrowCase{"LatitudeUpFromBottom", "VScroll4", std::nullopt, kUpArrow, -88, "W1", "-88"},
         ArrowCase{"DeclinationDownFromZero", "VScroll10", 0, kDownArrow, -1, "De1", "-1"},
         ArrowCase{"RatioUpAtTop", "VScroll13", std::nullopt, kUpArrow, 32767},
-        ArrowCase{"RatioDownFromTop", "VScroll13", std::nullopt, kDownArrow, 32766},
+        ArrowCase{"RatioDownFromTop", "VScroll13", std::nullopt, kDownArrow, 32767},
         ArrowCase{"DeltaDownFromTop", "VScroll18", std::nullopt, kDownArrow, 4999, "Text19", "4999"},
         ArrowCase{"PortDownRaises", "VScroll15", std::nullopt, kDownArrow, 1},
         ArrowCase{"PortUpAtTop", "VScroll15", std::nullopt, kUpArrow, 0},

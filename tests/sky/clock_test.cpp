@@ -1,0 +1,80 @@
+#include "sky/clock.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace sky {
+namespace {
+
+struct SerialCase {
+  int year, month, day;
+  int64_t serial;
+};
+
+TEST(DateSerial, CountsDaysFromDayZero) {
+  const SerialCase cases[] = {
+      {1899, 12, 30, 0},     {1899, 12, 29, -1},    {1900, 1, 1, 2},       {1900, 3, 1, 61},
+      {1993, 9, 23, 34235},  {1980, 1, 1, 29221},   {2000, 2, 29, 36585},  {2000, 3, 1, 36586},
+      {2004, 7, 3, 38171},   {2100, 2, 28, 73109},  {2100, 3, 1, 73110},   {2100, 12, 31, 73415},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DateSerial(c.year, c.month, c.day), c.serial) << c.year << '-' << c.month << '-' << c.day;
+  }
+  EXPECT_EQ(kEpochDateSerial, DateSerial(1993, 9, 23));
+}
+
+TEST(DayZeroSeconds, RoundTripAcrossDaysYearsAndDayZero) {
+  const ClockReading readings[] = {
+      {1899, 12, 30, 0, 0, 0}, {1899, 12, 29, 23, 59, 59}, {1980, 1, 1, 12, 0, 0},
+      {2000, 2, 29, 23, 59, 59}, {2100, 12, 31, 0, 0, 1}, {1850, 6, 15, 7, 8, 9},
+  };
+  for (const auto& r : readings) {
+    EXPECT_EQ(ReadingFromDayZero(SecondsFromDayZero(r)), r) << r.year << '-' << r.month << '-' << r.day;
+  }
+  EXPECT_EQ(SecondsFromDayZero({1899, 12, 29, 23, 59, 59}), -1);
+}
+
+TEST(FixedClock, GivesItsReadingAndAdvancesAcrossMidnightAndYears) {
+  FixedClock clock({2004, 7, 3, 23, 59, 59});
+  EXPECT_EQ(clock.Now(), (ClockReading{2004, 7, 3, 23, 59, 59}));
+  clock.Advance(1);
+  EXPECT_EQ(clock.Now(), (ClockReading{2004, 7, 4, 0, 0, 0}));
+  clock.Set({1999, 12, 31, 23, 0, 0});
+  clock.Advance(3600 + 61);
+  EXPECT_EQ(clock.Now(), (ClockReading{2000, 1, 1, 0, 1, 1}));
+  clock.Advance(-62);
+  EXPECT_EQ(clock.Now(), (ClockReading{1999, 12, 31, 23, 59, 59}));
+}
+
+TEST(AcceleratedClock, RunsFasterThanItsTimeSourceInWholeSeconds) {
+  using namespace std::chrono;
+  steady_clock::time_point now{};
+  AcceleratedClock clock({2004, 7, 3, 22, 0, 0}, 600.0, [&now] { return now; });
+  EXPECT_EQ(clock.Now(), (ClockReading{2004, 7, 3, 22, 0, 0}));
+  now += milliseconds(1);  // 0.6 s of clock time: not yet a whole second
+  EXPECT_EQ(clock.Now(), (ClockReading{2004, 7, 3, 22, 0, 0}));
+  now += milliseconds(1);  // 1.2 s
+  EXPECT_EQ(clock.Now(), (ClockReading{2004, 7, 3, 22, 0, 1}));
+  now = steady_clock::time_point{} + seconds(12);  // two hours: past midnight
+  EXPECT_EQ(clock.Now(), (ClockReading{2004, 7, 4, 0, 0, 0}));
+}
+
+TEST(SystemClock, GivesAReadingWithinRange) {
+  SystemClock clock;
+  const ClockReading r = clock.Now();
+  EXPECT_GE(r.year, 2020);
+  EXPECT_GE(r.month, 1);
+  EXPECT_LE(r.month, 12);
+  EXPECT_GE(r.day, 1);
+  EXPECT_LE(r.day, 31);
+  EXPECT_GE(r.hour, 0);
+  EXPECT_LE(r.hour, 23);
+  EXPECT_GE(r.minute, 0);
+  EXPECT_LE(r.minute, 59);
+  EXPECT_GE(r.second, 0);
+  EXPECT_LE(r.second, 59);
+}
+
+}  // namespace
+}  // namespace sky
