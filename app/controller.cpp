@@ -2,16 +2,17 @@
 
 #include "drive/parallel_port.h"
 #include "drive/port_library.h"
+#include "drive/geometry.h"
 #include "drive/status_port.h"
+#include "sky/clock.h"
+#include "sky/conversions.h"
+#include "sky/horizontal.h"
 #include "sky/numeric.h"
+#include "sky/sidereal.h"
 
 namespace app {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979;
-constexpr double kEpochDateSerial = 34235;
-constexpr double kNominalSiderealGain = 236.555368;
 
 // The user's decimal separator as one character; a separator outside ASCII
 // falls back to the point, which is what the boxes then accept.
@@ -22,6 +23,8 @@ char SeparatorOf(const QLocale& locale) {
 }
 
 QString Digits(int value) { return QString::number(value); }
+
+QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 }  // namespace
 
@@ -68,7 +71,7 @@ void Controller::DeltaChanged() {
 void Controller::TrimChanged() {
   const int trim = controls_.VScroll19.value();  // 0..10000
   const int16_t d = static_cast<int16_t>(trim - 5000);
-  const double gain = (static_cast<double>(d) / 40000.0 + 1.0) * kNominalSiderealGain;
+  const double gain = (static_cast<double>(d) / 40000.0 + 1.0) * sky::kNominalSiderealGain;
   state_.constants.siderealGain = sky::Tagged::Float64(gain);
   controls_.Text18.SetText(ShowDouble(gain));
 }
@@ -86,7 +89,9 @@ QString Controller::ShowDouble(double value) const {
   return QString::fromStdString(sky::ShowDouble(value, decimalSeparator_));
 }
 
-void Controller::ShowMessage(const QString& text) {
+void Controller::UpdateMessage() {
+  QString text = portProblem_;
+  if (!inputProblem_.isEmpty()) text = text.isEmpty() ? inputProblem_ : text + QStringLiteral("; ") + inputProblem_;
   if (text == lastMessage_) return;
   lastMessage_ = text;
   if (messageHook_) messageHook_(text);
@@ -99,10 +104,12 @@ void Controller::StartUp() {
   c.Timer1.SetIntervalMs(50);
   c.Text21.SetVisible(false);
   c.Command8.SetVisible(false);
-  state_.constants.pi = sky::Tagged::Float64(kPi);
-  state_.constants.epochDate = sky::Tagged::Date(kEpochDateSerial);
-  state_.constants.secondsPerDay = sky::Tagged::Float64(86400.0);
-  state_.constants.siderealGain = sky::Tagged::Float64(kNominalSiderealGain);
+  state_.constants.pi = sky::Tagged::Float64(sky::kPi);
+  state_.constants.epochDate = sky::Tagged::Date(static_cast<double>(sky::kEpochDateSerial));
+  state_.constants.secondsPerDay = sky::Tagged::Float64(sky::kSecondsPerDay);
+  state_.constants.siderealGain = sky::Tagged::Float64(sky::kNominalSiderealGain);
+  Recalculate();
+  UpdateHorizontal();
   c.Timer1.SetTimerEnabled(true);
 }
 
@@ -115,7 +122,118 @@ void Controller::ShutDown() {
 
 void Controller::ControlTick() {
   const bool read = drive::ReadStatusPort(port_, state_.port.statusPort, state_.port.driveDisabled);
-  ShowMessage(read ? QString() : QStringLiteral("Nie można odczytać portu: napęd wyłączony"));
+  portProblem_ = read ? QString() : QStringLiteral("Nie można odczytać portu: napęd wyłączony");
+  UpdateMessage();
+  Recalculate();
+  UpdateHorizontal();
+}
+
+void Controller::Recalculate() {
+  RecalculateDrive();
+  RecalculateSky();
+}
+
+void Controller::RecalculateDrive() {
+  Controls& c = controls_;
+  // The bars hold 1..32767, so each value fits its 16-bit place.
+  const drive::GearRatios ratios{
+      .mechRatioRaAz = static_cast<int16_t>(c.VScroll13.value()),
+      .elecRatioRaAz = static_cast<int16_t>(c.VScroll14.value()),
+      .mechRatioDecAlt = static_cast<int16_t>(c.VScroll16.value()),
+      .elecRatioDecAlt = static_cast<int16_t>(c.VScroll17.value()),
+  };
+  state_.geometry = drive::ComputeDriveGeometry(ratios);
+  const drive::DriveGeometryTexts texts = drive::ShowDriveGeometry(state_.geometry, decimalSeparator_);
+  c.Text4.SetText(Text(texts.mechRatioRaAz));
+  c.Text5.SetText(Text(texts.elecRatioRaAz));
+  c.Text14.SetText(Text(texts.mechRatioDecAlt));
+  c.Text15.SetText(Text(texts.elecRatioDecAlt));
+  c.Text11.SetText(Text(texts.totalRatioRaAz));
+  c.Text16.SetText(Text(texts.totalRatioDecAlt));
+  c.Text12.SetText(Text(texts.stepArcsecRaAz));
+  c.Text17.SetText(Text(texts.stepArcsecDecAlt));
+}
+
+void Controller::RecalculateSky() {
+  Controls& c = controls_;
+  // The texts are read as UTF-8; a box holds digits, signs and separators.
+  const std::string texts[12] = {
+      c.L1.text().toStdString(),  c.L2.text().toStdString(),  c.L3.text().toStdString(),
+      c.W1.text().toStdString(),  c.W2.text().toStdString(),  c.W3.text().toStdString(),
+      c.RA1.text().toStdString(), c.RA2.text().toStdString(), c.RA3.text().toStdString(),
+      c.De1.text().toStdString(), c.De2.text().toStdString(), c.De3.text().toStdString(),
+  };
+  TextBox* boxes[12] = {&c.L1, &c.L2, &c.L3, &c.W1, &c.W2, &c.W3, &c.RA1, &c.RA2, &c.RA3, &c.De1, &c.De2, &c.De3};
+  const sky::SkyTexts skyTexts{
+      .longitude = {texts[0], texts[1], texts[2]},
+      .latitude = {texts[3], texts[4], texts[5]},
+      .rightAscension = {texts[6], texts[7], texts[8]},
+      .declination = {texts[9], texts[10], texts[11]},
+  };
+  const sky::SkyTextsRead read = sky::ReadSkyTexts(skyTexts, decimalSeparator_);
+  QStringList unreadable;
+  for (std::size_t i = 0; i < sky::kSkyFieldCount; ++i) {
+    boxes[i]->SetMarked(read.unreadable[i]);
+    if (read.unreadable[i]) unreadable << QString::fromStdString(boxes[i]->name());
+  }
+
+  std::optional<sky::SkyOutputs> out;
+  if (read.values) {
+    const sky::SkyConstants constants{
+        .epochDate = state_.constants.epochDate.value(),
+        .secondsPerDay = state_.constants.secondsPerDay.value(),
+        .siderealGain = state_.constants.siderealGain.value(),
+    };
+    out = sky::ComputeSky(*read.values, clock_.Now(), static_cast<int16_t>(c.Check1.value()), constants);
+  }
+  inputsUnreadable_ = !out.has_value();
+  if (!unreadable.isEmpty()) {
+    inputProblem_ = QStringLiteral("Pole %1 nie zawiera liczby: obliczenia wstrzymane").arg(unreadable.join(", "));
+  } else if (!out) {
+    inputProblem_ = QStringLiteral("Czas gwiazdowy poza zakresem: obliczenia wstrzymane");
+  } else {
+    inputProblem_.clear();
+  }
+  UpdateMessage();
+  if (!out) return;
+
+  sky::SkyPosition& p = state_.sky;
+  p.longitudeSeconds = sky::Tagged::Float64(out->longitudeSeconds);
+  p.latitude = sky::Tagged::Float64(out->latitude);
+  p.rightAscension = sky::Tagged::Float64(out->rightAscension);
+  p.declination = sky::Tagged::Float64(out->declination);
+  p.clockSeconds = out->clockSeconds;
+  p.summerTime = sky::Tagged::Int16(out->summerTime);
+  p.localSiderealTime = out->localSiderealTime;
+  p.hourAngleSeconds = sky::Tagged::Float64(out->hourAngleSeconds);
+  p.hourAngle = sky::Tagged::Float64(out->hourAngle);
+  p.dms = {sky::Tagged::Float64(out->hourAngleTriple.hours), sky::Tagged::Float64(out->hourAngleTriple.minutes),
+           sky::Tagged::Float64(out->hourAngleTriple.seconds)};
+
+  const sky::SkyBoxTexts shown = sky::ShowSkyBoxes(*out, decimalSeparator_);
+  c.Text1.SetText(Text(shown.siderealHours));
+  c.Text2.SetText(Text(shown.siderealMinutes));
+  c.Text3.SetText(Text(shown.siderealSeconds));
+  c.Text6.SetText(Text(shown.hourAngleHours));
+  c.Text7.SetText(Text(shown.hourAngleMinutes));
+  c.Text8.SetText(Text(shown.hourAngleSeconds));
+}
+
+void Controller::UpdateHorizontal() {
+  if (inputsUnreadable_) return;  // the last good position stays
+  Controls& c = controls_;
+  sky::SkyPosition& p = state_.sky;
+  const sky::HorizontalPosition h =
+      sky::ComputeHorizontal(p.latitude.value(), p.declination.value(), p.hourAngle.value());
+  p.targetAltitude = sky::Tagged::Float64(h.targetAltitude);
+  p.targetAzimuth = sky::Tagged::Float64(h.targetAzimuth);
+  const sky::HorizontalBoxTexts shown = sky::ShowHorizontalBoxes(h, decimalSeparator_);
+  c.AZ1.SetText(Text(shown.altitudeDegrees));
+  c.AZ2.SetText(Text(shown.altitudeMinutes));
+  c.AZ3.SetText(Text(shown.altitudeSeconds));
+  c.WY1.SetText(Text(shown.azimuthDegrees));
+  c.WY2.SetText(Text(shown.azimuthMinutes));
+  c.WY3.SetText(Text(shown.azimuthSeconds));
 }
 
 }  // namespace app

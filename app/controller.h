@@ -43,6 +43,17 @@ class Controller {
   // The handler of Timer1.
   void ControlTick();
 
+  // Drive geometry from the ratio bars, then sidereal time and hour angle
+  // from the place and object boxes and one clock reading. A box that does
+  // not hold a number is marked, the message says which, and the sky values
+  // keep what they were.
+  void Recalculate();
+  // Altitude and azimuth of the object into the target and the boxes.
+  void UpdateHorizontal();
+  // True while a box the sky section reads is not a number; the sky values
+  // are then stale and nothing may be driven from them.
+  bool inputsUnreadable() const { return inputsUnreadable_; }
+
   // The decimal separator of the user's number format.
   char decimalSeparator() const { return decimalSeparator_; }
 
@@ -55,7 +66,9 @@ class Controller {
   void DeltaChanged();
   void TrimChanged();
   void PortChanged();
-  void ShowMessage(const QString& text);
+  void UpdateMessage();
+  void RecalculateDrive();
+  void RecalculateSky();
 
   QString ShowDouble(double value) const;
 
@@ -66,6 +79,9 @@ class Controller {
   Controls controls_;
   ControllerState state_;
   bool shutDownDone_ = false;
+  bool inputsUnreadable_ = false;
+  QString portProblem_;
+  QString inputProblem_;
   QString lastMessage_;
   std::function<void(const QString&)> messageHook_;
 };

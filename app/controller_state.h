@@ -18,10 +18,10 @@ namespace app {
 inline constexpr int kCatalogueTexts = 10001;  // indices 0..10000, seven per object
 
 struct ControllerState {
-  sky::SkyConstants constants;
+  sky::StartUpConstants constants;
   sky::SkyPosition sky;
   drive::PortState port;
-  drive::DriveGeometry geometry;
+  drive::DriveGeometry geometry;  // ratios, totals, angles per step
   drive::PointingModel model;
   drive::StepState steps;
 

@@ -409,9 +409,9 @@ void MainWindow::refreshPortStatus() {
   drive::PortLibrary& port = controller_.port();
   QString text = QString::fromStdString(port.Describe());
   const std::string error = port.LastError();
-  portLabel_->setText(text);
-  portLabel_->setToolTip(QString::fromStdString(error));
   drive::SimulatedPort* sim = port.Simulation();
+  portLabel_->setText(text);
+  portLabel_->setToolTip(QString::fromStdString(error.empty() ? port.FallbackReason() : error));
   driveSwitch_->setVisible(sim != nullptr);
   simulationLabel_->setVisible(sim != nullptr);
   if (sim != nullptr) {

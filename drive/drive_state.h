@@ -3,6 +3,7 @@
 // Angles in radians; step counts signed, positive when the model coordinate
 // is above the target's.
 
+#include "drive/geometry.h"
 #include "sky/numeric.h"
 
 #include <cstdint>
@@ -15,18 +16,6 @@ struct PortState {
   sky::Tagged statusPort;     // 889 (LPT1) or 633 (LPT2)
   sky::Tagged dataPort;       // 888 (LPT1) or 632 (LPT2)
   int16_t portSelect = 0;     // 0 = LPT1, 1 = LPT2
-};
-
-// Gear ratios and the angle of one step of each axis.
-struct DriveGeometry {
-  sky::Tagged mechRatioRaAz;     // 16-bit, 1..32767
-  sky::Tagged mechRatioDecAlt;   // 16-bit, 1..32767
-  sky::Tagged elecRatioRaAz;     // 16-bit, 1..32767
-  int16_t elecRatioDecAlt = 0;   // 1..32767
-  sky::Tagged totalRatioRaAz;    // steps per axis turn: 16-bit, or 32-bit when larger
-  float totalRatioDecAlt = 0.0f; // steps per axis turn, held as a 32-bit float
-  sky::Tagged radPerStepDecAlt;  // radians per step
-  sky::Tagged radPerStepRaAz;    // radians per step
 };
 
 // Where the mount stands as far as the emitted steps tell, and how far it is

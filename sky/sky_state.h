@@ -9,7 +9,7 @@
 namespace sky {
 
 // Set once at start-up; only siderealGain changes afterwards (the trim).
-struct SkyConstants {
+struct StartUpConstants {
   Tagged pi;             // 64-bit float 3.14159265358979
   Tagged epochDate;      // date serial 34235, 1993-09-23
   Tagged secondsPerDay;  // 64-bit float 86400
