@@ -1,5 +1,6 @@
 // Renders the main window offscreen into a PNG, as the README shows it:
-// simulated port, start-up run, a fixed clock.
+// simulated port, start-up run, a Warsaw-like place, Vega, and a fixed clock
+// at 2026-12-22 21:30:00 local winter time (20:30 UT).
 // Usage: orbitrak_screenshot OUT.png [X Y W H]
 
 #include "app/controller.h"
@@ -30,6 +31,28 @@ int main(int argc, char* argv[]) {
   app::Controller controller(port, clock);
   app::MainWindow window(controller);
   controller.StartUp();
+  // A Warsaw-like place and Vega, set as the operator would with the bars.
+  app::Controls& c = controller.controls();
+  c.VScroll1.SetValue(21);
+  c.VScroll4.SetValue(52);
+  c.VScroll5.SetValue(14);
+  c.VScroll6.SetValue(0);
+  c.VScroll7.SetValue(18);
+  c.VScroll8.SetValue(36);
+  c.VScroll9.SetValue(56);
+  c.VScroll10.SetValue(38);
+  c.VScroll11.SetValue(47);
+  c.VScroll12.SetValue(1);
+  c.VScroll13.SetValue(100);
+  c.VScroll14.SetValue(200);
+  c.VScroll16.SetValue(100);
+  c.VScroll17.SetValue(200);
+  c.VScroll18.SetValue(100);
+  c.VScroll19.SetValue(5000);
+  c.VScroll15.SetValue(1);
+  c.VScroll15.SetValue(0);
+  c.Option1.Select();
+  controller.ControlTick();
   window.show();
   QApplication::processEvents();
   QPixmap shot = window.grab();
