@@ -93,12 +93,12 @@ std::string PortLibrary::FallbackReason() const {
 
 bool PortLibrary::Serves(uint16_t address) {
   if (!backend_) {
-    Failed(std::string(selected_->portName) + ": the port is closed");
+    Failed(std::string(selected_->portName) + ": port jest zamknięty");
     return false;
   }
   if (address != selected_->dataPort && address != selected_->statusPort) {
-    Failed(std::string(selected_->portName) + ": address " + std::to_string(address) +
-           " is not a register of this port (" + std::to_string(selected_->dataPort) + ", " +
+    Failed(std::string(selected_->portName) + ": adres " + std::to_string(address) +
+           " nie jest rejestrem tego portu (" + std::to_string(selected_->dataPort) + ", " +
            std::to_string(selected_->statusPort) + ")");
     return false;
   }
@@ -112,7 +112,7 @@ void PortLibrary::Succeeded() {
 }
 
 void PortLibrary::Failed(std::string why) {
-  lastError_ = why.empty() ? std::string(selected_->portName) + ": the call failed" : std::move(why);
+  lastError_ = why.empty() ? std::string(selected_->portName) + ": wywołanie nie powiodło się" : std::move(why);
   Notify();
 }
 

@@ -45,7 +45,7 @@ bool PpdevPort::Open() {
   const int claimed = system_->Ioctl(fd, PPCLAIM, nullptr);
   if (claimed < 0) {
     system_->Close(fd);
-    Fail("cannot claim the port: ", claimed);
+    Fail("nie można przejąć portu: ", claimed);
     return false;
   }
   fd_ = fd;
@@ -60,9 +60,9 @@ void PpdevPort::Close() {
   fd_ = -1;
   // A device that vanished cannot be released; it is closed all the same.
   if (released < 0) {
-    Fail("release: ", released);
+    Fail("zwolnienie: ", released);
   } else if (closed < 0) {
-    Fail("close: ", closed);
+    Fail("zamknięcie: ", closed);
   } else {
     lastError_.clear();
   }
@@ -75,7 +75,7 @@ std::optional<uint8_t> PpdevPort::Read(uint16_t address) {
   } else if (address == row_.dataPort) {
     request = PPRDATA;
   } else {
-    Refuse("address " + std::to_string(address) + " is outside the port (" + std::to_string(row_.dataPort) +
+    Refuse("adres " + std::to_string(address) + " leży poza portem (" + std::to_string(row_.dataPort) +
            ", " + std::to_string(row_.statusPort) + ")");
     return std::nullopt;
   }
@@ -83,7 +83,7 @@ std::optional<uint8_t> PpdevPort::Read(uint16_t address) {
   unsigned char byte = 0;
   const int result = system_->Ioctl(fd_, request, &byte);
   if (result < 0) {
-    Fail("read: ", result);
+    Fail("odczyt: ", result);
     return std::nullopt;
   }
   lastError_.clear();
@@ -92,15 +92,15 @@ std::optional<uint8_t> PpdevPort::Read(uint16_t address) {
 
 bool PpdevPort::Write(uint16_t address, uint8_t value) {
   if (address != row_.dataPort) {
-    Refuse("no write at address " + std::to_string(address) + ": only the data register " +
-           std::to_string(row_.dataPort) + " is written");
+    Refuse("bez zapisu pod adresem " + std::to_string(address) + ": zapisywany jest tylko rejestr danych " +
+           std::to_string(row_.dataPort));
     return false;
   }
   if (!CheckOpen()) return false;
   unsigned char byte = value;
   const int result = system_->Ioctl(fd_, PPWDATA, &byte);
   if (result < 0) {
-    Fail("write: ", result);
+    Fail("zapis: ", result);
     return false;
   }
   lastError_.clear();
@@ -113,7 +113,7 @@ std::string PpdevPort::LastError() const { return lastError_; }
 
 bool PpdevPort::CheckOpen() {
   if (IsOpen()) return true;
-  Refuse("the port is not open");
+  Refuse("port nie jest otwarty");
   return false;
 }
 

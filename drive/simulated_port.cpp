@@ -17,12 +17,12 @@ void SimulatedPort::Close() { open_ = false; }
 
 std::optional<uint8_t> SimulatedPort::Read(uint16_t address) {
   if (address != row_.dataPort && address != row_.statusPort) {
-    Refuse("address " + std::to_string(address) + " is outside the port (" + std::to_string(row_.dataPort) + ", " +
+    Refuse("adres " + std::to_string(address) + " leży poza portem (" + std::to_string(row_.dataPort) + ", " +
            std::to_string(row_.statusPort) + ")");
     return std::nullopt;
   }
   if (!open_) {
-    Refuse("the port is not open");
+    Refuse("port nie jest otwarty");
     return std::nullopt;
   }
   lastError_.clear();
@@ -32,10 +32,10 @@ std::optional<uint8_t> SimulatedPort::Read(uint16_t address) {
 
 bool SimulatedPort::Write(uint16_t address, uint8_t value) {
   if (address != row_.dataPort) {
-    return Refuse("no write at address " + std::to_string(address) + ": only the data register " +
-                  std::to_string(row_.dataPort) + " is written");
+    return Refuse("bez zapisu pod adresem " + std::to_string(address) + ": zapisywany jest tylko rejestr danych " +
+                  std::to_string(row_.dataPort));
   }
-  if (!open_) return Refuse("the port is not open");
+  if (!open_) return Refuse("port nie jest otwarty");
   lastError_.clear();
   data_ = value;
   ++writeCount_;

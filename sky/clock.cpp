@@ -60,7 +60,9 @@ ClockReading ReadingFromDayZero(int64_t seconds) {
 ClockReading SystemClock::Now() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
-  localtime_r(&now, &local);
+  if (localtime_r(&now, &local) == nullptr && gmtime_r(&now, &local) == nullptr) {
+    return ClockReading{};
+  }
   ClockReading r;
   r.year = local.tm_year + 1900;
   r.month = local.tm_mon + 1;

@@ -3,8 +3,8 @@
 // angle, all in radians. The sine of the altitude and the cosine of the
 // azimuth pass through 32-bit floats and are kept off +-1 by a guard, so the
 // square roots and divisions never fail; the price is an altitude held
-// about 71" below the zenith and an azimuth held about 71" off due north or
-// south.
+// 72" below the zenith and an azimuth held 71" off due north or south for
+// objects within about 50" of those places.
 
 #include <cstdint>
 #include <string>

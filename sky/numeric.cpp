@@ -100,6 +100,13 @@ std::string ShowSignificant(double value, int digits, char decimalSeparator) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "Inf" : "-Inf";
 
+  // Most values shown are whole and have no more digits than may be shown:
+  // their digits are the answer, without the general formatting.
+  const double limit = digits >= 15 ? 1e15 : 1e7;
+  if (std::fabs(value) < limit && value == std::trunc(value)) {
+    return ShowInteger(static_cast<int64_t>(value));
+  }
+
   char buffer[400];
   // [-]d.ddddde[+-]xx, the exponent being the one after rounding to `digits`.
   const std::to_chars_result scientific =

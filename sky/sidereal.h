@@ -9,8 +9,9 @@
 // counted from 0 h UT of the clock's date (below 0 in the first hour or two
 // of the local day, which keeps the count continuous), gain is the daily gain
 // of sidereal over solar time and GMST(epoch) the Greenwich mean sidereal
-// time at 0 h UT of 1993-09-23. This equals GMST(UT) + longitude, within
-// about 0.15 s over 1980-2100; the wrap to whole seconds adds up to 0.5 s.
+// time at 0 h UT of 1993-09-23. This equals ERFA's GMST(UT) + longitude
+// within 0.08 s over 1980-2100 (the neglected quadratic term of GMST); the
+// wrap to whole seconds adds up to 0.5 s.
 
 #include <bitset>
 #include <cstdint>

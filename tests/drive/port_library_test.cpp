@@ -127,7 +127,7 @@ TEST_F(LibraryFixture, ServesOnlyTheLivePortsRegisters) {
 TEST_F(LibraryFixture, ClosedLibraryRefusesEverything) {
   EXPECT_FALSE(library.Read(889).has_value());
   EXPECT_FALSE(library.Write(888, 14));
-  EXPECT_EQ(library.LastError(), "LPT1: the port is closed");
+  EXPECT_EQ(library.LastError(), "LPT1: port jest zamknięty");
   ASSERT_TRUE(library.Open());
   library.Close();
   EXPECT_FALSE(library.Read(889).has_value());
@@ -179,7 +179,7 @@ TEST(PortLibraryFallback, UnclaimablePortFallsBackToADrivableSimulation) {
   ASSERT_TRUE(library.Open());
   EXPECT_EQ(system->journal, (Journal{"open /dev/parport0 O_RDWR", "ioctl 3 PPCLAIM", "close 3"}));
   EXPECT_EQ(library.Describe(), "LPT1: symulacja");
-  EXPECT_EQ(library.FallbackReason(), "/dev/parport0: cannot claim the port: Device or resource busy");
+  EXPECT_EQ(library.FallbackReason(), "/dev/parport0: nie można przejąć portu: Device or resource busy");
 
   drive::SimulatedPort* simulation = library.Simulation();
   ASSERT_NE(simulation, nullptr);

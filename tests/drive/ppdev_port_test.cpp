@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "/dev/parport0: No such file or directory"},
                     OpenFailure{"ClaimedElsewhere", 5, -EBUSY,
                                 {"open /dev/parport0 O_RDWR", "ioctl 5 PPCLAIM", "close 5"},
-                                "/dev/parport0: cannot claim the port: Device or resource busy"}),
+                                "/dev/parport0: nie można przejąć portu: Device or resource busy"}),
     [](const testing::TestParamInfo<OpenFailure>& info) { return std::string(info.param.name); });
 
 // A device that goes away while open: each call reports, nothing crashes, and
@@ -114,15 +114,15 @@ TEST_F(PpdevFixture, VanishedDeviceIsReportedByEveryCall) {
   system->failures = {{PPRSTATUS, -ENODEV}, {PPWDATA, -EIO}, {PPRELEASE, -ENODEV}};
 
   EXPECT_FALSE(port.Read(889).has_value());
-  EXPECT_EQ(port.LastError(), "/dev/parport0: read: No such device");
+  EXPECT_EQ(port.LastError(), "/dev/parport0: odczyt: No such device");
   EXPECT_FALSE(port.Write(888, 14));
-  EXPECT_EQ(port.LastError(), "/dev/parport0: write: Input/output error");
+  EXPECT_EQ(port.LastError(), "/dev/parport0: zapis: Input/output error");
   EXPECT_EQ(port.Read(888), 0x0E);  // PPRDATA still answers
   EXPECT_EQ(port.LastError(), "");
 
   port.Close();
   EXPECT_FALSE(port.IsOpen());
-  EXPECT_EQ(port.LastError(), "/dev/parport0: release: No such device");
+  EXPECT_EQ(port.LastError(), "/dev/parport0: zwolnienie: No such device");
   const Journal tail(system->journal.end() - 2, system->journal.end());
   EXPECT_EQ(tail, (Journal{"ioctl 3 PPRELEASE", "close 3"}));
 }
