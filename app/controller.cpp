@@ -122,7 +122,13 @@ void Controller::ShutDown() {
 
 void Controller::ControlTick() {
   const bool read = drive::ReadStatusPort(port_, state_.port.statusPort, state_.port.driveDisabled);
-  portProblem_ = read ? QString() : QStringLiteral("Nie można odczytać portu: napęd wyłączony");
+  if (read) {
+    portProblem_.clear();
+  } else if (state_.port.statusPort.isEmpty()) {
+    portProblem_ = QStringLiteral("Nie wybrano portu: napęd wyłączony");
+  } else {
+    portProblem_ = QStringLiteral("Nie można odczytać portu: napęd wyłączony");
+  }
   UpdateMessage();
   Recalculate();
   UpdateHorizontal();

@@ -8,7 +8,6 @@
 #include "sky/clock.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QSessionManager>
 #include <QSocketNotifier>
 
@@ -42,7 +41,6 @@ int main(int argc, char* argv[]) {
   CatchTerminationSignals();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("orbitrak"));
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon.svg")));
 
   drive::PortLibrary port;
   sky::SystemClock clock;

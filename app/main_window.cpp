@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -20,6 +21,10 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
+
+// The window's artwork lives in a static library, whose resources are
+// registered by hand.
+static void InitAssets() { Q_INIT_RESOURCE(assets); }
 
 namespace app {
 
@@ -159,6 +164,8 @@ void PictureWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 MainWindow::MainWindow(Controller& controller, QWidget* parent) : QMainWindow(parent), controller_(controller) {
+  InitAssets();
+  setWindowIcon(QIcon(QStringLiteral(":/assets/icon.svg")));
   // The design's dialog font is not on Linux; these have close metrics.
   QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                              {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("Helvetica")});
@@ -189,9 +196,16 @@ void MainWindow::createControls() {
   for (Control* control : controller_.controls().all()) {
     QWidget* widget = createWidget(*control);
     if (widget == nullptr) continue;
-    widget->setObjectName(QString::fromStdString(control->name()));
-    widget->setAccessibleName(QString::fromStdString(control->name()));
-    widget->setAccessibleDescription(QString::fromUtf8(control->design().role));
+    const QString name = QString::fromStdString(control->name());
+    widget->setObjectName(name);
+    // Buttons, check boxes and option buttons are named by their captions, as
+    // assistive tools expect; boxes and bars, which show no caption, by their
+    // design name. The description always starts with the design name.
+    const Kind kind = control->design().kind;
+    if (kind != Kind::CommandButton && kind != Kind::CheckBox && kind != Kind::OptionButton) {
+      widget->setAccessibleName(name);
+    }
+    widget->setAccessibleDescription(name + QStringLiteral(": ") + QString::fromUtf8(control->design().role));
     widget->setFont(DesignFont(control->design()));
     placeWidget(widget, *control);
     widget->setVisible(control->visible());
@@ -278,6 +292,7 @@ QWidget* MainWindow::createWidget(Control& control) {
       auto* widget = new QComboBox(client_);
       widget->setEditable(true);
       widget->setInsertPolicy(QComboBox::NoInsert);
+      widget->lineEdit()->setAccessibleName(QString::fromStdString(combo.name()));
       widget->setEditText(combo.text());
       SetColours(widget, QPalette::Base, QPalette::Text, row);
       QPalette pal = widget->palette();
@@ -379,7 +394,6 @@ QWidget* MainWindow::createWidget(Control& control) {
 void MainWindow::createStatusBar() {
   portLabel_ = new QLabel(this);
   portLabel_->setObjectName(QStringLiteral("portStatus"));
-  portLabel_->setAccessibleName(QStringLiteral("Port"));
   driveSwitch_ = new QCheckBox(QStringLiteral("Napęd włączony"), this);
   driveSwitch_->setObjectName(QStringLiteral("simulatedDriveSwitch"));
   driveSwitch_->setAccessibleName(QStringLiteral("Napęd włączony (symulacja)"));

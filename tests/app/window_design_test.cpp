@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "window_fixture.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
@@ -417,7 +418,18 @@ TEST_P(WindowDesignControl, MatchesDesign) {
   QWidget* w = FindControl(central(), row.name);
   ASSERT_NE(w, nullptr) << "no widget named " << row.name << " directly in the client area";
 
-  EXPECT_EQ(w->accessibleName().toStdString(), row.name);
+  // Controls with a caption are named by it, as assistive tools expect; the
+  // others, boxes and bars, by their design name. The design name is always
+  // in the description.
+  const bool captioned = row.kind == Kind::Button || row.kind == Kind::Check || row.kind == Kind::Option;
+  if (captioned) {
+    EXPECT_EQ(w->accessibleName().toStdString(), "") << "keeps the caption as its name";
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).toStdString(),
+              row.text ? row.text : "");
+  } else {
+    EXPECT_EQ(w->accessibleName().toStdString(), row.name);
+  }
+  EXPECT_TRUE(w->accessibleDescription().startsWith(QString::fromUtf8(row.name) + ":"));
   EXPECT_EQ(ToString(w->geometry()), ToString(ExpectedGeometry(row)));
   EXPECT_EQ(w->isHidden(), row.hidden);
   EXPECT_EQ(w->isEnabled(), row.enabled);
