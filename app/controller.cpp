@@ -69,9 +69,7 @@ void Controller::DeltaChanged() {
 }
 
 void Controller::TrimChanged() {
-  const int trim = controls_.VScroll19.value();  // 0..10000
-  const int16_t d = static_cast<int16_t>(trim - 5000);
-  const double gain = (static_cast<double>(d) / 40000.0 + 1.0) * sky::kNominalSiderealGain;
+  const double gain = sky::SiderealGainForTrim(controls_.VScroll19.value());  // the bar holds 0..10000
   state_.constants.siderealGain = sky::Tagged::Float64(gain);
   controls_.Text18.SetText(ShowDouble(gain));
 }
