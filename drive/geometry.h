@@ -24,12 +24,12 @@ struct DriveGeometry {
   sky::Tagged mechRatioRaAz;    // 16-bit integer
   sky::Tagged elecRatioRaAz;    // 16-bit integer
   sky::Tagged mechRatioDecAlt;  // 16-bit integer
-  int16_t elecRatioDecAlt = 1;
+  int16_t elecRatioDecAlt = 0;
   // Steps per axis turn: exact, a 16-bit integer up to 32767, else 32-bit.
   sky::Tagged totalRatioRaAz;
   // Steps per axis turn, the exact product rounded to a 32-bit float (exact
   // up to 16,777,216).
-  float totalRatioDecAlt = 1.0f;
+  float totalRatioDecAlt = 0.0f;
   double radPerStepRaAz = 0.0;    // radians per step
   double radPerStepDecAlt = 0.0;  // radians per step
   double stepArcsecRaAz = 0.0;    // arc-seconds per step, 64-bit

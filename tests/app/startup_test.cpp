@@ -87,3 +87,30 @@ TEST(ControlTick, AnUnreadablePortCountsAsDriveOffAndSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ControllerStateTest, EveryVariableStartsAtItsInitialValue) {
+  app::ControllerState s;
+  for (const sky::Tagged* t : {&s.port.statusPort, &s.port.dataPort, &s.sky.clockSeconds, &s.constants.epochDate,
+                               &s.constants.pi, &s.constants.siderealGain, &s.sky.summerTime, &s.geometry.mechRatioRaAz,
+                               &s.geometry.totalRatioRaAz, &s.sky.localSiderealTime, &s.sky.hourAngle,
+                               &s.model.modelAltitude, &s.model.stepsRaAz, &s.steps.doneDecAlt, &s.steps.dirRaAz,
+                               &s.steps.nudgeRaAz, &s.objectCount}) {
+    EXPECT_TRUE(t->isEmpty());
+    EXPECT_EQ(t->Show('.'), "");  // empty shows as the empty text
+    EXPECT_EQ(t->value(), 0.0);   // and counts as 0
+  }
+  EXPECT_EQ(s.port.driveDisabled, 0);
+  EXPECT_EQ(s.geometry.elecRatioDecAlt, 0);
+  EXPECT_EQ(s.geometry.totalRatioDecAlt, 0.0f);
+  EXPECT_EQ(s.model.modelHourAngle, 0.0f);
+  EXPECT_EQ(s.steps.stepDelay, 0);
+  EXPECT_EQ(s.steps.nudgeDecAlt, 0);
+  EXPECT_EQ(s.mountType, 0);
+  EXPECT_EQ(s.lastGoodBase, 0);
+  EXPECT_EQ(s.catalogue.size(), 10001u);
+  for (const QString& text : s.catalogue) EXPECT_TRUE(text.isEmpty());
+}
+
+}  // namespace
