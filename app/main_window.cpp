@@ -394,12 +394,13 @@ QWidget* MainWindow::createWidget(Control& control) {
 void MainWindow::createStatusBar() {
   portLabel_ = new QLabel(this);
   portLabel_->setObjectName(QStringLiteral("portStatus"));
-  driveSwitch_ = new QCheckBox(QStringLiteral("Napęd włączony"), this);
+  driveSwitch_ = new QCheckBox(QStringLiteral("Napęd"), this);
   driveSwitch_->setObjectName(QStringLiteral("simulatedDriveSwitch"));
   driveSwitch_->setAccessibleName(QStringLiteral("Napęd włączony (symulacja)"));
   driveSwitch_->setToolTip(QStringLiteral("Przełącznik napędu symulowanego portu (styk 15)"));
   simulationLabel_ = new QLabel(this);
   simulationLabel_->setObjectName(QStringLiteral("simulatedSteps"));
+  simulationLabel_->setToolTip(QStringLiteral("Kroki policzone przez symulowany montaż"));
   statusBar()->addPermanentWidget(simulationLabel_);
   statusBar()->addPermanentWidget(driveSwitch_);
   statusBar()->addPermanentWidget(portLabel_);
@@ -431,13 +432,11 @@ void MainWindow::refreshPortStatus() {
   if (sim != nullptr) {
     const QSignalBlocker block(driveSwitch_);
     driveSwitch_->setChecked(sim->DriveEnabled());
-    sim->SetChangeListener([this, sim] {
-      simulationLabel_->setText(QStringLiteral("Kroki Ra/Az: %1  Dec/Alt: %2")
-                                    .arg(sim->StepsRaAz())
-                                    .arg(sim->StepsDecAlt()));
-    });
-    simulationLabel_->setText(
-        QStringLiteral("Kroki Ra/Az: %1  Dec/Alt: %2").arg(sim->StepsRaAz()).arg(sim->StepsDecAlt()));
+    auto showSteps = [this, sim] {
+      simulationLabel_->setText(QStringLiteral("Ra/Az %1, Dec/Alt %2").arg(sim->StepsRaAz()).arg(sim->StepsDecAlt()));
+    };
+    sim->SetChangeListener(showSteps);
+    showSteps();
   }
   if (!error.empty()) statusBar()->showMessage(QString::fromStdString(error));
 }
