@@ -1,7 +1,10 @@
 // The Qt window and the controls as data stay in step both ways.
 
+#include "drive/simulated_port.h"
 #include "window_fixture.h"
 
+#include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -76,6 +79,47 @@ TEST(WindowBinding, ClosingTheWindowShutsDownOnce) {
   f.controller.ShutDown();
   const std::vector<std::string> expected{"close LPT1"};
   EXPECT_EQ(*f.journal, expected);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowStatusBar, NamesTheSimulationAndItsSwitchDrivesTheInput) {
+  TestApplication();
+  drive::PortLibrary port([](const drive::PortTableRow& row) {
+    auto sim = std::make_unique<drive::SimulatedPort>(row, "/dev/parport0: brak urządzenia");
+    sim->Open();
+    return sim;
+  });
+  sky::FixedClock clock(sky::ClockReading{2004, 7, 3, 22, 0, 0});
+  app::Controller controller(port, clock, QLocale::c());
+  app::MainWindow window(controller);
+  controller.StartUp();
+  window.show();
+
+  auto* label = window.findChild<QLabel*>("portStatus");
+  auto* drive = window.findChild<QCheckBox*>("simulatedDriveSwitch");
+  ASSERT_NE(label, nullptr);
+  ASSERT_NE(drive, nullptr);
+  EXPECT_EQ(label->text(), "LPT1: symulacja");
+  EXPECT_EQ(label->toolTip(), "/dev/parport0: brak urządzenia");
+  EXPECT_TRUE(drive->isVisible());
+  EXPECT_FALSE(drive->isChecked());
+
+  controller.controls().VScroll15.SetValue(1);
+  EXPECT_EQ(label->text(), "LPT2: symulacja");
+  controller.controls().VScroll15.SetValue(0);
+  controller.ControlTick();
+  EXPECT_EQ(controller.state().port.driveDisabled, 1);  // off at start
+  drive->click();
+  controller.ControlTick();
+  EXPECT_EQ(controller.state().port.driveDisabled, 0);
+  drive->click();
+  controller.ControlTick();
+  EXPECT_EQ(controller.state().port.driveDisabled, 1);
+  controller.ShutDown();
+  EXPECT_EQ(label->text(), "LPT1: zamknięty");
 }
 
 }  // namespace
