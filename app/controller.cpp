@@ -162,10 +162,9 @@ void Controller::RecalculateSky() {
   Controls& c = controls_;
   // The texts are read as UTF-8; a box holds digits, signs and separators.
   const std::string texts[12] = {
-      c.L1.text().toStdString(),  c.L2.text().toStdString(),  c.L3.text().toStdString(),
-      c.W1.text().toStdString(),  c.W2.text().toStdString(),  c.W3.text().toStdString(),
-      c.RA1.text().toStdString(), c.RA2.text().toStdString(), c.RA3.text().toStdString(),
-      c.De1.text().toStdString(), c.De2.text().toStdString(), c.De3.text().toStdString(),
+      c.L1.text().toStdString(),  c.L2.text().toStdString(),  c.L3.text().toStdString(),  c.W1.text().toStdString(),
+      c.W2.text().toStdString(),  c.W3.text().toStdString(),  c.RA1.text().toStdString(), c.RA2.text().toStdString(),
+      c.RA3.text().toStdString(), c.De1.text().toStdString(), c.De2.text().toStdString(), c.De3.text().toStdString(),
   };
   TextBox* boxes[12] = {&c.L1, &c.L2, &c.L3, &c.W1, &c.W2, &c.W3, &c.RA1, &c.RA2, &c.RA3, &c.De1, &c.De2, &c.De3};
   const sky::SkyTexts skyTexts{

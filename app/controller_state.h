@@ -25,10 +25,10 @@ struct ControllerState {
   drive::PointingModel model;
   drive::StepState steps;
 
-  int16_t mountType = 0;      // 0 = alt-azimuth, 1 = equatorial
-  int16_t selectedBase = 0;   // first catalogue text of the object last loaded
-  int16_t lastGoodBase = 0;   // selectedBase at the end of the last tracking tick
-  sky::Tagged objectCount;    // number of catalogue objects
+  int16_t mountType = 0;     // 0 = alt-azimuth, 1 = equatorial
+  int16_t selectedBase = 0;  // first catalogue text of the object last loaded
+  int16_t lastGoodBase = 0;  // selectedBase at the end of the last tracking tick
+  sky::Tagged objectCount;   // number of catalogue objects
   std::array<QString, kCatalogueTexts> catalogue{};
 };
 

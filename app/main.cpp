@@ -60,8 +60,7 @@ int main(int argc, char* argv[]) {
       endProgram();
     });
   }
-  QObject::connect(&application, &QGuiApplication::commitDataRequest, &window,
-                   [&](QSessionManager&) { endProgram(); });
+  QObject::connect(&application, &QGuiApplication::commitDataRequest, &window, [&](QSessionManager&) { endProgram(); });
   QObject::connect(&application, &QCoreApplication::aboutToQuit, &window, [&] { controller.ShutDown(); });
 
   controller.StartUp();

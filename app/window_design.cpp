@@ -19,6 +19,7 @@ constexpr const char* kDialogFont = "MS Sans Serif";
 // Back to front. Frames and pictures first, then every box, button, list and
 // scroll bar, then the enlarged map and its close button, which stand above
 // everything while the map is open.
+// clang-format off
 constexpr DesignRow kTable[] = {
     // Background.
     {.name = "Line12", .kind = Kind::Line, .left = 0, .top = 0, .width = 6720, .height = 0,
@@ -303,6 +304,7 @@ constexpr DesignRow kTable[] = {
 
     {.name = "Timer1", .kind = Kind::Timer, .intervalMs = 100, .role = "control tick"},
 };
+// clang-format on
 
 }  // namespace
 

@@ -12,17 +12,17 @@
 namespace app {
 
 enum class Kind {
-  CaptionBox,     // borderless, centred, dark red with white text unless stated
-  ValueBox,       // single border, right-aligned, dark red with white text unless stated
-  TextBox,        // single border; alignment and colours as stated
-  ScrollBar,      // vertical, Top/Bottom values
+  CaptionBox,  // borderless, centred, dark red with white text unless stated
+  ValueBox,    // single border, right-aligned, dark red with white text unless stated
+  TextBox,     // single border; alignment and colours as stated
+  ScrollBar,   // vertical, Top/Bottom values
   CommandButton,
-  ComboBox,       // edit field and list
+  ComboBox,  // edit field and list
   CheckBox,
   OptionButton,
-  PictureBox,     // draws the map stretched to its area
-  Shape,          // filled rectangle: panel frame or progress bar
-  Image,          // the stretched background picture
+  PictureBox,  // draws the map stretched to its area
+  Shape,       // filled rectangle: panel frame or progress bar
+  Image,       // the stretched background picture
   Line,
   Timer,
 };
@@ -49,9 +49,9 @@ struct DesignRow {
   const char* name;
   Kind kind;
   int left = 0, top = 0, width = 0, height = 0;  // twips
-  const char* text = "";                          // text or caption, UTF-8
-  std::optional<Rgb> back{};                      // unset: the kind's default
-  std::optional<Rgb> fore{};                      // unset: the kind's default
+  const char* text = "";                         // text or caption, UTF-8
+  std::optional<Rgb> back{};                     // unset: the kind's default
+  std::optional<Rgb> fore{};                     // unset: the kind's default
   Align align = Align::Default;
   Border border = Border::Default;
   bool visible = true;

@@ -21,24 +21,24 @@ struct PortState {
 // Where the mount stands as far as the emitted steps tell, and how far it is
 // from the target.
 struct PointingModel {
-  sky::Tagged offsetDecAlt;       // model minus target, radians
-  sky::Tagged offsetRaAz;         // model minus target, radians
-  sky::Tagged modelAltitude;      // alt-azimuth mount
-  sky::Tagged modelAzimuth;       // alt-azimuth mount
-  sky::Tagged modelDeclination;   // equatorial mount
-  float modelHourAngle = 0.0f;    // equatorial mount, 32-bit
-  sky::Tagged stepsDecAlt;        // fractional steps still to go
-  sky::Tagged stepsRaAz;          // fractional steps still to go
+  sky::Tagged offsetDecAlt;      // model minus target, radians
+  sky::Tagged offsetRaAz;        // model minus target, radians
+  sky::Tagged modelAltitude;     // alt-azimuth mount
+  sky::Tagged modelAzimuth;      // alt-azimuth mount
+  sky::Tagged modelDeclination;  // equatorial mount
+  float modelHourAngle = 0.0f;   // equatorial mount, 32-bit
+  sky::Tagged stepsDecAlt;       // fractional steps still to go
+  sky::Tagged stepsRaAz;         // fractional steps still to go
 };
 
 // The step pass of the current tick and the operator's nudges.
 struct StepState {
-  sky::Tagged doneDecAlt;   // signed whole steps emitted this tick
+  sky::Tagged doneDecAlt;  // signed whole steps emitted this tick
   sky::Tagged doneRaAz;
-  sky::Tagged dirDecAlt;    // 16-bit 0 or 1
+  sky::Tagged dirDecAlt;  // 16-bit 0 or 1
   sky::Tagged dirRaAz;
-  int16_t stepDelay = 0;    // "Delta", 1..5000: the unit of the pause between pulses
-  sky::Tagged nudgeRaAz;    // manual correction in steps; empty counts as 0
+  int16_t stepDelay = 0;  // "Delta", 1..5000: the unit of the pause between pulses
+  sky::Tagged nudgeRaAz;  // manual correction in steps; empty counts as 0
   int16_t nudgeDecAlt = 0;
 };
 

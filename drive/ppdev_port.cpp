@@ -75,8 +75,8 @@ std::optional<uint8_t> PpdevPort::Read(uint16_t address) {
   } else if (address == row_.dataPort) {
     request = PPRDATA;
   } else {
-    Refuse("adres " + std::to_string(address) + " leży poza portem (" + std::to_string(row_.dataPort) +
-           ", " + std::to_string(row_.statusPort) + ")");
+    Refuse("adres " + std::to_string(address) + " leży poza portem (" + std::to_string(row_.dataPort) + ", " +
+           std::to_string(row_.statusPort) + ")");
     return std::nullopt;
   }
   if (!CheckOpen()) return std::nullopt;

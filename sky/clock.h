@@ -56,8 +56,7 @@ class AcceleratedClock final : public Clock {
  public:
   using TimeSource = std::function<std::chrono::steady_clock::time_point()>;
 
-  AcceleratedClock(const ClockReading& start, double speedFactor,
-                   TimeSource source = &std::chrono::steady_clock::now);
+  AcceleratedClock(const ClockReading& start, double speedFactor, TimeSource source = &std::chrono::steady_clock::now);
   ClockReading Now() override;
 
  private:

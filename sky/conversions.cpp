@@ -28,9 +28,7 @@ double DmsToRadians(double degrees, double minutes, double seconds) {
   return g * kPi;
 }
 
-double HmsToSeconds(double hours, double minutes, double seconds) {
-  return ((hours * 60) + minutes) * 60 + seconds;
-}
+double HmsToSeconds(double hours, double minutes, double seconds) { return ((hours * 60) + minutes) * 60 + seconds; }
 
 double LongitudeToSeconds(double degrees, double minutes, double seconds) {
   const double a = seconds / 60;
@@ -59,8 +57,7 @@ std::optional<double> HmsToSeconds(const TripleTexts& texts, char decimalSeparat
 }
 
 std::optional<double> LongitudeToSeconds(const TripleTexts& texts, char decimalSeparator) {
-  return FromTexts(texts, decimalSeparator,
-                   [](double d, double m, double s) { return LongitudeToSeconds(d, m, s); });
+  return FromTexts(texts, decimalSeparator, [](double d, double m, double s) { return LongitudeToSeconds(d, m, s); });
 }
 
 HmsTriple SecondsToHms(double t) {

@@ -143,9 +143,7 @@ std::string ShowSignificant(double value, int digits, char decimalSeparator) {
 
 }  // namespace
 
-std::string ShowDouble(double value, char decimalSeparator) {
-  return ShowSignificant(value, 15, decimalSeparator);
-}
+std::string ShowDouble(double value, char decimalSeparator) { return ShowSignificant(value, 15, decimalSeparator); }
 
 std::string ShowFloat(float value, char decimalSeparator) {
   return ShowSignificant(static_cast<double>(value), 7, decimalSeparator);
@@ -241,9 +239,7 @@ Tagged operator-(Tagged a, Tagged b) {
   return Make(WiderKind(a.kind_, b.kind_), a.value_ - b.value_);
 }
 
-Tagged operator*(Tagged a, Tagged b) {
-  return Make(WiderKind(a.kind_, b.kind_), a.value_ * b.value_);
-}
+Tagged operator*(Tagged a, Tagged b) { return Make(WiderKind(a.kind_, b.kind_), a.value_ * b.value_); }
 
 Tagged operator/(Tagged a, Tagged b) { return Tagged::Float64(a.value_ / b.value_); }
 

@@ -8,8 +8,7 @@ double SiderealGainForTrim(int trim) {
 }
 
 SkyTextsRead ReadSkyTexts(const SkyTexts& texts, char decimalSeparator) {
-  const TripleTexts* const triples[4] = {&texts.longitude, &texts.latitude, &texts.rightAscension,
-                                         &texts.declination};
+  const TripleTexts* const triples[4] = {&texts.longitude, &texts.latitude, &texts.rightAscension, &texts.declination};
   SkyValues values;
   Triple* const targets[4] = {&values.longitude, &values.latitude, &values.rightAscension, &values.declination};
   SkyTextsRead read;
@@ -65,8 +64,8 @@ std::optional<SkyOutputs> ComputeSky(const SkyValues& values, const ClockReading
   out.longitudeSeconds =
       LongitudeToSeconds(values.longitude.degreesOrHours, values.longitude.minutes, values.longitude.seconds);
   out.latitude = DmsToRadians(values.latitude.degreesOrHours, values.latitude.minutes, values.latitude.seconds);
-  out.rightAscension = HmsToSeconds(values.rightAscension.degreesOrHours, values.rightAscension.minutes,
-                                    values.rightAscension.seconds);
+  out.rightAscension =
+      HmsToSeconds(values.rightAscension.degreesOrHours, values.rightAscension.minutes, values.rightAscension.seconds);
   out.declination =
       DmsToRadians(values.declination.degreesOrHours, values.declination.minutes, values.declination.seconds);
 
@@ -75,8 +74,7 @@ std::optional<SkyOutputs> ComputeSky(const SkyValues& values, const ClockReading
   out.localMeanTime = LocalMeanTime(out.clockSeconds, out.longitudeSeconds, ZoneShift(out.summerTime));
   out.daysSinceEpoch = static_cast<double>(DateSerial(reading.year, reading.month, reading.day)) - constants.epochDate;
 
-  const double unwrapped =
-      LocalSiderealTime(out.localMeanTime, out.longitudeSeconds, out.daysSinceEpoch, constants);
+  const double unwrapped = LocalSiderealTime(out.localMeanTime, out.longitudeSeconds, out.daysSinceEpoch, constants);
   const std::optional<Tagged> wrapped = WrapSiderealTime(unwrapped, constants.secondsPerDay);
   if (!wrapped) return std::nullopt;
   out.localSiderealTime = *wrapped;

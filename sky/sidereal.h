@@ -44,16 +44,24 @@ double SiderealGainForTrim(int trim);
 struct SkyConstants {
   double epochDate = static_cast<double>(kEpochDateSerial);  // date serial
   double secondsPerDay = kSecondsPerDay;
-  double siderealGain = kNominalSiderealGain;  // seconds per day
+  double siderealGain = kNominalSiderealGain;         // seconds per day
   double siderealTimeAtEpoch = kSiderealTimeAtEpoch;  // seconds
 };
 
 // The twelve number texts the sky section reads, in box order.
 enum class SkyField : uint8_t {
-  LongitudeDegrees, LongitudeMinutes, LongitudeSeconds,
-  LatitudeDegrees, LatitudeMinutes, LatitudeSeconds,
-  RightAscensionHours, RightAscensionMinutes, RightAscensionSeconds,
-  DeclinationDegrees, DeclinationMinutes, DeclinationSeconds,
+  LongitudeDegrees,
+  LongitudeMinutes,
+  LongitudeSeconds,
+  LatitudeDegrees,
+  LatitudeMinutes,
+  LatitudeSeconds,
+  RightAscensionHours,
+  RightAscensionMinutes,
+  RightAscensionSeconds,
+  DeclinationDegrees,
+  DeclinationMinutes,
+  DeclinationSeconds,
 };
 inline constexpr std::size_t kSkyFieldCount = 12;
 

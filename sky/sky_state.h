@@ -18,18 +18,18 @@ struct StartUpConstants {
 
 // Place, object and time as the last recomputation left them.
 struct SkyPosition {
-  Tagged clockSeconds;       // whole seconds since midnight: 16-bit up to 32767, else 32-bit
-  Tagged summerTime;         // 16-bit 0 or 1
-  Tagged longitudeSeconds;   // seconds of time, east positive
-  Tagged localSiderealTime;  // seconds; a 32-bit whole number once wrapped past a day
-  Tagged hourAngleSeconds;   // seconds
-  Tagged latitude;           // radians
-  Tagged rightAscension;     // seconds of time
-  Tagged declination;        // radians
-  Tagged hourAngle;          // radians
+  Tagged clockSeconds;          // whole seconds since midnight: 16-bit up to 32767, else 32-bit
+  Tagged summerTime;            // 16-bit 0 or 1
+  Tagged longitudeSeconds;      // seconds of time, east positive
+  Tagged localSiderealTime;     // seconds; a 32-bit whole number once wrapped past a day
+  Tagged hourAngleSeconds;      // seconds
+  Tagged latitude;              // radians
+  Tagged rightAscension;        // seconds of time
+  Tagged declination;           // radians
+  Tagged hourAngle;             // radians
   std::array<Tagged, 3> dms{};  // scratch hours, minutes, seconds
-  Tagged targetAltitude;     // radians, positive above the horizon
-  Tagged targetAzimuth;      // radians, 0 north, pi/2 east
+  Tagged targetAltitude;        // radians, positive above the horizon
+  Tagged targetAzimuth;         // radians, 0 north, pi/2 east
 };
 
 }  // namespace sky

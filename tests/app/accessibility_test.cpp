@@ -37,8 +37,7 @@ TEST(Accessibility, BoxesAndBarsAreFoundByNameWithTheirContents) {
     ASSERT_NE(box, nullptr) << name;
     EXPECT_EQ(box->role(), QAccessible::EditableText) << name;
     ASSERT_NE(box->textInterface(), nullptr) << name;
-    EXPECT_EQ(box->textInterface()->text(0, box->textInterface()->characterCount()),
-              c.Get<app::TextBox>(name).text())
+    EXPECT_EQ(box->textInterface()->text(0, box->textInterface()->characterCount()), c.Get<app::TextBox>(name).text())
         << name;
   }
   EXPECT_EQ(Find(root, "W1")->textInterface()->text(0, 2), "52");

@@ -46,31 +46,30 @@ TEST_P(MirrorTest, OperatorActionMovesBarAndRewritesBox) {
   EXPECT_EQ(box.text().toStdString(), c.expectedText);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Panel, MirrorTest,
-    ::testing::Values(
-        // Up raises where Top is the larger value.
-        MirrorCase{"VScroll1", "L1", 0, MirrorCase::Up, 1, "1"},
-        // At the end of the range the arrow changes nothing, so nothing runs.
-        MirrorCase{"VScroll1", "L1", 359, MirrorCase::Up, 359, "typed"},
-        MirrorCase{"VScroll1", "L1", 0, MirrorCase::Down, 0, "typed"},
-        MirrorCase{"VScroll4", "W1", -88, MirrorCase::Down, -89, "-89"},
-        MirrorCase{"VScroll10", "De1", 0, MirrorCase::Down, -1, "-1"},
-        MirrorCase{"VScroll6", "W3", 59, MirrorCase::Down, 58, "58"},
-        MirrorCase{"VScroll7", "RA1", 23, MirrorCase::Down, 22, "22"},
-        MirrorCase{"VScroll12", "De3", -59, MirrorCase::Up, -58, "-58"},
-        MirrorCase{"VScroll13", "Text4", 32767, MirrorCase::Down, 32766, "32766"},
-        MirrorCase{"VScroll14", "Text5", 1, MirrorCase::Up, 2, "2"},
-        MirrorCase{"VScroll18", "Text19", 5000, MirrorCase::TroughDown, 4995, "4995"},
-        MirrorCase{"VScroll18", "Text19", 3, MirrorCase::TroughDown, 1, "1"},
-        MirrorCase{"VScroll18", "Text19", 4998, MirrorCase::TroughUp, 5000, "5000"}));
+INSTANTIATE_TEST_SUITE_P(Panel, MirrorTest,
+                         ::testing::Values(
+                             // Up raises where Top is the larger value.
+                             MirrorCase{"VScroll1", "L1", 0, MirrorCase::Up, 1, "1"},
+                             // At the end of the range the arrow changes nothing, so nothing runs.
+                             MirrorCase{"VScroll1", "L1", 359, MirrorCase::Up, 359, "typed"},
+                             MirrorCase{"VScroll1", "L1", 0, MirrorCase::Down, 0, "typed"},
+                             MirrorCase{"VScroll4", "W1", -88, MirrorCase::Down, -89, "-89"},
+                             MirrorCase{"VScroll10", "De1", 0, MirrorCase::Down, -1, "-1"},
+                             MirrorCase{"VScroll6", "W3", 59, MirrorCase::Down, 58, "58"},
+                             MirrorCase{"VScroll7", "RA1", 23, MirrorCase::Down, 22, "22"},
+                             MirrorCase{"VScroll12", "De3", -59, MirrorCase::Up, -58, "-58"},
+                             MirrorCase{"VScroll13", "Text4", 32767, MirrorCase::Down, 32766, "32766"},
+                             MirrorCase{"VScroll14", "Text5", 1, MirrorCase::Up, 2, "2"},
+                             MirrorCase{"VScroll18", "Text19", 5000, MirrorCase::TroughDown, 4995, "4995"},
+                             MirrorCase{"VScroll18", "Text19", 3, MirrorCase::TroughDown, 1, "1"},
+                             MirrorCase{"VScroll18", "Text19", 4998, MirrorCase::TroughUp, 5000, "5000"}));
 
 TEST(InputPanel, EveryPlaceAndCoordinateBarMirrorsIntoItsOwnBox) {
   ControllerFixture f;
   const std::pair<const char*, const char*> pairs[] = {
-      {"VScroll1", "L1"},   {"VScroll2", "L2"},   {"VScroll3", "L3"},   {"VScroll4", "W1"},
-      {"VScroll5", "W2"},   {"VScroll6", "W3"},   {"VScroll7", "RA1"},  {"VScroll8", "RA2"},
-      {"VScroll9", "RA3"},  {"VScroll10", "De1"}, {"VScroll11", "De2"}, {"VScroll12", "De3"}};
+      {"VScroll1", "L1"},  {"VScroll2", "L2"},   {"VScroll3", "L3"},   {"VScroll4", "W1"},
+      {"VScroll5", "W2"},  {"VScroll6", "W3"},   {"VScroll7", "RA1"},  {"VScroll8", "RA2"},
+      {"VScroll9", "RA3"}, {"VScroll10", "De1"}, {"VScroll11", "De2"}, {"VScroll12", "De3"}};
   int n = 1;
   for (auto [barName, boxName] : pairs) {
     f.controller.controls().Get<ScrollBar>(barName).SetValue(n);

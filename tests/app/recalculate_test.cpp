@@ -125,7 +125,7 @@ TEST(Recalculate, RatioBoxesFollowTheBars) {
   f.controller.StartUp();
   auto& c = f.controller.controls();
   c.VScroll13.SetValue(100);
-  EXPECT_EQ(c.Text4.text(), "100");  // at once
+  EXPECT_EQ(c.Text4.text(), "100");          // at once
   EXPECT_EQ(c.Text11.text(), "1073676289");  // the design's 32767 x 32767 until recomputed
   c.VScroll14.SetValue(200);
   c.VScroll16.SetValue(100);

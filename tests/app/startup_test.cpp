@@ -92,11 +92,11 @@ namespace {
 
 TEST(ControllerStateTest, EveryVariableStartsAtItsInitialValue) {
   app::ControllerState s;
-  for (const sky::Tagged* t : {&s.port.statusPort, &s.port.dataPort, &s.sky.clockSeconds, &s.constants.epochDate,
-                               &s.constants.pi, &s.constants.siderealGain, &s.sky.summerTime, &s.geometry.mechRatioRaAz,
-                               &s.geometry.totalRatioRaAz, &s.sky.localSiderealTime, &s.sky.hourAngle,
-                               &s.model.modelAltitude, &s.model.stepsRaAz, &s.steps.doneDecAlt, &s.steps.dirRaAz,
-                               &s.steps.nudgeRaAz, &s.objectCount}) {
+  for (const sky::Tagged* t :
+       {&s.port.statusPort, &s.port.dataPort, &s.sky.clockSeconds, &s.constants.epochDate, &s.constants.pi,
+        &s.constants.siderealGain, &s.sky.summerTime, &s.geometry.mechRatioRaAz, &s.geometry.totalRatioRaAz,
+        &s.sky.localSiderealTime, &s.sky.hourAngle, &s.model.modelAltitude, &s.model.stepsRaAz, &s.steps.doneDecAlt,
+        &s.steps.dirRaAz, &s.steps.nudgeRaAz, &s.objectCount}) {
     EXPECT_TRUE(t->isEmpty());
     EXPECT_EQ(t->Show('.'), "");  // empty shows as the empty text
     EXPECT_EQ(t->value(), 0.0);   // and counts as 0

@@ -53,9 +53,7 @@ std::string ToString(const Rgb& c) {
   return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
 }
 
-std::string ToString(const QColor& c) {
-  return ToString(Rgb{c.red(), c.green(), c.blue()});
-}
+std::string ToString(const QColor& c) { return ToString(Rgb{c.red(), c.green(), c.blue()}); }
 
 const Rgb kUnchecked{};
 const Rgb kDarkRed{192, 0, 0};
@@ -95,8 +93,7 @@ struct Row {
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
-Row Caption(const char* name, int l, int t, int w, int h, const char* text, Rgb back = kDarkRed,
-            Rgb fore = kWhite) {
+Row Caption(const char* name, int l, int t, int w, int h, const char* text, Rgb back = kDarkRed, Rgb fore = kWhite) {
   Row r{name, Kind::Caption, l, t, w, h, text};
   r.back = back;
   r.fore = fore;
@@ -114,8 +111,7 @@ Row ValueBox(const char* name, int l, int t, int w, int h, const char* text, Rgb
   return r;
 }
 
-Row TextBox(const char* name, int l, int t, int w, int h, const char* text, Align align,
-            Rgb back = kUnchecked) {
+Row TextBox(const char* name, int l, int t, int w, int h, const char* text, Align align, Rgb back = kUnchecked) {
   Row r{name, Kind::Text, l, t, w, h, text};
   r.back = back;
   r.align = align;
@@ -123,8 +119,8 @@ Row TextBox(const char* name, int l, int t, int w, int h, const char* text, Alig
   return r;
 }
 
-Row Scroll(const char* name, int l, int t, int w, int h, int top, int bottom, int initial,
-           int pageStep = 1, bool enabled = true) {
+Row Scroll(const char* name, int l, int t, int w, int h, int top, int bottom, int initial, int pageStep = 1,
+           bool enabled = true) {
   Row r{name, Kind::Scroll, l, t, w, h};
   r.scrollTop = top;
   r.scrollBottom = bottom;
@@ -150,8 +146,7 @@ Row Combo(const char* name, int l, int t, int w, int h, const char* text, Rgb ba
   return r;
 }
 
-Row Check(const char* name, int l, int t, int w, int h, const char* text, Rgb back,
-          Rgb fore = kUnchecked) {
+Row Check(const char* name, int l, int t, int w, int h, const char* text, Rgb back, Rgb fore = kUnchecked) {
   Row r{name, Kind::Check, l, t, w, h, text};
   r.back = back;
   r.fore = fore;
@@ -185,6 +180,7 @@ Row Bar(const char* name, int l, int t, int w, int h, Rgb fill) {
   return r;
 }
 
+// clang-format off
 const std::vector<Row>& Design() {
   static const std::vector<Row> rows = {
       // Background.
@@ -336,13 +332,13 @@ const std::vector<Row>& Design() {
   };
   return rows;
 }
+// clang-format on
 
 int ToPixels(int twips) { return static_cast<int>(std::lround(twips / 15.0)); }
 
 // A line of no height is still one pixel high on screen.
 QRect ExpectedGeometry(const Row& row) {
-  return QRect(ToPixels(row.left), ToPixels(row.top), ToPixels(row.width),
-               std::max(1, ToPixels(row.height)));
+  return QRect(ToPixels(row.left), ToPixels(row.top), ToPixels(row.width), std::max(1, ToPixels(row.height)));
 }
 
 std::string ToString(const QRect& r) {
@@ -536,9 +532,7 @@ TEST_P(WindowDesignControl, MatchesDesign) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowDesign, WindowDesignControl, ::testing::ValuesIn(Design()),
-                         [](const ::testing::TestParamInfo<Row>& info) {
-                           return std::string(info.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // The window as a whole.
@@ -570,8 +564,8 @@ TEST_F(WindowDesign, EveryControlIsPresentAndNothingElse) {
     auto* w = qobject_cast<QWidget*>(child);
     if (!w) continue;
     const std::string name = w->objectName().toStdString();
-    EXPECT_TRUE(names.count(name)) << "widget not in the design: \"" << name << "\" ("
-                                   << w->metaObject()->className() << ")";
+    EXPECT_TRUE(names.count(name)) << "widget not in the design: \"" << name << "\" (" << w->metaObject()->className()
+                                   << ")";
     EXPECT_TRUE(found.insert(name).second) << "two widgets named " << name;
   }
   for (const std::string& name : names) EXPECT_TRUE(found.count(name)) << "missing: " << name;
@@ -585,8 +579,7 @@ TEST_F(WindowDesign, StackingFromBackToFront) {
     if (auto* w = qobject_cast<QWidget*>(child)) order[w->objectName().toStdString()] = position++;
   for (const Row& row : Design()) ASSERT_TRUE(order.count(row.name)) << "missing: " << row.name;
 
-  const std::vector<std::string> frames = {"Shape5", "Shape6", "Shape7", "Shape8",
-                                           "Shape9", "Shape10", "Shape11"};
+  const std::vector<std::string> frames = {"Shape5", "Shape6", "Shape7", "Shape8", "Shape9", "Shape10", "Shape11"};
   const std::vector<std::string> bars = {"Shape13", "Shape14", "Shape15", "Shape12"};
 
   EXPECT_EQ(order["Line12"], 0) << "the line lies at the very back";
@@ -595,8 +588,7 @@ TEST_F(WindowDesign, StackingFromBackToFront) {
   EXPECT_EQ(order["Command8"], position - 1) << "the close button is frontmost";
 
   for (const std::string& frame : frames)
-    for (const std::string& bar : bars)
-      EXPECT_LT(order[frame], order[bar]) << frame << " must lie under " << bar;
+    for (const std::string& bar : bars) EXPECT_LT(order[frame], order[bar]) << frame << " must lie under " << bar;
   for (const std::string& frame : frames)
     EXPECT_LT(order[frame], order["Picture2"]) << frame << " must lie under Picture2";
   EXPECT_LT(order["Shape13"], order["Shape14"]) << "red under green";
@@ -606,8 +598,8 @@ TEST_F(WindowDesign, StackingFromBackToFront) {
   for (const Row& control : Design()) {
     if (!IsInputControl(control.kind) || std::string(control.name) == "Command8") continue;
     for (const Row& under : Design()) {
-      const bool backdrop = under.kind == Kind::Shape ||
-                            (under.kind == Kind::Picture && std::string(under.name) != "Picture1");
+      const bool backdrop =
+          under.kind == Kind::Shape || (under.kind == Kind::Picture && std::string(under.name) != "Picture1");
       if (!backdrop) continue;
       EXPECT_LT(order[under.name], order[control.name]) << under.name << " must lie under " << control.name;
     }
@@ -672,18 +664,17 @@ TEST_P(WindowDesignArrow, ClickMovesValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     WindowDesign, WindowDesignArrow,
-    ::testing::Values(
-        ArrowCase{"LongitudeUpFromZero", "VScroll1", std::nullopt, kUpArrow, 1, "L1", "1"},
-        ArrowCase{"LongitudeUpAtTop", "VScroll1", 359, kUpArrow, 359, "L1", "359"},
-        ArrowCase{"LongitudeDownAtBottom", "VScroll1", std::nullopt, kDownArrow, 0},
-        ArrowCase{"LatitudeUpFromBottom", "VScroll4", std::nullopt, kUpArrow, -88, "W1", "-88"},
-        ArrowCase{"DeclinationDownFromZero", "VScroll10", 0, kDownArrow, -1, "De1", "-1"},
-        ArrowCase{"RatioUpAtTop", "VScroll13", std::nullopt, kUpArrow, 32767},
-        ArrowCase{"RatioDownFromTop", "VScroll13", std::nullopt, kDownArrow, 32766},
-        ArrowCase{"DeltaDownFromTop", "VScroll18", std::nullopt, kDownArrow, 4999, "Text19", "4999"},
-        ArrowCase{"PortDownRaises", "VScroll15", std::nullopt, kDownArrow, 1},
-        ArrowCase{"PortUpAtTop", "VScroll15", std::nullopt, kUpArrow, 0},
-        ArrowCase{"TrimIsDisabled", "VScroll19", std::nullopt, kDownArrow, 0}),
+    ::testing::Values(ArrowCase{"LongitudeUpFromZero", "VScroll1", std::nullopt, kUpArrow, 1, "L1", "1"},
+                      ArrowCase{"LongitudeUpAtTop", "VScroll1", 359, kUpArrow, 359, "L1", "359"},
+                      ArrowCase{"LongitudeDownAtBottom", "VScroll1", std::nullopt, kDownArrow, 0},
+                      ArrowCase{"LatitudeUpFromBottom", "VScroll4", std::nullopt, kUpArrow, -88, "W1", "-88"},
+                      ArrowCase{"DeclinationDownFromZero", "VScroll10", 0, kDownArrow, -1, "De1", "-1"},
+                      ArrowCase{"RatioUpAtTop", "VScroll13", std::nullopt, kUpArrow, 32767},
+                      ArrowCase{"RatioDownFromTop", "VScroll13", std::nullopt, kDownArrow, 32766},
+                      ArrowCase{"DeltaDownFromTop", "VScroll18", std::nullopt, kDownArrow, 4999, "Text19", "4999"},
+                      ArrowCase{"PortDownRaises", "VScroll15", std::nullopt, kDownArrow, 1},
+                      ArrowCase{"PortUpAtTop", "VScroll15", std::nullopt, kUpArrow, 0},
+                      ArrowCase{"TrimIsDisabled", "VScroll19", std::nullopt, kDownArrow, 0}),
     [](const ::testing::TestParamInfo<ArrowCase>& info) { return std::string(info.param.label); });
 
 class WindowDesignBehaviour : public ::testing::Test {};

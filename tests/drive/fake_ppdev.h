@@ -37,15 +37,17 @@ class FakePpdev : public drive::PpdevSystem {
   }
 
   static std::string RequestName(unsigned long request) {
-    static const std::map<unsigned long, std::string> names{{PPCLAIM, "PPCLAIM"},     {PPRELEASE, "PPRELEASE"},
-                                                            {PPRSTATUS, "PPRSTATUS"}, {PPRDATA, "PPRDATA"},
+    static const std::map<unsigned long, std::string> names{{PPCLAIM, "PPCLAIM"},
+                                                            {PPRELEASE, "PPRELEASE"},
+                                                            {PPRSTATUS, "PPRSTATUS"},
+                                                            {PPRDATA, "PPRDATA"},
                                                             {PPWDATA, "PPWDATA"}};
     auto name = names.find(request);
     return name != names.end() ? name->second : std::to_string(request);
   }
 
-  int openResult = 3;                            // the descriptor, or -errno
-  std::map<unsigned long, int> failures;         // request -> -errno
+  int openResult = 3;                     // the descriptor, or -errno
+  std::map<unsigned long, int> failures;  // request -> -errno
   unsigned char status = 0x7F;
   unsigned char data = 0x0E;
   std::vector<std::string> journal;

@@ -26,18 +26,16 @@ void PrintTo(const GeometryCase& c, std::ostream* os) { *os << c.name; }
 
 const GeometryCase kCases[] = {
     // The Dec/Alt factor is the float nearest 0.0001, 9.999999747378752e-05.
-    {"ratios_100_200", 100, 200, 20000, sky::NumberKind::Int16, 20000.0f, 0.000314159265358979,
-     0.0003141592574226484, "20000", "20000", "64.8", "64.8"},
-    {"ratios_1_1", 1, 1, 1, sky::NumberKind::Int16, 1.0f, 2 * sky::kPi, 2 * sky::kPi, "1", "1", "1296000",
-     "1296000"},
-    {"ratios_1_3", 1, 3, 3, sky::NumberKind::Int16, 3.0f, 2.094395102393193, 2.0943951648110315, "3", "3",
-     "432000", "432000"},
+    {"ratios_100_200", 100, 200, 20000, sky::NumberKind::Int16, 20000.0f, 0.000314159265358979, 0.0003141592574226484,
+     "20000", "20000", "64.8", "64.8"},
+    {"ratios_1_1", 1, 1, 1, sky::NumberKind::Int16, 1.0f, 2 * sky::kPi, 2 * sky::kPi, "1", "1", "1296000", "1296000"},
+    {"ratios_1_3", 1, 3, 3, sky::NumberKind::Int16, 3.0f, 2.094395102393193, 2.0943951648110315, "3", "3", "432000",
+     "432000"},
     // Past 16 bits the Ra/Az total widens; the Dec/Alt total loses its last
     // digits in the float (1073676289 held as 1073676288).
     {"ratios_32767", 32767, 32767, 1073676289, sky::NumberKind::Int32, 1073676288.0f, 0.0, 0.0, "1073676289",
      "1.073676E+09", nullptr, nullptr},
-    {"ratios_182_181", 182, 181, 32942, sky::NumberKind::Int32, 32942.0f, 0.0, 0.0, "32942", "32942", nullptr,
-     nullptr},
+    {"ratios_182_181", 182, 181, 32942, sky::NumberKind::Int32, 32942.0f, 0.0, 0.0, "32942", "32942", nullptr, nullptr},
 };
 
 class DriveGeometryExample : public ::testing::TestWithParam<GeometryCase> {};

@@ -39,8 +39,8 @@ TEST_P(PpdevLifecycle, ClaimsReadsStatusWritesDataAndReleases) {
   port.Close();
   port.Close();
 
-  const Journal expected{"open " + path + " O_RDWR", "ioctl 3 PPCLAIM", "ioctl 3 PPRSTATUS", "ioctl 3 PPRDATA",
-                         "ioctl 3 PPWDATA 14",        "ioctl 3 PPWDATA 12", "ioctl 3 PPRELEASE", "close 3"};
+  const Journal expected{"open " + path + " O_RDWR", "ioctl 3 PPCLAIM",    "ioctl 3 PPRSTATUS", "ioctl 3 PPRDATA",
+                         "ioctl 3 PPWDATA 14",       "ioctl 3 PPWDATA 12", "ioctl 3 PPRELEASE", "close 3"};
   EXPECT_EQ(system->journal, expected);
   EXPECT_FALSE(port.IsOpen());
 }
@@ -98,13 +98,14 @@ TEST_P(PpdevOpenFailure, LeavesNothingOpenAndSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     OpenAndClaim, PpdevOpenFailure,
-    testing::Values(OpenFailure{"NoPermission", -EACCES, 0, {"open /dev/parport0 O_RDWR"},
-                                "/dev/parport0: Permission denied"},
-                    OpenFailure{"NoDevice", -ENOENT, 0, {"open /dev/parport0 O_RDWR"},
-                                "/dev/parport0: No such file or directory"},
-                    OpenFailure{"ClaimedElsewhere", 5, -EBUSY,
-                                {"open /dev/parport0 O_RDWR", "ioctl 5 PPCLAIM", "close 5"},
-                                "/dev/parport0: nie można przejąć portu: Device or resource busy"}),
+    testing::Values(
+        OpenFailure{"NoPermission", -EACCES, 0, {"open /dev/parport0 O_RDWR"}, "/dev/parport0: Permission denied"},
+        OpenFailure{"NoDevice", -ENOENT, 0, {"open /dev/parport0 O_RDWR"}, "/dev/parport0: No such file or directory"},
+        OpenFailure{"ClaimedElsewhere",
+                    5,
+                    -EBUSY,
+                    {"open /dev/parport0 O_RDWR", "ioctl 5 PPCLAIM", "close 5"},
+                    "/dev/parport0: nie można przejąć portu: Device or resource busy"}),
     [](const testing::TestParamInfo<OpenFailure>& info) { return std::string(info.param.name); });
 
 // A device that goes away while open: each call reports, nothing crashes, and

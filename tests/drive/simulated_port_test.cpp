@@ -34,8 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
     StepGeneratorBytes, SimulatedDecoding,
     testing::Values(
         // Rest byte 14 (dirRaAz 1, dirDecAlt 0): both lines rise from the start value.
-        Trace{"FirstRestByteRaisesBothLines", {14}, -1, -1},
-        Trace{"DecAltPulseDirectionZero", {14, 12, 14}, -1, -2},
+        Trace{"FirstRestByteRaisesBothLines", {14}, -1, -1}, Trace{"DecAltPulseDirectionZero", {14, 12, 14}, -1, -2},
         Trace{"RaAzPulseDirectionOne", {14, 10, 14}, 0, -1},
         Trace{"ThreeRaAzPulsesDirectionZero", {6, 2, 6, 2, 6, 2, 6}, -4, -1},
         // dirDecAlt 1, dirRaAz 0: the bytes 5 then 7 of a Dec/Alt pulse.
@@ -43,13 +42,11 @@ INSTANTIATE_TEST_SUITE_P(
         Trace{"BothAxesForward", {15, 13, 15, 13, 15, 11, 15, 11, 15, 11, 15}, 2, 1},
         // A line held low over several writes counts once, when it rises.
         Trace{"LineHeldLowCountsOnce", {14, 12, 12, 12, 14}, -1, -2},
-        Trace{"LineHeldHighCountsNothing", {14, 14, 14}, -1, -1},
-        Trace{"NoRiseNoCount", {14, 12}, -1, -1},
+        Trace{"LineHeldHighCountsNothing", {14, 14, 14}, -1, -1}, Trace{"NoRiseNoCount", {14, 12}, -1, -1},
         // The direction of the last byte that held the line low decides.
         Trace{"DirectionTurnedWhileLow", {14, 12, 13, 15}, -1, 0},
         // A first byte that keeps both lines low takes over the low phase of the start value.
-        Trace{"FirstByteKeepsBothLow", {9, 15}, 1, 1},
-        Trace{"FirstByteZeroChangesNothing", {0}, 0, 0}),
+        Trace{"FirstByteKeepsBothLow", {9, 15}, 1, 1}, Trace{"FirstByteZeroChangesNothing", {0}, 0, 0}),
     [](const testing::TestParamInfo<Trace>& info) { return std::string(info.param.name); });
 
 TEST(SimulatedPort, StartsWithDriveOffAndDataZero) {

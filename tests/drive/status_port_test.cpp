@@ -52,8 +52,11 @@ INSTANTIATE_TEST_SUITE_P(Bytes, StatusByte,
 
 // Addresses that cannot be a status register are not read at all, and count as drive off.
 TEST(ReadStatusPort, UnusableAddressIsNotReadAndMeansOff) {
-  const sky::Tagged addresses[] = {sky::Tagged(), sky::Tagged::Int16(0), sky::Tagged::Int16(-633),
-                                   sky::Tagged::Int32(65536 + 889), sky::Tagged::Float64(1e9),
+  const sky::Tagged addresses[] = {sky::Tagged(),
+                                   sky::Tagged::Int16(0),
+                                   sky::Tagged::Int16(-633),
+                                   sky::Tagged::Int32(65536 + 889),
+                                   sky::Tagged::Float64(1e9),
                                    sky::Tagged::Float64(-0.4)};
   for (const sky::Tagged& address : addresses) {
     PresetPort port(uint8_t{0x00});

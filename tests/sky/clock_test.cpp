@@ -14,9 +14,9 @@ struct SerialCase {
 
 TEST(DateSerial, CountsDaysFromDayZero) {
   const SerialCase cases[] = {
-      {1899, 12, 30, 0},     {1899, 12, 29, -1},    {1900, 1, 1, 2},       {1900, 3, 1, 61},
-      {1993, 9, 23, 34235},  {1980, 1, 1, 29221},   {2000, 2, 29, 36585},  {2000, 3, 1, 36586},
-      {2004, 7, 3, 38171},   {2100, 2, 28, 73109},  {2100, 3, 1, 73110},   {2100, 12, 31, 73415},
+      {1899, 12, 30, 0},    {1899, 12, 29, -1},   {1900, 1, 1, 2},      {1900, 3, 1, 61},
+      {1993, 9, 23, 34235}, {1980, 1, 1, 29221},  {2000, 2, 29, 36585}, {2000, 3, 1, 36586},
+      {2004, 7, 3, 38171},  {2100, 2, 28, 73109}, {2100, 3, 1, 73110},  {2100, 12, 31, 73415},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DateSerial(c.year, c.month, c.day), c.serial) << c.year << '-' << c.month << '-' << c.day;
@@ -26,8 +26,8 @@ TEST(DateSerial, CountsDaysFromDayZero) {
 
 TEST(DayZeroSeconds, RoundTripAcrossDaysYearsAndDayZero) {
   const ClockReading readings[] = {
-      {1899, 12, 30, 0, 0, 0}, {1899, 12, 29, 23, 59, 59}, {1980, 1, 1, 12, 0, 0},
-      {2000, 2, 29, 23, 59, 59}, {2100, 12, 31, 0, 0, 1}, {1850, 6, 15, 7, 8, 9},
+      {1899, 12, 30, 0, 0, 0},   {1899, 12, 29, 23, 59, 59}, {1980, 1, 1, 12, 0, 0},
+      {2000, 2, 29, 23, 59, 59}, {2100, 12, 31, 0, 0, 1},    {1850, 6, 15, 7, 8, 9},
   };
   for (const auto& r : readings) {
     EXPECT_EQ(ReadingFromDayZero(SecondsFromDayZero(r)), r) << r.year << '-' << r.month << '-' << r.day;

@@ -23,9 +23,8 @@ struct ClockCase {
 
 TEST(ClockSeconds, WholeSecondsOfTheDayWidenedPast32767) {
   const ClockCase cases[] = {
-      {0, 0, 0, 0, NumberKind::Int16},         {9, 6, 7, 32767, NumberKind::Int16},
-      {9, 6, 8, 32768, NumberKind::Int32},     {22, 0, 0, 79200, NumberKind::Int32},
-      {23, 59, 59, 86399, NumberKind::Int32},
+      {0, 0, 0, 0, NumberKind::Int16},      {9, 6, 7, 32767, NumberKind::Int16},    {9, 6, 8, 32768, NumberKind::Int32},
+      {22, 0, 0, 79200, NumberKind::Int32}, {23, 59, 59, 86399, NumberKind::Int32},
   };
   for (const auto& c : cases) {
     const Tagged s = ClockSeconds({2004, 7, 3, c.hour, c.minute, c.second});
@@ -61,10 +60,7 @@ TEST(HmsToSeconds, HoursMinutesSecondsInOrder) {
 
 TEST(LongitudeToSeconds, OneDegreeIs240Seconds) {
   const DmsCase cases[] = {
-      {21, 0, 0, 5040.0},
-      {16, 55, 30, 4062.0},
-      {16, 55, 31, 4062.066666666667},
-      {359, 59, 59, 86399.93333333333},
+      {21, 0, 0, 5040.0}, {16, 55, 30, 4062.0}, {16, 55, 31, 4062.066666666667}, {359, 59, 59, 86399.93333333333},
       {0, 0, 0, 0.0},
   };
   for (const auto& c : cases) {

@@ -29,16 +29,20 @@ struct HorizontalCase {
 void PrintTo(const HorizontalCase& c, std::ostream* os) { *os << c.name; }
 
 const HorizontalCase kCases[] = {
-    {"worked", 0.9116436459583707, 0.6769017097019446, 5.437718728692661, 0.9473456791115427, {54, 16, 44},
-     1.6139077087093627, {92, 28, 12}},
+    {"worked",
+     0.9116436459583707,
+     0.6769017097019446,
+     5.437718728692661,
+     0.9473456791115427,
+     {54, 16, 44},
+     1.6139077087093627,
+     {92, 28, 12}},
     // x becomes exactly 1; the guard holds the altitude 72" short.
-    {"zenith", Dms(52, 14, 0), Dms(52, 14, 0), 0.0, 1.5704510598101804, {89, 58, 48}, 1.5705735014787836,
-     {89, 59, 14}},
+    {"zenith", Dms(52, 14, 0), Dms(52, 14, 0), 0.0, 1.5704510598101804, {89, 58, 48}, 1.5705735014787836, {89, 59, 14}},
     // c becomes exactly -1; sin 0 is 0, so no reflection.
     {"upper culmination", Dms(52, 14, 0), Dms(20, 0, 0), 0.0, 0.0, {}, 3.1412473866050754, {179, 58, 48}},
     // sin pi is a tiny positive number for the inexact pi: reflected.
-    {"lower culmination", Dms(52, 14, 0), Dms(60, 0, 0), HourAngleOf(43200), 0.0, {}, 6.282840040194865,
-     {359, 58, 48}},
+    {"lower culmination", Dms(52, 14, 0), Dms(60, 0, 0), HourAngleOf(43200), 0.0, {}, 6.282840040194865, {359, 58, 48}},
     // x about -2.8e-15: shows as below the horizon.
     {"equator six hours east", Dms(52, 14, 0), 0.0, HourAngleOf(64800), 0.0, {-1, 60, 0}, 0.0, {89, 60, 0}},
 };

@@ -28,10 +28,20 @@ struct Int16Case {
 
 TEST(StoreInt16, HalvesGoToEvenAndOutOfRangeDoesNotFit) {
   const Int16Case cases[] = {
-      {2.5, 2},          {3.5, 4},          {-2.5, -2},          {0.5, 0},
-      {1.5, 2},          {2.7, 3},          {-2.7, -3},          {59.0, 59},
-      {32767.0, 32767},  {32767.4, 32767},  {32767.5, std::nullopt},
-      {32768.0, std::nullopt},              {-32768.5, -32768},  {-32768.6, std::nullopt},
+      {2.5, 2},
+      {3.5, 4},
+      {-2.5, -2},
+      {0.5, 0},
+      {1.5, 2},
+      {2.7, 3},
+      {-2.7, -3},
+      {59.0, 59},
+      {32767.0, 32767},
+      {32767.4, 32767},
+      {32767.5, std::nullopt},
+      {32768.0, std::nullopt},
+      {-32768.5, -32768},
+      {-32768.6, std::nullopt},
       {std::numeric_limits<double>::quiet_NaN(), std::nullopt},
   };
   for (const auto& c : cases) {
@@ -70,15 +80,15 @@ struct RemainderCase {
 
 TEST(Remainder, RoundsOperandsFirstAndKeepsTheDividendsSign) {
   const RemainderCase cases[] = {
-      {12.6, 5, 3},                  // 12.6 becomes 13
-      {86400.5, 86400, 0},           // 86400.5 becomes 86400
-      {86401.5, 86400, 2},           // 86401.5 becomes 86402
+      {12.6, 5, 3},         // 12.6 becomes 13
+      {86400.5, 86400, 0},  // 86400.5 becomes 86400
+      {86401.5, 86400, 2},  // 86401.5 becomes 86402
       {1005789.9871618333, 86400, 55390},
       {-7, 3, -1},
       {7, -3, 1},
       {7, 0, std::nullopt},
-      {7, 0.4, std::nullopt},        // the divisor rounds to 0
-      {3e9, 86400, std::nullopt},    // does not fit in 32 bits
+      {7, 0.4, std::nullopt},      // the divisor rounds to 0
+      {3e9, 86400, std::nullopt},  // does not fit in 32 bits
       {-2147483648.0, -1, 0},
   };
   for (const auto& c : cases) {
@@ -165,8 +175,8 @@ TEST(Show, FifteenOrSevenSignificantDigitsWithoutTrailingZeros) {
       {0.99999999999999999, false, '.', "1"},
   };
   for (const auto& c : cases) {
-    const std::string shown = c.asFloat ? ShowFloat(static_cast<float>(c.value), c.separator)
-                                        : ShowDouble(c.value, c.separator);
+    const std::string shown =
+        c.asFloat ? ShowFloat(static_cast<float>(c.value), c.separator) : ShowDouble(c.value, c.separator);
     EXPECT_EQ(shown, c.shown) << c.value << (c.asFloat ? " as float" : " as double");
   }
   EXPECT_EQ(ShowInteger(-17), "-17");

@@ -69,6 +69,7 @@ struct ExampleCase {
 
 // The examples of the sky section with standard mean sidereal time. Each is
 // also checked against ERFA below.
+// clang-format off
 const ExampleCase kExamples[] = {
     // 22:00 summer time is 20:00 UT; ERFA: 16 h 12 m 42.98 s.
     {"worked", {2004, 7, 3, 22, 0, 0}, {21, 0, 0}, {18, 36, 56}, 1, 77040.0f, 3936, 58363, NumberKind::Int32,
@@ -89,6 +90,7 @@ const ExampleCase kExamples[] = {
     {"grayed", {2004, 7, 3, 22, 0, 0}, {21, 0, 0}, {18, 36, 56}, 2, 77040.0f, 3936, 58363, NumberKind::Int32,
      77747, {16, 12, 43}, {21, 35, 47}},
 };
+// clang-format on
 
 void PrintTo(const ExampleCase& c, std::ostream* os) { *os << c.name; }
 
@@ -117,12 +119,11 @@ TEST_P(SiderealExample, MatchesTheRecomputedValuesAndErfa) {
   EXPECT_LE(std::fabs(DifferenceModDay(out->localSiderealTime.value(), erfa)), 0.5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, SiderealExample, ::testing::ValuesIn(kExamples),
-                         [](const auto& info) {
-                           std::string name;
-                           for (const char ch : std::string(info.param.name)) name += std::isalnum(ch) ? ch : '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Examples, SiderealExample, ::testing::ValuesIn(kExamples), [](const auto& info) {
+  std::string name;
+  for (const char ch : std::string(info.param.name)) name += std::isalnum(ch) ? ch : '_';
+  return name;
+});
 
 TEST(ShowSkyBoxes, ShowsTheWholeTriples) {
   const auto out = ComputeSky(Place({21, 0, 0}), {2004, 7, 3, 22, 0, 0}, 1, SkyConstants{});
@@ -141,7 +142,7 @@ TEST(WrapSiderealTime, OnlyAboveADayAndToWholeSeconds) {
   const WrapCase cases[] = {
       {86400.0, 86400.0, NumberKind::Float64},  // not wrapped: shows 24, 0, 0
       {86399.9, 86399.9, NumberKind::Float64},
-      {86400.5, 0.0, NumberKind::Int32},        // 86400.5 rounds to 86400
+      {86400.5, 0.0, NumberKind::Int32},  // 86400.5 rounds to 86400
       {86401.5, 2.0, NumberKind::Int32},
       {1005789.9871618333, 55390.0, NumberKind::Int32},
       {-1140896.2686086667, -1140896.2686086667, NumberKind::Float64},
@@ -164,10 +165,8 @@ TEST(HourAngle, CorrectedAtMostOnceEachWay) {
     double hourAngleSeconds;
   };
   const HourAngleCase cases[] = {
-      {Tagged::Int32(20117), 20117, 0},
-      {Tagged::Float64(86400), 0, 86400},  // stays 86400
-      {Tagged::Int16(100), 200, 86300},
-      {Tagged::Int32(86399), -10, 9},
+      {Tagged::Int32(20117), 20117, 0},       {Tagged::Float64(86400), 0, 86400},  // stays 86400
+      {Tagged::Int16(100), 200, 86300},       {Tagged::Int32(86399), -10, 9},
       {Tagged::Float64(-200000), 0, -113600},  // raised once, still negative
   };
   for (const auto& c : cases) {
@@ -222,8 +221,8 @@ class SiderealAgainstErfa : public ::testing::Test {
     const double modelError = std::fabs(DifferenceModDay(unwrapped, erfa));
     worst_ = std::max(worst_, error);
     worstModel_ = std::max(worstModel_, modelError);
-    EXPECT_LE(error, 1.0) << reading.year << '-' << reading.month << '-' << reading.day << ' ' << reading.hour
-                          << ':' << reading.minute << ':' << reading.second << " lon " << Degrees(lon);
+    EXPECT_LE(error, 1.0) << reading.year << '-' << reading.month << '-' << reading.day << ' ' << reading.hour << ':'
+                          << reading.minute << ':' << reading.second << " lon " << Degrees(lon);
     // Before the wrap's rounding to whole seconds the formula is much closer.
     EXPECT_LE(modelError, 0.1);
   }
