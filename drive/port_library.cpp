@@ -27,7 +27,7 @@ bool PortLibrary::Open() {
   if (backend_) return true;
   backend_ = factory_ ? factory_(*selected_) : nullptr;
   if (!backend_) {
-    Failed(std::string(selected_->portName) + ": no backend for the port");
+    Failed(std::string(selected_->portName) + ": brak obsługi portu");
     return false;
   }
   lastError_.clear();
@@ -112,7 +112,10 @@ void PortLibrary::Succeeded() {
 }
 
 void PortLibrary::Failed(std::string why) {
-  lastError_ = why.empty() ? std::string(selected_->portName) + ": wywołanie nie powiodło się" : std::move(why);
+  if (why.empty()) why = std::string(selected_->portName) + ": wywołanie nie powiodło się";
+  // A port that stays unreadable fails on every tick; say so once.
+  if (why == lastError_) return;
+  lastError_ = std::move(why);
   Notify();
 }
 

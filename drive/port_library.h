@@ -61,7 +61,7 @@ class PortLibrary final : public ParallelPort {
   std::string FallbackReason() const;
 
   // Called after the backend changes, after the selection changes and
-  // whenever a call fails or the first call after a failure succeeds; not on
+  // whenever a call fails otherwise than the last one did, or the first call after a failure succeeds; not on
   // ordinary successful reads and writes.
   void SetListener(std::function<void()> listener) { listener_ = std::move(listener); }
 

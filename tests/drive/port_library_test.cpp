@@ -134,7 +134,7 @@ TEST_F(LibraryFixture, ClosedLibraryRefusesEverything) {
   EXPECT_EQ(*journal, (Journal{"open LPT1", "close LPT1"}));
 }
 
-TEST_F(LibraryFixture, ListenerHearsChangesAndFailuresNotEveryRead) {
+TEST_F(LibraryFixture, ListenerHearsChangesAndNewFailuresNotEveryCall) {
   int calls = 0;
   library.SetListener([&] { ++calls; });
   ASSERT_TRUE(library.Open());
@@ -146,6 +146,8 @@ TEST_F(LibraryFixture, ListenerHearsChangesAndFailuresNotEveryRead) {
   live->failReads = true;
   EXPECT_FALSE(library.Read(889).has_value());
   EXPECT_EQ(library.LastError(), "odczyt nieudany");
+  EXPECT_EQ(calls, 2);
+  library.Read(889);  // the same failure again, as on every tick: heard once
   EXPECT_EQ(calls, 2);
   library.Read(633);  // refused address
   EXPECT_EQ(calls, 3);
