@@ -60,9 +60,9 @@ class PortLibrary final : public ParallelPort {
   // Why the hardware is not in use while the simulation is live; empty otherwise.
   std::string FallbackReason() const;
 
-  // Called after the backend changes, after the selection changes and
-  // whenever a call fails otherwise than the last one did, or the first call after a failure succeeds; not on
-  // ordinary successful reads and writes.
+  // Called after the backend or the selection changes, when a call fails
+  // otherwise than the last one did, and when the first call after a failure
+  // succeeds; not on ordinary successful reads and writes.
   void SetListener(std::function<void()> listener) { listener_ = std::move(listener); }
 
  private:
