@@ -26,6 +26,13 @@ QString Digits(int value) { return QString::number(value); }
 
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
+// What the operator calls the boxes the sky section reads, in their order.
+constexpr const char* kSkyBoxLabels[12] = {
+    "długość, stopnie",      "długość, minuty",     "długość, sekundy",      "szerokość, stopnie",
+    "szerokość, minuty",     "szerokość, sekundy",  "rektascensja, godziny", "rektascensja, minuty",
+    "rektascensja, sekundy", "deklinacja, stopnie", "deklinacja, minuty",    "deklinacja, sekundy",
+};
+
 }  // namespace
 
 Controller::Controller(drive::PortLibrary& port, sky::Clock& clock, QLocale locale)
@@ -88,8 +95,9 @@ QString Controller::ShowDouble(double value) const {
 }
 
 void Controller::UpdateMessage() {
-  QString text = portProblem_;
-  if (!inputProblem_.isEmpty()) text = text.isEmpty() ? inputProblem_ : text + QStringLiteral("; ") + inputProblem_;
+  // The operator's own typing first: that is what they are looking at.
+  QString text = inputProblem_;
+  if (!portProblem_.isEmpty()) text = text.isEmpty() ? portProblem_ : text + QStringLiteral("; ") + portProblem_;
   if (text == lastMessage_) return;
   lastMessage_ = text;
   if (messageHook_) messageHook_(text);
@@ -177,7 +185,10 @@ void Controller::RecalculateSky() {
   QStringList unreadable;
   for (std::size_t i = 0; i < sky::kSkyFieldCount; ++i) {
     boxes[i]->SetMarked(read.unreadable[i]);
-    if (read.unreadable[i]) unreadable << QString::fromStdString(boxes[i]->name());
+    if (read.unreadable[i]) {
+      unreadable << QStringLiteral("%1 (%2)").arg(QString::fromUtf8(kSkyBoxLabels[i]),
+                                                  QString::fromStdString(boxes[i]->name()));
+    }
   }
 
   std::optional<sky::SkyOutputs> out;
@@ -191,7 +202,7 @@ void Controller::RecalculateSky() {
   }
   inputsUnreadable_ = !out.has_value();
   if (!unreadable.isEmpty()) {
-    inputProblem_ = QStringLiteral("Pole %1 nie zawiera liczby: obliczenia wstrzymane").arg(unreadable.join(", "));
+    inputProblem_ = QStringLiteral("Nie jest liczbą: %1; obliczenia wstrzymane").arg(unreadable.join(", "));
   } else if (!out) {
     inputProblem_ = QStringLiteral("Czas gwiazdowy poza zakresem: obliczenia wstrzymane");
   } else {

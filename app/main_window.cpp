@@ -416,6 +416,7 @@ void MainWindow::createStatusBar() {
     } else {
       statusBar()->showMessage(text);
     }
+    statusBar()->setToolTip(text);  // the whole message, when the bar cuts it short
   });
   refreshPortStatus();
 }
