@@ -252,6 +252,7 @@ QWidget* MainWindow::createWidget(Control& control) {
           pal.setColor(QPalette::Text, QColor(0, 0, 0));
         }
         edit->setPalette(pal);
+        edit->setToolTip(box.marked() ? QStringLiteral("Nie jest liczbą") : QString());
         edit->setVisible(box.visible());
         edit->setEnabled(box.enabled());
         placeWidget(edit, box);
