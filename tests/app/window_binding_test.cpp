@@ -123,3 +123,23 @@ TEST(WindowStatusBar, NamesTheSimulationAndItsSwitchDrivesTheInput) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WindowBinding, AnUnreadableBoxIsMarkedInTheWidgetUntilCorrected) {
+  WindowFixture f;
+  f.controller.StartUp();
+  auto* edit = qobject_cast<QLineEdit*>(f.window.widgetFor("De1"));
+  ASSERT_NE(edit, nullptr);
+  const QColor normal = edit->palette().color(QPalette::Base);
+  f.controller.controls().De1.TypeText("abc");
+  f.controller.ControlTick();
+  EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(255, 255, 0));
+  EXPECT_FALSE(edit->toolTip().isEmpty());
+  f.controller.controls().De1.TypeText("38");
+  f.controller.ControlTick();
+  EXPECT_EQ(edit->palette().color(QPalette::Base), normal);
+  EXPECT_TRUE(edit->toolTip().isEmpty());
+}
+
+}  // namespace
