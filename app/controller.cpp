@@ -36,7 +36,7 @@ constexpr const char* kSkyBoxLabels[12] = {
 }  // namespace
 
 Controller::Controller(drive::PortLibrary& port, sky::Clock& clock, QLocale locale)
-    : port_(port), clock_(clock), locale_(std::move(locale)), decimalSeparator_(SeparatorOf(locale_)) {
+    : port_(port), clock_(clock), decimalSeparator_(SeparatorOf(locale)) {
   WireHandlers();
 }
 

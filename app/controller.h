@@ -74,7 +74,6 @@ class Controller {
 
   drive::PortLibrary& port_;
   sky::Clock& clock_;
-  QLocale locale_;
   char decimalSeparator_;
   Controls controls_;
   ControllerState state_;
