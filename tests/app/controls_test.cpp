@@ -1,0 +1,60 @@
+// The controls as data where they hold state of their own.
+
+#include "app/controls.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ComboBoxControl, TheSelectionFollowsItsItemThroughInsertionsAndRemovals) {
+  app::Controls controls;
+  app::ComboBox& combo = controls.Combo1;
+  EXPECT_EQ(combo.text(), "Obiekt");
+  EXPECT_EQ(combo.listIndex(), -1);
+  combo.AddItem(0, "M31");
+  combo.AddItem(1, "NGC7000");
+  EXPECT_FALSE(combo.SetListIndex(2));  // not an item
+  ASSERT_TRUE(combo.SetListIndex(1));
+  EXPECT_EQ(combo.text(), "NGC7000");
+  combo.AddItem(0, "M1");  // before the selection: it moves along
+  EXPECT_EQ(combo.listIndex(), 2);
+  EXPECT_TRUE(combo.RemoveItem(0));
+  EXPECT_EQ(combo.listIndex(), 1);
+  EXPECT_TRUE(combo.RemoveItem(1));  // the selected item itself
+  EXPECT_EQ(combo.listIndex(), -1);
+  EXPECT_FALSE(combo.RemoveItem(5));
+  combo.TypeText("m42");  // typing leaves nothing selected
+  EXPECT_EQ(combo.listIndex(), -1);
+  combo.Clear();
+  EXPECT_TRUE(combo.items().isEmpty());
+}
+
+TEST(CheckBoxControl, ThreeStatesFromCodeTwoByClicking) {
+  app::Controls controls;
+  app::CheckBox& box = controls.Check1;
+  EXPECT_TRUE(box.SetValue(2));
+  EXPECT_FALSE(box.SetValue(3));
+  EXPECT_EQ(box.value(), 2);
+  box.Click();  // grayed becomes clear
+  EXPECT_EQ(box.value(), 0);
+  box.Click();
+  EXPECT_EQ(box.value(), 1);
+  box.Click();
+  EXPECT_EQ(box.value(), 0);
+}
+
+TEST(ScrollBarControl, HandlerRunsOnlyWhenTheValueChanges) {
+  app::Controls controls;
+  app::ScrollBar& bar = controls.VScroll16;  // no handler of its own
+  int runs = 0;
+  bar.SetChangeHandler([&] { ++runs; });
+  EXPECT_TRUE(bar.SetValue(32767));  // the design value: no change
+  EXPECT_EQ(runs, 0);
+  EXPECT_TRUE(bar.SetValue(100));
+  EXPECT_FALSE(bar.SetValue(0));
+  EXPECT_FALSE(bar.SetValue(32768));
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(bar.value(), 100);
+}
+
+}  // namespace
