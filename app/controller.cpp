@@ -27,7 +27,7 @@ QString Digits(int value) { return QString::number(value); }
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 // What the operator calls the boxes the sky section reads, in their order.
-constexpr const char* kSkyBoxLabels[12] = {
+constexpr const char* kSkyBoxLabels[sky::kSkyFieldCount] = {
     "długość, stopnie",      "długość, minuty",     "długość, sekundy",      "szerokość, stopnie",
     "szerokość, minuty",     "szerokość, sekundy",  "rektascensja, godziny", "rektascensja, minuty",
     "rektascensja, sekundy", "deklinacja, stopnie", "deklinacja, minuty",    "deklinacja, sekundy",
@@ -168,13 +168,12 @@ void Controller::RecalculateDrive() {
 
 void Controller::RecalculateSky() {
   Controls& c = controls_;
-  // The texts are read as UTF-8; a box holds digits, signs and separators.
-  const std::string texts[12] = {
-      c.L1.text().toStdString(),  c.L2.text().toStdString(),  c.L3.text().toStdString(),  c.W1.text().toStdString(),
-      c.W2.text().toStdString(),  c.W3.text().toStdString(),  c.RA1.text().toStdString(), c.RA2.text().toStdString(),
-      c.RA3.text().toStdString(), c.De1.text().toStdString(), c.De2.text().toStdString(), c.De3.text().toStdString(),
-  };
-  TextBox* boxes[12] = {&c.L1, &c.L2, &c.L3, &c.W1, &c.W2, &c.W3, &c.RA1, &c.RA2, &c.RA3, &c.De1, &c.De2, &c.De3};
+  TextBox* const boxes[sky::kSkyFieldCount] = {&c.L1,  &c.L2,  &c.L3,  &c.W1,  &c.W2,  &c.W3,
+                                               &c.RA1, &c.RA2, &c.RA3, &c.De1, &c.De2, &c.De3};
+  // A box that holds a number holds ASCII digits, signs and separators, so
+  // its UTF-8 bytes read as they show.
+  std::string texts[sky::kSkyFieldCount];
+  for (std::size_t i = 0; i < sky::kSkyFieldCount; ++i) texts[i] = boxes[i]->text().toStdString();
   const sky::SkyTexts skyTexts{
       .longitude = {texts[0], texts[1], texts[2]},
       .latitude = {texts[3], texts[4], texts[5]},

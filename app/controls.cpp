@@ -227,7 +227,6 @@ template CheckBox& Controls::Get<CheckBox>(const std::string&) const;
 template OptionButton& Controls::Get<OptionButton>(const std::string&) const;
 template Figure& Controls::Get<Figure>(const std::string&) const;
 template Timer& Controls::Get<Timer>(const std::string&) const;
-template Control& Controls::Get<Control>(const std::string&) const;
 
 Controls::Controls()
     : byName_(BuildControls(order_)),
