@@ -50,6 +50,11 @@ class Controller {
   void Recalculate();
   // Altitude and azimuth of the object into the target and the boxes.
   void UpdateHorizontal();
+
+  // Sets selectedBase from Combo1's selected index and copies that object's
+  // six coordinate texts into RA1..De3 and their scroll bars. false, and
+  // nothing changes, when no entry is selected or it lies past the catalogue.
+  bool LoadSelectedObject();
   // True while a box the sky section reads is not a number; the sky values
   // are then stale and nothing may be driven from them.
   bool inputsUnreadable() const { return inputsUnreadable_; }

@@ -74,6 +74,14 @@ bool ScrollBar::SetValue(int v) {
   return true;
 }
 
+bool ScrollBar::SetValueQuietly(int v) {
+  if (!InRange(v)) return false;
+  if (v == value_) return true;
+  value_ = v;
+  NotifyView();
+  return true;
+}
+
 void ScrollBar::MoveToward(int end, int step) {
   long long target = end > value_ ? static_cast<long long>(value_) + step : static_cast<long long>(value_) - step;
   if (end > value_ ? target > end : target < end) target = end;

@@ -101,6 +101,9 @@ class ScrollBar : public Control {
   // Sets the value. A value outside the range is refused (false) and changes
   // nothing. When the value changes, the change handler runs at once.
   bool SetValue(int v);
+  // Sets the value without running the change handler, for a bar that must
+  // follow its box's text without rewriting it. Refused when out of range.
+  bool SetValueQuietly(int v);
 
   // Operator actions. Each moves by one (arrows) or by the page step (a click
   // in the trough above or below the thumb), held at the ends of the range.

@@ -1,0 +1,54 @@
+#include "app/controller.h"
+
+#include "drive/port_library.h"
+#include "drive/status_port.h"
+#include "sky/numeric.h"
+
+namespace app {
+
+void Controller::ControlTick() {
+  const bool read = drive::ReadStatusPort(port_, state_.port.statusPort, state_.port.driveDisabled);
+  if (read) {
+    portProblem_.clear();
+  } else if (state_.port.statusPort.isEmpty()) {
+    portProblem_ = QStringLiteral("Nie wybrano portu: napęd wyłączony");
+  } else {
+    portProblem_ = QStringLiteral("Nie można odczytać portu: napęd wyłączony");
+  }
+  UpdateMessage();
+  Recalculate();
+  UpdateHorizontal();
+}
+
+bool Controller::LoadSelectedObject() {
+  Controls& c = controls_;
+  const int index = c.Combo1.listIndex();
+  if (index < 0 || index >= c.Combo1.items().size()) return false;
+  const int base = 7 * index;
+  if (base + 6 >= kCatalogueTexts) return false;
+  state_.selectedBase = static_cast<int16_t>(base);  // at most 9996
+  const std::pair<TextBox*, ScrollBar*> targets[6] = {
+      {&c.RA1, &c.VScroll7},  {&c.RA2, &c.VScroll8},  {&c.RA3, &c.VScroll9},
+      {&c.De1, &c.VScroll10}, {&c.De2, &c.VScroll11}, {&c.De3, &c.VScroll12},
+  };
+  for (int j = 1; j <= 6; ++j) {
+    auto [box, bar] = targets[j - 1];
+    const QString& stored = state_.catalogue[base + j];
+    box->SetText(stored);
+    // A stored text that is not a number leaves the bar where it is (the
+    // next recomputation marks the box); one outside the bar's range puts
+    // the bar at its nearer end and keeps the text, which is then marked.
+    const std::optional<double> number = sky::ReadNumber(stored.toStdString(), decimalSeparator_);
+    if (!number) continue;
+    const int16_t value = sky::StoreInt16Clamped(*number);
+    const int held = value < bar->minimum() ? bar->minimum() : value > bar->maximum() ? bar->maximum() : value;
+    if (held != value) {
+      bar->SetValueQuietly(held);
+    } else {
+      bar->SetValue(held);
+    }
+  }
+  return true;
+}
+
+}  // namespace app
