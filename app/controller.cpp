@@ -10,6 +10,8 @@
 #include "sky/numeric.h"
 #include "sky/sidereal.h"
 
+#include <cstdio>
+
 namespace app {
 
 namespace {
@@ -54,6 +56,9 @@ void Controller::WireHandlers() {
   c.VScroll15.SetChangeHandler([this] { PortChanged(); });
   c.Option1.SetClickHandler([this] { state_.mountType = 0; });
   c.Option2.SetClickHandler([this] { state_.mountType = 1; });
+  c.Command1.SetClickHandler([this] { AddObject(); });
+  c.Command2.SetClickHandler([this] { DeleteObject(); });
+  c.Command3.SetClickHandler([this] { EnterObject(); });
 }
 
 void Controller::Mirror(ScrollBar& bar, TextBox& box) {
@@ -86,9 +91,14 @@ QString Controller::ShowDouble(double value) const {
 }
 
 void Controller::UpdateMessage() {
-  // The operator's own typing first: that is what they are looking at.
-  QString text = inputProblem_;
-  if (!portProblem_.isEmpty()) text = text.isEmpty() ? portProblem_ : text + QStringLiteral("; ") + portProblem_;
+  // The operator's own actions and typing first: that is what they are
+  // looking at.
+  QString text;
+  for (const QString* part : {&editProblem_, &inputProblem_, &catalogueSaveProblem_, &settingsSaveProblem_,
+                              &fileProblem_, &portProblem_}) {
+    if (part->isEmpty()) continue;
+    text = text.isEmpty() ? *part : text + QStringLiteral("; ") + *part;
+  }
   if (text == lastMessage_) return;
   lastMessage_ = text;
   if (messageHook_) messageHook_(text);
@@ -105,8 +115,11 @@ void Controller::StartUp() {
   state_.constants.epochDate = sky::Tagged::Date(static_cast<double>(sky::kEpochDateSerial));
   state_.constants.secondsPerDay = sky::Tagged::Float64(sky::kSecondsPerDay);
   state_.constants.siderealGain = sky::Tagged::Float64(sky::kNominalSiderealGain);
+  LoadSettings();
+  LoadCatalogue(state_.objectCount);
   Recalculate();
   UpdateHorizontal();
+  SyncModelToTarget();
   c.Timer1.SetTimerEnabled(true);
 }
 
@@ -114,6 +127,8 @@ void Controller::ShutDown() {
   if (shutDownDone_) return;
   shutDownDone_ = true;
   controls_.Timer1.SetTimerEnabled(false);
+  // Nobody may see the status bar any more: a failure also goes to stderr.
+  if (settingsLoaded_ && !SaveSettings()) std::fprintf(stderr, "orbitrak: %s\n", qPrintable(settingsSaveProblem_));
   port_.Close();
 }
 

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace drive {
 class PortLibrary;
@@ -88,6 +89,82 @@ class Controller {
   QString inputProblem_;
   QString lastMessage_;
   std::function<void(const QString&)> messageHook_;
+
+  // ---- Settings and catalogue files: controller_files.cpp, controller_catalogue.cpp ----
+  // tel.dat and dane.dat live in one data folder: the user's data folder of
+  // the program, unless a folder is set before StartUp (tests). Both are
+  // Windows-1250 line files with CR LF, replaced atomically whenever written.
+ public:
+  // The folder of tel.dat and dane.dat; empty until LoadSettings finds it.
+  void SetDataFolder(const QString& folder) { dataFolder_ = folder; }
+  const QString& dataFolder() const { return dataFolder_; }
+  QString SettingsPath() const;
+  QString CataloguePath() const;
+  // The starter catalogue written as dane.dat when there is none (a Qt
+  // resource unless set otherwise); a path that does not exist means none.
+  void SetStarterCatalogue(const QString& path) { starterCatalogue_ = path; }
+
+  // Start-up: the settings into the window and ControllerState, ending with
+  // Recalculate, UpdateHorizontal and SyncModelToTarget. A missing, short or
+  // unreadable file, or a value outside its control's range, leaves that
+  // item at its default and the message says which line; a damaged file is
+  // kept as tel.dat.bad before anything overwrites it.
+  void LoadSettings();
+  // Writes tel.dat from the window; false, with a message, when it cannot.
+  // Runs at shut-down and after every catalogue change; writes nothing before
+  // LoadSettings has run.
+  bool SaveSettings();
+  // Reads objectTotal objects from dane.dat into the catalogue and Combo1's
+  // list, in the file's order; when tel.dat gave no count, every whole object
+  // the file holds. objectTotal becomes the number read. Without a dane.dat,
+  // the starter catalogue becomes it.
+  void LoadCatalogue(sky::Tagged& objectTotal);
+  // Writes the first objectTotal objects to dane.dat; false, with a message,
+  // when it cannot.
+  bool SaveCatalogue(const sky::Tagged& objectTotal);
+  // "Wpisz": Combo1's text, upper-cased, as a new object with the six
+  // coordinate texts, placed by ordinal order before any equal name.
+  void AddObject();
+  // "Usuń": deletes the object selected in Combo1's list.
+  void DeleteObject();
+  // "Wprowadź do sterowania": the selected object into the coordinate boxes.
+  void EnterObject();
+
+  // selectedBase and lastGoodBase name object base / 7. kNoObjectBase names
+  // none (-7 / 7 = -1 is never a list index): where a base is left when its
+  // object is deleted.
+  static constexpr int16_t kNoObjectBase = -7;
+  // The editor brings the catalogue to at most this many objects: an
+  // insertion also moves the empty entry after the last object, which must
+  // stay inside the array.
+  static constexpr int kEditorCapacity = 1427;
+
+ private:
+  bool FindDataFolder();
+  bool KeepBadCopy(const QString& path, const std::string& bytes);
+  bool LoadStarterCatalogue(sky::Tagged& objectTotal);
+  void FillCatalogue(const std::vector<std::string>& texts, int objects);
+  void RefuseEdit(const QString& why);
+  void SaveAfterEdit();
+  void ShiftBasesAfterInsert(int object);
+  void ShiftBasesAfterDelete(int object);
+  void AddFileProblem(const QString& text);
+
+  QString dataFolder_;
+  QString starterCatalogue_ = QStringLiteral(":/catalogue/starter.dat");
+  bool settingsLoaded_ = false;         // SaveSettings writes only after a load
+  bool settingsWriteBlocked_ = false;   // tel.dat could not be read or kept: never overwrite it
+  bool catalogueWriteBlocked_ = false;  // the same for dane.dat
+  bool objectCountKnown_ = false;       // tel.dat gave a usable object count
+  int catalogueFileObjects_ = -1;       // objects dane.dat holds as last read or written; -1 unknown
+  QString fileProblem_;                 // what start-up found in the files
+  QString settingsSaveProblem_;         // the last save of tel.dat, when it failed
+  QString catalogueSaveProblem_;        // the last save of dane.dat, when it failed
+  QString editProblem_;                 // the last catalogue edit, when it was refused
+  // ---- end of settings and catalogue files ----
+
+  // Pointing model <- target. Stand-in until the pointing model lands.
+  void SyncModelToTarget();
 };
 
 }  // namespace app

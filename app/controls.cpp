@@ -144,6 +144,12 @@ void ComboBox::AddItem(int position, const QString& item) {
   NotifyView();
 }
 
+void ComboBox::SetItems(const QStringList& items) {
+  items_ = items;
+  listIndex_ = -1;
+  NotifyView();
+}
+
 bool ComboBox::RemoveItem(int index) {
   if (index < 0 || index >= items_.size()) return false;
   items_.removeAt(index);

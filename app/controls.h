@@ -186,6 +186,8 @@ class ComboBox : public Control {
   // is not -1 and not an item.
   bool SetListIndex(int index);
   void AddItem(int position, const QString& item);
+  // Replaces the whole list at once; no item is selected afterwards.
+  void SetItems(const QStringList& items);
   bool RemoveItem(int index);
   void Clear();
 

@@ -6,6 +6,8 @@
 #include "drive/simulated_port.h"
 #include "sky/clock.h"
 
+#include <QTemporaryDir>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -18,6 +20,8 @@ void BM_ControllerRecalculateAndUpdateHorizontal(benchmark::State& state) {
   });
   sky::FixedClock clock(sky::ClockReading{2004, 7, 3, 22, 0, 0});
   app::Controller controller(port, clock, QLocale::c());
+  QTemporaryDir dataFolder;  // start-up reads and shut-down writes the settings here
+  controller.SetDataFolder(dataFolder.path());
   controller.StartUp();
   app::Controls& c = controller.controls();
   c.VScroll1.SetValue(21);

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QPixmap>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,8 @@ int main(int argc, char* argv[]) {
   });
   sky::FixedClock clock(sky::ClockReading{2026, 12, 22, 21, 30, 0});
   app::Controller controller(port, clock);
+  QTemporaryDir dataFolder;  // first-start files, not the user's own
+  controller.SetDataFolder(dataFolder.path());
   app::MainWindow window(controller);
   controller.StartUp();
   // A Warsaw-like place and Vega, set as the operator would with the bars.

@@ -2,6 +2,7 @@
 // One QApplication for the whole test program, on the offscreen platform.
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <cstdlib>
 
@@ -9,8 +10,12 @@ inline QApplication& TestApplication() {
   static int argc = 1;
   static char name[] = "orbitrak-tests";
   static char* argv[] = {name, nullptr};
+  // The user's data folder of a controller that is given none: a scratch
+  // folder of this test program, never the home folder.
+  static QTemporaryDir dataHome;
   static QApplication* application = [] {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit().constData(), 1);
     return new QApplication(argc, argv);
   }();
   return *application;

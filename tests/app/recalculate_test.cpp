@@ -126,10 +126,10 @@ TEST(Recalculate, RatioBoxesFollowTheBars) {
   auto& c = f.controller.controls();
   c.VScroll13.SetValue(100);
   EXPECT_EQ(c.Text4.text(), "100");          // at once
-  EXPECT_EQ(c.Text11.text(), "1073676289");  // the design's 32767 x 32767 until recomputed
+  EXPECT_EQ(c.Text11.text(), "460800");  // the stored 144 x 3200 until recomputed
   c.VScroll14.SetValue(200);
   c.VScroll16.SetValue(100);
-  EXPECT_EQ(c.Text14.text(), "32767");  // no handler: only the recomputation rewrites it
+  EXPECT_EQ(c.Text14.text(), "144");  // no handler: only the recomputation rewrites it
   c.VScroll17.SetValue(200);
   f.controller.Recalculate();
   EXPECT_EQ(c.Text14.text(), "100");

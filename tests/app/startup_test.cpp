@@ -74,7 +74,9 @@ TEST(ControlTick, AnUnreadablePortCountsAsDriveOffAndSaysSo) {
   f.controller.SetMessageHook([&](const QString& m) { message = m; });
   f.controller.StartUp();
   f.lastPort->status = 0x00;  // would mean "drive on"
-  // No port chosen yet: the status address is empty and nothing is read.
+  // No port chosen (as before the settings choose one): the status address
+  // is empty and nothing is read.
+  f.controller.state().port.statusPort = sky::Tagged();
   f.controller.ControlTick();
   EXPECT_EQ(f.controller.state().port.driveDisabled, 1);
   EXPECT_FALSE(message.isEmpty());

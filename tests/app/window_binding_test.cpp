@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -94,6 +95,8 @@ TEST(WindowStatusBar, NamesTheSimulationAndItsSwitchDrivesTheInput) {
   });
   sky::FixedClock clock(sky::ClockReading{2004, 7, 3, 22, 0, 0});
   app::Controller controller(port, clock, QLocale::c());
+  QTemporaryDir dataFolder;
+  controller.SetDataFolder(dataFolder.path());
   app::MainWindow window(controller);
   controller.StartUp();
   window.show();

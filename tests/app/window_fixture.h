@@ -1,6 +1,8 @@
 #pragma once
 // A controller on a recording port and a fixed clock, with its window built
-// from the design and start-up not yet run.
+// from the design and start-up not yet run. Its data folder is a scratch
+// folder that holds, unless asked otherwise, the files of a machine in use:
+// a tel.dat of the first-start settings and an empty dane.dat.
 
 #include "app/controller.h"
 #include "app/main_window.h"
@@ -8,13 +10,20 @@
 #include "qt_app.h"
 #include "recording_port.h"
 #include "sky/clock.h"
+#include "storage/settings_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+enum class DataFiles { Usual, None };
+
 struct ControllerFixture {
-  explicit ControllerFixture(QLocale locale = QLocale::c())
+  explicit ControllerFixture(QLocale locale = QLocale::c(), DataFiles files = DataFiles::Usual)
       : journal(std::make_shared<std::vector<std::string>>()),
         port([this](const drive::PortTableRow& row) {
           auto p = std::make_unique<RecordingPort>(row, journal);
@@ -25,7 +34,26 @@ struct ControllerFixture {
         clock(sky::ClockReading{2004, 7, 3, 22, 0, 0}),
         controller(port, clock, std::move(locale)) {
     TestApplication();
+    controller.SetDataFolder(dataFolder.path());
+    controller.SetStarterCatalogue(QString());
+    if (files == DataFiles::Usual) {
+      WriteFile("tel.dat", storage::FormatSettings(storage::RecordOf(storage::DefaultSettings())));
+      WriteFile("dane.dat", "");
+    }
   }
+
+  QString PathOf(const QString& name) const { return QDir(dataFolder.path()).filePath(name); }
+  void WriteFile(const QString& name, const std::string& bytes) const {
+    QFile file(PathOf(name));
+    if (file.open(QIODevice::WriteOnly)) file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  }
+  std::string ReadFile(const QString& name) const {
+    QFile file(PathOf(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+  }
+  bool Exists(const QString& name) const { return QFile::exists(PathOf(name)); }
+
+  QTemporaryDir dataFolder;
 
   std::shared_ptr<std::vector<std::string>> journal;
   RecordingPort* lastPort = nullptr;
@@ -35,6 +63,7 @@ struct ControllerFixture {
 };
 
 struct WindowFixture : ControllerFixture {
-  explicit WindowFixture(QLocale locale = QLocale::c()) : ControllerFixture(std::move(locale)), window(controller) {}
+  explicit WindowFixture(QLocale locale = QLocale::c(), DataFiles files = DataFiles::Usual)
+      : ControllerFixture(std::move(locale), files), window(controller) {}
   app::MainWindow window;
 };

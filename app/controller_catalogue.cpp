@@ -1,0 +1,229 @@
+// The object catalogue: dane.dat, the array of texts, Combo1's list and the
+// editor's three buttons. The list is kept in the array's order, so list
+// item i is always object i.
+
+#include "app/controller.h"
+
+#include "sky/numeric.h"
+#include "storage/catalogue_file.h"
+#include "storage/data_files.h"
+#include "storage/line_items.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+namespace app {
+
+namespace {
+
+constexpr int kTexts = storage::kTextsPerObject;
+
+// "1 obiekt", "3 obiekty", "12 obiektów", "22 obiekty".
+QString Objects(int n) {
+  const int tens = n % 100;
+  const int ones = n % 10;
+  const char* word = n == 1 ? "obiekt" : (ones >= 2 && ones <= 4 && (tens < 12 || tens > 14)) ? "obiekty" : "obiektów";
+  return QStringLiteral("%1 %2").arg(n).arg(QString::fromLatin1(word));
+}
+
+int WholeCount(const sky::Tagged& count) { return static_cast<int>(count.value()); }
+
+}  // namespace
+
+void Controller::FillCatalogue(const std::vector<std::string>& texts, int objects) {
+  for (QString& text : state_.catalogue) text.clear();
+  QStringList names;
+  for (int i = 0; i < objects * kTexts; ++i) state_.catalogue[i] = storage::DecodeText(texts[i]);
+  for (int e = 0; e < objects; ++e) names << state_.catalogue[kTexts * e];
+  controls_.Combo1.SetItems(names);
+}
+
+void Controller::LoadCatalogue(sky::Tagged& objectTotal) {
+  const QString name = QDir::toNativeSeparators(CataloguePath());
+  const storage::FileBytes file = dataFolder_.isEmpty() ? storage::FileBytes{} : storage::ReadWholeFile(CataloguePath());
+  if (file.status == storage::FileBytes::Status::Missing) {
+    if (LoadStarterCatalogue(objectTotal)) return;
+    if (objectCountKnown_ && WholeCount(objectTotal) > 0) {
+      AddFileProblem(QStringLiteral("Nie znaleziono katalogu %1: katalog jest pusty").arg(name));
+    }
+    FillCatalogue({}, 0);
+    objectTotal = sky::Tagged::Int16(0);
+    catalogueFileObjects_ = 0;
+    return;
+  }
+  if (file.status == storage::FileBytes::Status::Unreadable) {
+    catalogueWriteBlocked_ = true;
+    AddFileProblem(QStringLiteral("Nie można odczytać %1 (%2): katalog jest pusty, plik nie zostanie nadpisany")
+                       .arg(name, file.error));
+    // tel.dat keeps the count of the file left untouched.
+    if (objectCountKnown_) catalogueFileObjects_ = WholeCount(objectTotal);
+    FillCatalogue({}, 0);
+    objectTotal = sky::Tagged::Int16(0);
+    return;
+  }
+
+  const std::optional<int> total = objectCountKnown_ ? std::optional<int>(WholeCount(objectTotal)) : std::nullopt;
+  const storage::CatalogueRead read = storage::ParseCatalogue(file.bytes, total);
+  FillCatalogue(read.texts, read.objects);
+  const bool fewer = total && *total > read.objects;                  // the file ends early
+  const bool leftOver = read.linesInFile > read.objects * kTexts;      // lines not read
+  if (fewer || leftOver) {
+    QString text = QStringLiteral("%1: wczytano %2 z %3 wierszy pliku").arg(name, Objects(read.objects)).arg(read.linesInFile);
+    text += total ? QStringLiteral(" (ustawienia podają %1)").arg(Objects(*total))
+                  : QStringLiteral(" (ustawienia nie podają liczby obiektów)");
+    if (KeepBadCopy(CataloguePath(), file.bytes)) {
+      text += QStringLiteral("; plik zachowano jako %1%2").arg(QString::fromLatin1(storage::kCatalogueFileName),
+                                                                QString::fromLatin1(storage::kBadCopySuffix));
+    } else {
+      catalogueWriteBlocked_ = true;
+      text += QStringLiteral("; nie można zachować jego kopii, więc nie zostanie nadpisany");
+    }
+    AddFileProblem(text);
+  }
+  if (!total || *total != read.objects) objectTotal = sky::Tagged::Int16(static_cast<int16_t>(read.objects));
+  catalogueFileObjects_ = read.objects;
+}
+
+bool Controller::LoadStarterCatalogue(sky::Tagged& objectTotal) {
+  const storage::FileBytes starter = storage::ReadWholeFile(starterCatalogue_);
+  if (starter.status != storage::FileBytes::Status::Read) return false;
+  const storage::CatalogueRead read = storage::ParseCatalogue(starter.bytes, std::nullopt);
+  FillCatalogue(read.texts, read.objects);
+  objectTotal = sky::Tagged::Int16(static_cast<int16_t>(read.objects));
+  objectCountKnown_ = true;
+  const QString name = QDir::toNativeSeparators(CataloguePath());
+  QString error;
+  if (dataFolder_.isEmpty() || !storage::ReplaceFile(CataloguePath(), starter.bytes, &error)) {
+    catalogueFileObjects_ = 0;
+    AddFileProblem(QStringLiteral("Wczytano katalog startowy (%1), ale nie można go zapisać jako %2: %3")
+                       .arg(Objects(read.objects), name, error));
+    return true;
+  }
+  catalogueFileObjects_ = read.objects;
+  SaveSettings();  // the count goes with the new file
+  AddFileProblem(QStringLiteral("Utworzono katalog startowy: %1 w %2").arg(Objects(read.objects), name));
+  return true;
+}
+
+bool Controller::SaveCatalogue(const sky::Tagged& objectTotal) {
+  const QString name = QDir::toNativeSeparators(CataloguePath());
+  if (catalogueWriteBlocked_) {
+    catalogueSaveProblem_ = QStringLiteral("Katalog nie został zapisany: %1 nie jest nadpisywany").arg(name);
+    UpdateMessage();
+    return false;
+  }
+  const int objects = std::clamp(WholeCount(objectTotal), 0, storage::kCatalogueCapacity);
+  std::vector<std::string> texts;
+  texts.reserve(static_cast<std::size_t>(objects) * kTexts);
+  for (int i = 0; i < objects * kTexts; ++i) texts.push_back(storage::EncodeTextReplacing(state_.catalogue[i]));
+  QString error;
+  if (!storage::EnsureFolder(dataFolder_, &error) ||
+      !storage::ReplaceFile(CataloguePath(), storage::FormatCatalogue(texts), &error)) {
+    catalogueSaveProblem_ = QStringLiteral("Nie można zapisać %1: %2").arg(name, error);
+    UpdateMessage();
+    return false;
+  }
+  catalogueFileObjects_ = objects;
+  catalogueSaveProblem_.clear();
+  UpdateMessage();
+  return true;
+}
+
+// Both files after every change, so that tel.dat's count always agrees with
+// dane.dat, however the run ends.
+void Controller::SaveAfterEdit() {
+  editProblem_.clear();
+  const bool catalogue = SaveCatalogue(state_.objectCount);
+  const bool settings = SaveSettings();
+  if (catalogue && settings) fileProblem_.clear();  // the files are whole and agree again
+  UpdateMessage();
+}
+
+void Controller::RefuseEdit(const QString& why) {
+  editProblem_ = why;
+  UpdateMessage();
+}
+
+void Controller::AddObject() {
+  Controls& c = controls_;
+  const QString name = c.Combo1.text().trimmed().toUpper();
+  const int count = WholeCount(state_.objectCount);
+  if (name.isEmpty()) return RefuseEdit(QStringLiteral("Wpisz: najpierw wpisz nazwę obiektu"));
+  if (name.contains(QLatin1Char('"'))) return RefuseEdit(QStringLiteral("Wpisz: nazwa obiektu nie może zawierać cudzysłowu"));
+  if (count >= kEditorCapacity) return RefuseEdit(QStringLiteral("Wpisz: katalog jest pełny (%1)").arg(Objects(count)));
+  if (!storage::EncodeText(name)) {
+    return RefuseEdit(QStringLiteral("Wpisz: nazwa zawiera znaki spoza Windows-1250, których plik nie zapisze"));
+  }
+  const TextBox* const boxes[6] = {&c.RA1, &c.RA2, &c.RA3, &c.De1, &c.De2, &c.De3};
+  for (const TextBox* box : boxes) {
+    const std::optional<std::string> bytes = storage::EncodeText(box->text());
+    const QString field = QString::fromStdString(box->name());
+    if (!bytes) return RefuseEdit(QStringLiteral("Wpisz: pole %1 zawiera znaki spoza Windows-1250").arg(field));
+    if (box->text().contains(QLatin1Char('"'))) {
+      return RefuseEdit(QStringLiteral("Wpisz: pole %1 nie może zawierać cudzysłowu").arg(field));
+    }
+  }
+
+  // The new object goes before the first name that is not less than it.
+  int k = 0;
+  for (int e = 0; e < count; ++e) {
+    if (state_.catalogue[kTexts * e] < name) ++k;
+  }
+  // Objects k.. and the empty entry after the last one move up by one.
+  for (int i = count + 1; i > k; --i) {
+    for (int j = 0; j < kTexts; ++j) state_.catalogue[kTexts * i + j] = state_.catalogue[kTexts * (i - 1) + j];
+  }
+  state_.catalogue[kTexts * k] = name;
+  for (int j = 0; j < 6; ++j) state_.catalogue[kTexts * k + 1 + j] = boxes[j]->text();
+  c.Combo1.AddItem(k, name);  // the edit field keeps the text as typed
+  ShiftBasesAfterInsert(k);
+  state_.objectCount = state_.objectCount + sky::Tagged::Int16(1);
+  SaveAfterEdit();
+}
+
+void Controller::DeleteObject() {
+  Controls& c = controls_;
+  const int index = c.Combo1.listIndex();
+  const int count = WholeCount(state_.objectCount);
+  if (index < 0 || index >= count) return RefuseEdit(QStringLiteral("Usuń: najpierw wybierz obiekt z listy"));
+  // Objects after it move down by one; the empty name after the last object
+  // becomes the name of the entry it leaves free.
+  for (int t = kTexts * index; t <= kTexts * (count - 1); ++t) state_.catalogue[t] = state_.catalogue[t + kTexts];
+  c.Combo1.RemoveItem(index);
+  ShiftBasesAfterDelete(index);
+  state_.objectCount = state_.objectCount - sky::Tagged::Int16(1);
+  SaveAfterEdit();
+}
+
+void Controller::EnterObject() {
+  if (!LoadSelectedObject()) return RefuseEdit(QStringLiteral("Wprowadź do sterowania: najpierw wybierz obiekt z listy"));
+  controls_.Text21.SetVisible(false);
+  editProblem_.clear();
+  UpdateMessage();
+}
+
+// A base names object base / 7 when it is a multiple of 7 inside the catalogue.
+void Controller::ShiftBasesAfterInsert(int object) {
+  const int count = WholeCount(state_.objectCount);
+  for (int16_t* base : {&state_.selectedBase, &state_.lastGoodBase}) {
+    if (*base < 0 || *base % kTexts != 0) continue;
+    const int e = *base / kTexts;
+    if (e >= object && e < count) *base = static_cast<int16_t>(*base + kTexts);
+  }
+}
+
+void Controller::ShiftBasesAfterDelete(int object) {
+  const int count = WholeCount(state_.objectCount);
+  for (int16_t* base : {&state_.selectedBase, &state_.lastGoodBase}) {
+    if (*base < 0 || *base % kTexts != 0) continue;
+    const int e = *base / kTexts;
+    if (e == object) {
+      *base = kNoObjectBase;
+    } else if (e > object && e < count) {
+      *base = static_cast<int16_t>(*base - kTexts);
+    }
+  }
+}
+
+}  // namespace app

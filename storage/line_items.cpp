@@ -1,0 +1,71 @@
+#include "storage/line_items.h"
+
+#include "sky/numeric.h"
+
+namespace storage {
+
+std::vector<std::string_view> SplitLines(std::string_view bytes) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const char c = bytes[i];
+    if (c == '\n' || c == '\r') {
+      lines.push_back(bytes.substr(start, i - start));
+      i += (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
+      start = i;
+    } else {
+      ++i;
+    }
+  }
+  if (start < bytes.size()) lines.push_back(bytes.substr(start));
+  return lines;
+}
+
+std::string_view TrimSpaces(std::string_view text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && text[begin] == ' ') ++begin;
+  while (end > begin && text[end - 1] == ' ') --end;
+  return text.substr(begin, end - begin);
+}
+
+std::string ReadTextItem(std::string_view line) {
+  const std::string_view t = TrimSpaces(line);
+  if (!t.empty() && t.front() == '"') {
+    const std::string_view inside = t.substr(1);
+    return std::string(inside.substr(0, inside.find('"')));
+  }
+  return std::string(TrimSpaces(t.substr(0, t.find(','))));
+}
+
+std::optional<double> ReadNumberItem(std::string_view line) {
+  return sky::ReadNumber(ReadTextItem(line), '.');
+}
+
+std::string FormatNumberItem(int64_t value) {
+  // The magnitude as unsigned, so that the most negative value keeps its digits.
+  const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  return (value < 0 ? "-" : " ") + std::to_string(magnitude) + " ";
+}
+
+std::string FormatTextItem(std::string_view text) {
+  if (text.find(',') != std::string_view::npos) return "\"" + std::string(text) + "\"";
+  return std::string(text);
+}
+
+bool TextItemReadsBack(std::string_view text) {
+  const std::string read = ReadTextItem(FormatTextItem(text));
+  return read == text || read == TrimSpaces(text);
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) {
+    bytes += line;
+    bytes += "\r\n";
+  }
+  return bytes;
+}
+
+}  // namespace storage

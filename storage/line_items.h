@@ -1,0 +1,49 @@
+#pragma once
+// The line files' item forms, on plain bytes (Windows-1250 text; the
+// characters that matter here are ASCII, so no decoding is needed).
+//
+// A file is lines ended by CR LF; one item per line, known by its position.
+// A number item is a space (a minus sign when negative), the digits and one
+// trailing space: " 1 ", "-5 ". A text item is the text itself.
+// Reading a line: a text ends at a comma or the line's end, surrounding spaces
+// dropped; a text that begins with a double quote runs to the next double
+// quote, without the quotes. A number is read from that text.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace storage {
+
+// The lines of a file. A line ends at CR LF, LF or a lone CR; a last line
+// without an end counts; an empty file has no lines.
+std::vector<std::string_view> SplitLines(std::string_view bytes);
+
+// The text item a line holds, by the reading rule above.
+std::string ReadTextItem(std::string_view line);
+
+// The number a line holds: its text item read as a decimal number with '.'
+// as separator (files read the same whatever the user's number format).
+std::optional<double> ReadNumberItem(std::string_view line);
+
+// The number item of a whole number: " 1 ", "-5 ".
+std::string FormatNumberItem(int64_t value);
+
+// The line that holds a text: the text itself, in double quotes when it holds
+// a comma (which the reading rule keeps inside quotes).
+std::string FormatTextItem(std::string_view text);
+
+// True when the line FormatTextItem makes reads back as the text (or as the
+// text without the spaces around it): false for a text with a double quote
+// that would begin or end a quoted item.
+bool TextItemReadsBack(std::string_view text);
+
+// The text without the spaces around it, as reading leaves it.
+std::string_view TrimSpaces(std::string_view text);
+
+// The lines, each ended by CR LF.
+std::string JoinLines(const std::vector<std::string>& lines);
+
+}  // namespace storage
