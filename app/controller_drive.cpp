@@ -45,8 +45,7 @@ class WindowPassHost final : public drive::PassHost {
   void ShowProgress(drive::Axis axis, int64_t left, int64_t total) override {
     Figure& green = axis == drive::Axis::RaAz ? c_.Shape14 : c_.Shape12;
     const Figure& red = axis == drive::Axis::RaAz ? c_.Shape13 : c_.Shape15;
-    const double share = 1.0 - static_cast<double>(left) / static_cast<double>(total + 200);
-    green.SetExactWidth(sky::StoreFloat32(red.exactWidth() * (share < 0 ? -share : share)));
+    green.SetExactWidth(drive::ProgressWidth(red.exactWidth(), left, total));
   }
 
  private:

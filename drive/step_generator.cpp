@@ -32,6 +32,11 @@ uint8_t RestByte(int dirRaAz, int dirDecAlt) {
   return static_cast<uint8_t>(8 * dirRaAz + 1 * dirDecAlt + kStepDecAltBit + kStepRaAzBit);
 }
 
+float ProgressWidth(float redWidth, int64_t left, int64_t total) {
+  const double share = 1.0 - static_cast<double>(left) / static_cast<double>(total + 200);
+  return sky::StoreFloat32(redWidth * std::fabs(share));
+}
+
 namespace {
 
 // Direction and pulse count of a driven value: 1 and minus its whole part

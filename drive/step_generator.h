@@ -55,6 +55,10 @@ class PassHost {
   virtual void ShowProgress(Axis axis, int64_t left, int64_t total) = 0;
 };
 
+// The green bar's width for a countdown of `left` in a move of `total`
+// pulses: |1 - left / (total + 200)| of the red bar's, as a 32-bit float.
+float ProgressWidth(float redWidth, int64_t left, int64_t total);
+
 struct PassRequest {
   double stepsDecAlt = 0.0;          // from the model, signed, fractional
   double stepsRaAz = 0.0;
