@@ -56,6 +56,7 @@ void Controller::WireHandlers() {
   c.VScroll15.SetChangeHandler([this] { PortChanged(); });
   c.Option1.SetClickHandler([this] { state_.mountType = 0; });
   c.Option2.SetClickHandler([this] { state_.mountType = 1; });
+  WireNudges();
   c.Command1.SetClickHandler([this] { AddObject(); });
   c.Command2.SetClickHandler([this] { DeleteObject(); });
   c.Command3.SetClickHandler([this] { EnterObject(); });
@@ -94,8 +95,8 @@ void Controller::UpdateMessage() {
   // The operator's own actions and typing first: that is what they are
   // looking at.
   QString text;
-  for (const QString* part : {&editProblem_, &inputProblem_, &catalogueSaveProblem_, &settingsSaveProblem_,
-                              &fileProblem_, &portProblem_}) {
+  for (const QString* part : {&editProblem_, &inputProblem_, &stepProblem_, &catalogueSaveProblem_,
+                              &settingsSaveProblem_, &fileProblem_, &portProblem_}) {
     if (part->isEmpty()) continue;
     text = text.isEmpty() ? *part : text + QStringLiteral("; ") + *part;
   }
