@@ -1,0 +1,75 @@
+// The files on disk: Windows-1250 texts, whole reads, atomic replacement.
+
+#include "storage/data_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Windows1250, PolishLettersAreTheirCodePageBytes) {
+  const QString polish = QString::fromUtf8("ĄĆĘŁŃÓŚŹŻąćęłńóśźż");
+  const std::optional<std::string> bytes = storage::EncodeText(polish);
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_EQ(*bytes, "\xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF");
+  EXPECT_EQ(storage::DecodeText(*bytes), polish);
+}
+
+TEST(Windows1250, EveryByteReadsAndWritesBackTheSame) {
+  for (int b = 1; b < 256; ++b) {
+    const std::string byte(1, static_cast<char>(b));
+    const std::optional<std::string> again = storage::EncodeText(storage::DecodeText(byte));
+    ASSERT_TRUE(again.has_value()) << b;
+    EXPECT_EQ(*again, byte) << b;
+  }
+}
+
+TEST(Windows1250, ACharacterTheCodePageLacksIsRefusedOrReplaced) {
+  for (const char* text : {"★", "Ǆ", "日本", "😀"}) {
+    EXPECT_FALSE(storage::EncodeText(QString::fromUtf8(text)).has_value()) << text;
+  }
+  EXPECT_EQ(storage::EncodeTextReplacing(QString::fromUtf8("M31 ★ Ł😀")), "M31 ? \xA3?");
+}
+
+TEST(DataFiles, ReadsMissingAndPresentFiles) {
+  QTemporaryDir dir;
+  const QString path = QDir(dir.path()).filePath("tel.dat");
+  EXPECT_EQ(storage::ReadWholeFile(path).status, storage::FileBytes::Status::Missing);
+  const std::string bytes("a\r\n\0\xFF", 5);
+  QString error;
+  ASSERT_TRUE(storage::ReplaceFile(path, bytes, &error)) << error.toStdString();
+  const storage::FileBytes read = storage::ReadWholeFile(path);
+  EXPECT_EQ(read.status, storage::FileBytes::Status::Read);
+  EXPECT_EQ(read.bytes, bytes);
+  ASSERT_TRUE(storage::ReplaceFile(path, "", &error));
+  EXPECT_EQ(storage::ReadWholeFile(path).bytes, "");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"tel.dat"});  // nothing left beside it
+}
+
+TEST(DataFiles, AFileThatCannotBeReplacedSaysWhyAndStays) {
+  QTemporaryDir dir;
+  // A folder where the file should be: no save can replace it, not even root's.
+  const QString path = QDir(dir.path()).filePath("tel.dat");
+  ASSERT_TRUE(QDir().mkdir(path));
+  QString error;
+  EXPECT_FALSE(storage::ReplaceFile(path, "x", &error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_TRUE(QFileInfo(path).isDir());
+  EXPECT_EQ(storage::ReadWholeFile(path).status, storage::FileBytes::Status::Unreadable);
+}
+
+TEST(DataFiles, AFolderThatCannotBeCreatedSaysWhy) {
+  QTemporaryDir dir;
+  const QString file = QDir(dir.path()).filePath("plain");
+  ASSERT_TRUE(storage::ReplaceFile(file, "x", nullptr));
+  QString error;
+  EXPECT_FALSE(storage::EnsureFolder(QDir(file).filePath("orbitrak"), &error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_FALSE(storage::EnsureFolder(QString(), &error));
+}
+
+}  // namespace
