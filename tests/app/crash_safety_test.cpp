@@ -1,0 +1,151 @@
+// Killing the program at any moment of a save leaves every file whole: a
+// child process adds and deletes catalogue objects (each change saves
+// dane.dat and tel.dat) until it is killed, many times over, and each time
+// every file in the data folder reads whole.
+
+#include "app/controller.h"
+#include "drive/port_library.h"
+#include "drive/simulated_port.h"
+#include "sky/clock.h"
+#include "storage/catalogue_file.h"
+#include "storage/data_files.h"
+#include "storage/line_items.h"
+#include "storage/settings_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <cstdlib>
+#include <random>
+#include <set>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+constexpr char kChildFolderVariable[] = "ORBITRAK_CRASH_CHILD_FOLDER";
+
+std::string ReadBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+// Run only as the child of the test below: edits the catalogue until killed.
+TEST(CrashSafety, DISABLED_ChildEditsUntilKilled) {
+  const char* folder = std::getenv(kChildFolderVariable);
+  ASSERT_NE(folder, nullptr);
+  drive::PortLibrary port([](const drive::PortTableRow& row) {
+    auto sim = std::make_unique<drive::SimulatedPort>(row, "test");
+    sim->Open();
+    return sim;
+  });
+  sky::FixedClock clock(sky::ClockReading{2004, 7, 3, 22, 0, 0});
+  app::Controller controller(port, clock, QLocale::c());
+  controller.SetDataFolder(QString::fromLocal8Bit(folder));
+  controller.SetStarterCatalogue(QString());
+  controller.StartUp();
+  app::Controls& c = controller.controls();
+  for (unsigned i = 0;; ++i) {
+    if (c.Combo1.items().size() < 80 || i % 3 != 0) {
+      c.Combo1.TypeText(QStringLiteral("obj %1, próba").arg(i % 1000));
+      c.VScroll7.SetValue(static_cast<int>(i % 24));
+      controller.AddObject();
+    } else {
+      c.Combo1.SetListIndex(static_cast<int>(i % c.Combo1.items().size()));
+      controller.DeleteObject();
+    }
+  }
+}
+
+TEST(CrashSafety, KillingTheProgramDuringSavesLeavesEveryFileWhole) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString folder = dir.path();
+  // Start from a catalogue of a hundred objects, so that each save takes a while.
+  std::vector<std::string> texts;
+  for (int e = 0; e < 100; ++e) {
+    for (const std::string& t : {"OBJ " + std::to_string(1000 + e), std::string("5"), std::string("35"),
+                                 std::string("17"), std::string("-5"), std::string("23"), std::string("28")}) {
+      texts.push_back(t);
+    }
+  }
+  storage::SettingsValues settings = storage::DefaultSettings();
+  settings.objectCount = 100;
+  ASSERT_TRUE(storage::ReplaceFile(QDir(folder).filePath("dane.dat"), storage::FormatCatalogue(texts), nullptr));
+  ASSERT_TRUE(storage::ReplaceFile(QDir(folder).filePath("tel.dat"),
+                                   storage::FormatSettings(storage::RecordOf(settings)), nullptr));
+
+  std::string self(4096, '\0');
+  const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
+  ASSERT_GT(length, 0);
+  self.resize(static_cast<std::size_t>(length));
+  const std::string variable = std::string(kChildFolderVariable) + "=" + folder.toStdString();
+  std::vector<std::string> environment{variable, "QT_QPA_PLATFORM=offscreen"};
+  for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string filter = "--gtest_filter=CrashSafety.DISABLED_ChildEditsUntilKilled";
+  std::string alsoDisabled = "--gtest_also_run_disabled_tests";
+  char* argv[] = {self.data(), filter.data(), alsoDisabled.data(), nullptr};
+
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> killAfterMs(60, 400);
+  std::set<std::string> seenCatalogues;
+  constexpr int kRounds = 40;
+  for (int round = 0; round < kRounds; ++round) {
+    pid_t child = 0;
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    const int spawned = ::posix_spawn(&child, self.c_str(), &quiet, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&quiet);
+    ASSERT_EQ(spawned, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs(random)));
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself in round " << round;
+
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    int settingsCount = -1, catalogueObjects = -1;
+    for (const QString& name : files) {
+      const std::string bytes = ReadBytes(QDir(folder).filePath(name));
+      if (name.startsWith("tel.dat")) {
+        const storage::SettingsRead read = storage::ParseSettings(bytes);
+        EXPECT_TRUE(read.unusableLines.empty()) << name.toStdString() << " in round " << round;
+        EXPECT_EQ(storage::SplitLines(bytes).size(), 23u) << name.toStdString();
+        if (name == "tel.dat") settingsCount = read.values.objectCount;
+      } else if (name.startsWith("dane.dat")) {
+        const storage::CatalogueRead read = storage::ParseCatalogue(bytes, std::nullopt);
+        EXPECT_EQ(read.linesInFile % 7, 0) << name.toStdString() << " in round " << round;
+        EXPECT_TRUE(bytes.empty() || bytes.ends_with("\r\n")) << name.toStdString();
+        if (name == "dane.dat") {
+          catalogueObjects = read.objects;
+          seenCatalogues.insert(bytes);
+        }
+      } else {
+        ADD_FAILURE() << "unexpected file " << name.toStdString() << " in round " << round;
+      }
+    }
+    ASSERT_GE(settingsCount, 0);
+    ASSERT_GE(catalogueObjects, 0);
+    // The two files are saved one after the other: a kill between them leaves
+    // them one change apart, never more.
+    EXPECT_LE(std::abs(settingsCount - catalogueObjects), 1) << "round " << round;
+  }
+  // The child got far enough each time to change the catalogue.
+  EXPECT_GT(seenCatalogues.size(), static_cast<std::size_t>(kRounds / 2));
+}
+
+}  // namespace
