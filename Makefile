@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build deps configure clean bench
+.PHONY: run test build deps configure clean bench fuzz
 
 deps:
 	bash scripts/install-deps
@@ -21,6 +21,16 @@ test: build
 
 bench: build
 	./$(BUILD_DIR)/bench/orbitrak_bench
+
+# The settings and catalogue readers under libFuzzer (clang), for FUZZ_SECONDS;
+# built apart from the program in build-fuzz/. Findings land in build-fuzz/.
+FUZZ_SECONDS ?= 600
+fuzz:
+	bash scripts/install-deps --fuzz
+	cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++
+	cmake --build build-fuzz -j $(JOBS)
+	mkdir -p build-fuzz/corpus && cp -n fuzz/corpus/* build-fuzz/corpus/
+	cd build-fuzz && ./codec_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=8192 -print_final_stats=1 corpus
 
 clean:
 	rm -rf $(BUILD_DIR)

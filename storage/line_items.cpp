@@ -40,7 +40,13 @@ std::string ReadTextItem(std::string_view line) {
 }
 
 std::optional<double> ReadNumberItem(std::string_view line) {
-  return sky::ReadNumber(ReadTextItem(line), '.');
+  std::string_view t = TrimSpaces(line);
+  if (!t.empty() && t.front() == '"') {
+    t = t.substr(1);
+    t = TrimSpaces(t.substr(0, t.find('"')));
+  }
+  if (std::optional<double> number = sky::ReadNumber(t, '.')) return number;
+  return sky::ReadNumber(t, ',');
 }
 
 std::string FormatNumberItem(int64_t value) {

@@ -7,7 +7,7 @@
 // trailing space: " 1 ", "-5 ". A text item is the text itself.
 // Reading a line: a text ends at a comma or the line's end, surrounding spaces
 // dropped; a text that begins with a double quote runs to the next double
-// quote, without the quotes. A number is read from that text.
+// quote, without the quotes. A number is the line's text as a number.
 
 #include <cstdint>
 #include <optional>
@@ -24,8 +24,10 @@ std::vector<std::string_view> SplitLines(std::string_view bytes);
 // The text item a line holds, by the reading rule above.
 std::string ReadTextItem(std::string_view line);
 
-// The number a line holds: its text item read as a decimal number with '.'
-// as separator (files read the same whatever the user's number format).
+// The number a line holds: the line without the spaces around it (and
+// without double quotes around that) as a decimal number, with a point or a
+// comma as separator, so a box text typed with either reads back the same
+// whatever the user's number format.
 std::optional<double> ReadNumberItem(std::string_view line);
 
 // The number item of a whole number: " 1 ", "-5 ".

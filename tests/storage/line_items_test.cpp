@@ -54,13 +54,14 @@ TEST(ReadTextItem, EndsAtACommaDropsSpacesAndReadsQuotedTextWhole) {
   for (const auto& [line, text] : cases) EXPECT_EQ(ReadTextItem(line), text) << line;
 }
 
-TEST(ReadNumberItem, ReadsTheTextItemAsADecimalWithAPoint) {
+TEST(ReadNumberItem, ReadsTheLineAsADecimalWithAPointOrAComma) {
   EXPECT_EQ(ReadNumberItem(" 1 "), 1.0);
   EXPECT_EQ(ReadNumberItem("-5 "), -5.0);
   EXPECT_EQ(ReadNumberItem("12.5"), 12.5);
-  EXPECT_EQ(ReadNumberItem("12,5"), 12.0);  // the comma ends the item
-  EXPECT_EQ(ReadNumberItem("\"7\""), 7.0);
-  for (const char* bad : {"", "  ", "abc", "1 2", "--1", "1e3", "0x10"}) {
+  EXPECT_EQ(ReadNumberItem("12,5"), 12.5);
+  EXPECT_EQ(ReadNumberItem("\"-3,5\""), -3.5);
+  EXPECT_EQ(ReadNumberItem(" \" 7 \" "), 7.0);
+  for (const char* bad : {"", "  ", "abc", "1 2", "--1", "1e3", "0x10", "1,2,3", "1.2,3", "\"\""}) {
     EXPECT_FALSE(ReadNumberItem(bad).has_value()) << bad;
   }
 }
