@@ -24,7 +24,7 @@ QString Objects(int n) {
   const int tens = n % 100;
   const int ones = n % 10;
   const char* word = n == 1 ? "obiekt" : (ones >= 2 && ones <= 4 && (tens < 12 || tens > 14)) ? "obiekty" : "obiektów";
-  return QStringLiteral("%1 %2").arg(n).arg(QString::fromLatin1(word));
+  return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(word));
 }
 
 int WholeCount(const sky::Tagged& count) { return static_cast<int>(count.value()); }
