@@ -206,6 +206,8 @@ struct BadFile {
   std::vector<int> lines;  // named in the message
 };
 
+void PrintTo(const BadFile& b, std::ostream* os) { *os << b.name; }
+
 class SettingsBadFile : public testing::TestWithParam<BadFile> {};
 
 TEST_P(SettingsBadFile, IsReadAsFarAsItCanBeAndKept) {

@@ -84,6 +84,8 @@ struct LineCase {
   int value;  // what the line's place holds afterwards
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
 class SettingsLine : public testing::TestWithParam<LineCase> {};
 
 int ValueOfLine(const storage::SettingsValues& v, int line) {
