@@ -40,8 +40,9 @@ void Controller::FillCatalogue(const std::vector<std::string>& texts, int object
 }
 
 void Controller::LoadCatalogue(sky::Tagged& objectTotal) {
-  const QString name = QDir::toNativeSeparators(CataloguePath());
-  const storage::FileBytes file = dataFolder_.isEmpty() ? storage::FileBytes{} : storage::ReadWholeFile(CataloguePath());
+  const QString name = QString::fromLatin1(storage::kCatalogueFileName);
+  const storage::FileBytes file =
+      dataFolder_.isEmpty() ? storage::FileBytes{} : storage::ReadWholeFile(CataloguePath());
   if (file.status == storage::FileBytes::Status::Missing) {
     if (LoadStarterCatalogue(objectTotal)) return;
     if (objectCountKnown_ && WholeCount(objectTotal) > 0) {
@@ -66,15 +67,16 @@ void Controller::LoadCatalogue(sky::Tagged& objectTotal) {
   const std::optional<int> total = objectCountKnown_ ? std::optional<int>(WholeCount(objectTotal)) : std::nullopt;
   const storage::CatalogueRead read = storage::ParseCatalogue(file.bytes, total);
   FillCatalogue(read.texts, read.objects);
-  const bool fewer = total && *total > read.objects;                  // the file ends early
-  const bool leftOver = read.linesInFile > read.objects * kTexts;      // lines not read
+  const bool fewer = total && *total > read.objects;               // the file ends early
+  const bool leftOver = read.linesInFile > read.objects * kTexts;  // lines not read
   if (fewer || leftOver) {
-    QString text = QStringLiteral("%1: wczytano %2 z %3 wierszy pliku").arg(name, Objects(read.objects)).arg(read.linesInFile);
+    QString text =
+        QStringLiteral("%1: wczytano %2 z %3 wierszy pliku").arg(name, Objects(read.objects)).arg(read.linesInFile);
     text += total ? QStringLiteral(" (ustawienia podają %1)").arg(Objects(*total))
                   : QStringLiteral(" (ustawienia nie podają liczby obiektów)");
     if (KeepBadCopy(CataloguePath(), file.bytes)) {
-      text += QStringLiteral("; plik zachowano jako %1%2").arg(QString::fromLatin1(storage::kCatalogueFileName),
-                                                                QString::fromLatin1(storage::kBadCopySuffix));
+      text += QStringLiteral("; plik zachowano jako %1%2")
+                  .arg(QString::fromLatin1(storage::kCatalogueFileName), QString::fromLatin1(storage::kBadCopySuffix));
     } else {
       catalogueWriteBlocked_ = true;
       text += QStringLiteral("; nie można zachować jego kopii, więc nie zostanie nadpisany");
@@ -92,7 +94,7 @@ bool Controller::LoadStarterCatalogue(sky::Tagged& objectTotal) {
   FillCatalogue(read.texts, read.objects);
   objectTotal = sky::Tagged::Int16(static_cast<int16_t>(read.objects));
   objectCountKnown_ = true;
-  const QString name = QDir::toNativeSeparators(CataloguePath());
+  const QString name = QString::fromLatin1(storage::kCatalogueFileName);
   QString error;
   if (dataFolder_.isEmpty() || !storage::ReplaceFile(CataloguePath(), starter.bytes, &error)) {
     catalogueFileObjects_ = 0;
@@ -107,7 +109,7 @@ bool Controller::LoadStarterCatalogue(sky::Tagged& objectTotal) {
 }
 
 bool Controller::SaveCatalogue(const sky::Tagged& objectTotal) {
-  const QString name = QDir::toNativeSeparators(CataloguePath());
+  const QString name = QString::fromLatin1(storage::kCatalogueFileName);
   if (catalogueWriteBlocked_) {
     catalogueSaveProblem_ = QStringLiteral("Katalog nie został zapisany: %1 nie jest nadpisywany").arg(name);
     UpdateMessage();
@@ -120,7 +122,8 @@ bool Controller::SaveCatalogue(const sky::Tagged& objectTotal) {
   QString error;
   if (!storage::EnsureFolder(dataFolder_, &error) ||
       !storage::ReplaceFile(CataloguePath(), storage::FormatCatalogue(texts), &error)) {
-    catalogueSaveProblem_ = QStringLiteral("Nie można zapisać %1: %2").arg(name, error);
+    catalogueSaveProblem_ =
+        QStringLiteral("Nie można zapisać %1 w %2: %3").arg(name, QDir::toNativeSeparators(dataFolder_), error);
     UpdateMessage();
     return false;
   }
@@ -150,7 +153,8 @@ void Controller::AddObject() {
   const QString name = c.Combo1.text().trimmed().toUpper();
   const int count = WholeCount(state_.objectCount);
   if (name.isEmpty()) return RefuseEdit(QStringLiteral("Wpisz: najpierw wpisz nazwę obiektu"));
-  if (name.contains(QLatin1Char('"'))) return RefuseEdit(QStringLiteral("Wpisz: nazwa obiektu nie może zawierać cudzysłowu"));
+  if (name.contains(QLatin1Char('"')))
+    return RefuseEdit(QStringLiteral("Wpisz: nazwa obiektu nie może zawierać cudzysłowu"));
   if (count >= kEditorCapacity) return RefuseEdit(QStringLiteral("Wpisz: katalog jest pełny (%1)").arg(Objects(count)));
   if (!storage::EncodeText(name)) {
     return RefuseEdit(QStringLiteral("Wpisz: nazwa zawiera znaki spoza Windows-1250, których plik nie zapisze"));
@@ -197,7 +201,8 @@ void Controller::DeleteObject() {
 }
 
 void Controller::EnterObject() {
-  if (!LoadSelectedObject()) return RefuseEdit(QStringLiteral("Wprowadź do sterowania: najpierw wybierz obiekt z listy"));
+  if (!LoadSelectedObject())
+    return RefuseEdit(QStringLiteral("Wprowadź do sterowania: najpierw wybierz obiekt z listy"));
   controls_.Text21.SetVisible(false);
   editProblem_.clear();
   UpdateMessage();

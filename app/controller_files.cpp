@@ -30,7 +30,8 @@ QString LineList(const std::vector<int>& lines) {
     }
     i = j + 1;
   }
-  return (lines.size() == 1 ? QStringLiteral("wiersz ") : QStringLiteral("wiersze ")) + parts.join(QStringLiteral(", "));
+  return (lines.size() == 1 ? QStringLiteral("wiersz ") : QStringLiteral("wiersze ")) +
+         parts.join(QStringLiteral(", "));
 }
 
 }  // namespace
@@ -69,9 +70,12 @@ void Controller::LoadSettings() {
 
   const bool folder = FindDataFolder();
   const storage::FileBytes file = folder ? storage::ReadWholeFile(SettingsPath()) : storage::FileBytes{};
-  const QString name = Shown(SettingsPath());
+  const QString name = QString::fromLatin1(storage::kSettingsFileName);
   if (file.status == storage::FileBytes::Status::Missing) {
-    if (folder) AddFileProblem(QStringLiteral("Nie znaleziono pliku ustawień %1: ustawienia domyślne").arg(name));
+    if (folder) {
+      AddFileProblem(
+          QStringLiteral("Nie znaleziono pliku ustawień %1 w %2: ustawienia domyślne").arg(name, Shown(dataFolder_)));
+    }
   } else if (file.status == storage::FileBytes::Status::Unreadable) {
     settingsWriteBlocked_ = true;
     AddFileProblem(QStringLiteral("Nie można odczytać %1 (%2): ustawienia domyślne, plik nie zostanie nadpisany")
@@ -80,10 +84,11 @@ void Controller::LoadSettings() {
     read = storage::ParseSettings(file.bytes);
     objectCountKnown_ = read.LineUsable(19);
     if (!read.unusableLines.empty()) {
-      QString text = QStringLiteral("%1: %2 nie do użycia, przyjęto wartości domyślne").arg(name, LineList(read.unusableLines));
+      QString text =
+          QStringLiteral("%1: %2 nie do użycia, przyjęto wartości domyślne").arg(name, LineList(read.unusableLines));
       if (KeepBadCopy(SettingsPath(), file.bytes)) {
-        text += QStringLiteral("; plik zachowano jako %1%2").arg(QString::fromLatin1(storage::kSettingsFileName),
-                                                                  QString::fromLatin1(storage::kBadCopySuffix));
+        text += QStringLiteral("; plik zachowano jako %1%2")
+                    .arg(QString::fromLatin1(storage::kSettingsFileName), QString::fromLatin1(storage::kBadCopySuffix));
       } else {
         settingsWriteBlocked_ = true;
         text += QStringLiteral("; nie można zachować jego kopii, więc nie zostanie nadpisany");
@@ -96,9 +101,9 @@ void Controller::LoadSettings() {
   // Lines 1 to 12: each box gets its number's text, then its bar the number;
   // a bar that moves writes the same text again.
   const std::pair<TextBox*, ScrollBar*> places[12] = {
-      {&c.L1, &c.VScroll1},   {&c.L2, &c.VScroll2},   {&c.L3, &c.VScroll3},   {&c.W1, &c.VScroll4},
-      {&c.W2, &c.VScroll5},   {&c.W3, &c.VScroll6},   {&c.RA1, &c.VScroll7},  {&c.RA2, &c.VScroll8},
-      {&c.RA3, &c.VScroll9},  {&c.De1, &c.VScroll10}, {&c.De2, &c.VScroll11}, {&c.De3, &c.VScroll12},
+      {&c.L1, &c.VScroll1},  {&c.L2, &c.VScroll2},   {&c.L3, &c.VScroll3},   {&c.W1, &c.VScroll4},
+      {&c.W2, &c.VScroll5},  {&c.W3, &c.VScroll6},   {&c.RA1, &c.VScroll7},  {&c.RA2, &c.VScroll8},
+      {&c.RA3, &c.VScroll9}, {&c.De1, &c.VScroll10}, {&c.De2, &c.VScroll11}, {&c.De3, &c.VScroll12},
   };
   for (std::size_t i = 0; i < 12; ++i) {
     auto [box, bar] = places[i];
@@ -156,14 +161,15 @@ void Controller::LoadSettings() {
 bool Controller::SaveSettings() {
   if (!settingsLoaded_) return false;
   Controls& c = controls_;
-  const QString name = Shown(SettingsPath());
+  const QString name = QString::fromLatin1(storage::kSettingsFileName);
   if (settingsWriteBlocked_) {
     settingsSaveProblem_ = QStringLiteral("Ustawienia nie zostały zapisane: %1 nie jest nadpisywany").arg(name);
     UpdateMessage();
     return false;
   }
   storage::SettingsRecord r;
-  const TextBox* const boxes[12] = {&c.L1, &c.L2, &c.L3, &c.W1, &c.W2, &c.W3, &c.RA1, &c.RA2, &c.RA3, &c.De1, &c.De2, &c.De3};
+  const TextBox* const boxes[12] = {&c.L1,  &c.L2,  &c.L3,  &c.W1,  &c.W2,  &c.W3,
+                                    &c.RA1, &c.RA2, &c.RA3, &c.De1, &c.De2, &c.De3};
   for (std::size_t i = 0; i < 12; ++i) r.coordinates[i] = storage::EncodeTextReplacing(boxes[i]->text());
   r.summerTime = sky::StoreInt16Clamped(state_.sky.summerTime.value());
   const TextBox* const ratios[4] = {&c.Text4, &c.Text5, &c.Text14, &c.Text15};
@@ -179,8 +185,9 @@ bool Controller::SaveSettings() {
   r.trim = static_cast<int16_t>(c.VScroll19.value());  // the bar holds 0..10000
 
   QString error;
-  if (!storage::EnsureFolder(dataFolder_, &error) || !storage::ReplaceFile(SettingsPath(), storage::FormatSettings(r), &error)) {
-    settingsSaveProblem_ = QStringLiteral("Nie można zapisać %1: %2").arg(name, error);
+  if (!storage::EnsureFolder(dataFolder_, &error) ||
+      !storage::ReplaceFile(SettingsPath(), storage::FormatSettings(r), &error)) {
+    settingsSaveProblem_ = QStringLiteral("Nie można zapisać %1 w %2: %3").arg(name, Shown(dataFolder_), error);
     UpdateMessage();
     return false;
   }

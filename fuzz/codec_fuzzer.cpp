@@ -31,12 +31,29 @@ bool SameText(const std::string& read, const std::string& again) {
 void FuzzSettings(std::string_view bytes) {
   const storage::SettingsRead read = storage::ParseSettings(bytes);
   const storage::SettingsValues& v = read.values;
-  const int16_t numbers[] = {v.coordinates[0], v.coordinates[1], v.coordinates[2], v.coordinates[3],
-                             v.coordinates[4], v.coordinates[5], v.coordinates[6], v.coordinates[7],
-                             v.coordinates[8], v.coordinates[9], v.coordinates[10], v.coordinates[11],
-                             v.summerTime,     v.ratios[0],      v.ratios[1],      v.ratios[2],
-                             v.ratios[3],      v.portSelect,     v.objectCount,    0,
-                             v.stepDelay,      v.mountType,      v.trim};
+  const int16_t numbers[] = {v.coordinates[0],
+                             v.coordinates[1],
+                             v.coordinates[2],
+                             v.coordinates[3],
+                             v.coordinates[4],
+                             v.coordinates[5],
+                             v.coordinates[6],
+                             v.coordinates[7],
+                             v.coordinates[8],
+                             v.coordinates[9],
+                             v.coordinates[10],
+                             v.coordinates[11],
+                             v.summerTime,
+                             v.ratios[0],
+                             v.ratios[1],
+                             v.ratios[2],
+                             v.ratios[3],
+                             v.portSelect,
+                             v.objectCount,
+                             0,
+                             v.stepDelay,
+                             v.mountType,
+                             v.trim};
   for (int line = 1; line <= storage::kSettingsLines; ++line) {
     if (line == 20) continue;
     const storage::LineRange range = storage::SettingsLineRange(line);

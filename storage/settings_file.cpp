@@ -12,10 +12,31 @@ namespace {
 
 constexpr int kObjectTextLine = 20;
 
+// By line, 1 to 23; line 20, the object text, holds any text.
 constexpr LineRange kRanges[kSettingsLines] = {
-    {0, 359}, {0, 59},    {0, 59},       {-89, 89},      {-59, 59}, {-59, 59},   {0, 23}, {0, 59},
-    {0, 59},  {-89, 89},  {-59, 59},     {-59, 59},      {0, 2},    {1, 32767},  {1, 32767},
-    {1, 32767}, {1, 32767}, {-32768, 32767}, {0, kCatalogueCapacity}, {0, 0}, {1, 5000}, {0, 1}, {0, 10000},
+    {0, 359},
+    {0, 59},
+    {0, 59},
+    {-89, 89},
+    {-59, 59},
+    {-59, 59},
+    {0, 23},
+    {0, 59},
+    {0, 59},
+    {-89, 89},
+    {-59, 59},
+    {-59, 59},
+    {0, 2},
+    {1, 32767},
+    {1, 32767},
+    {1, 32767},
+    {1, 32767},
+    {-32768, 32767},
+    {0, kCatalogueCapacity},
+    {0, 0},
+    {1, 5000},
+    {0, 1},
+    {0, 10000},
 };
 
 // A whole number from a line, inside the line's range.
@@ -85,11 +106,11 @@ SettingsRead ParseSettings(std::string_view bytes) {
   SettingsValues& v = read.values;
   // The places of the number lines, in line order (line 20 is the text).
   int16_t* const numbers[kSettingsLines] = {
-      &v.coordinates[0], &v.coordinates[1], &v.coordinates[2], &v.coordinates[3], &v.coordinates[4],
-      &v.coordinates[5], &v.coordinates[6], &v.coordinates[7], &v.coordinates[8], &v.coordinates[9],
-      &v.coordinates[10], &v.coordinates[11], &v.summerTime,   &v.ratios[0],      &v.ratios[1],
-      &v.ratios[2],      &v.ratios[3],      &v.portSelect,     &v.objectCount,    nullptr,
-      &v.stepDelay,      &v.mountType,      &v.trim,
+      &v.coordinates[0],  &v.coordinates[1],  &v.coordinates[2], &v.coordinates[3], &v.coordinates[4],
+      &v.coordinates[5],  &v.coordinates[6],  &v.coordinates[7], &v.coordinates[8], &v.coordinates[9],
+      &v.coordinates[10], &v.coordinates[11], &v.summerTime,     &v.ratios[0],      &v.ratios[1],
+      &v.ratios[2],       &v.ratios[3],       &v.portSelect,     &v.objectCount,    nullptr,
+      &v.stepDelay,       &v.mountType,       &v.trim,
   };
   for (int line = 1; line <= kSettingsLines; ++line) {
     if (static_cast<std::size_t>(line) > lines.size()) {

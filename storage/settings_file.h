@@ -68,8 +68,8 @@ SettingsValues DefaultSettings();
 SettingsRecord RecordOf(const SettingsValues& values);
 
 struct SettingsRead {
-  SettingsValues values;          // each unusable line holds its default
-  std::vector<int> unusableLines; // 1-based, ascending: missing, unreadable or out of range
+  SettingsValues values;           // each unusable line holds its default
+  std::vector<int> unusableLines;  // 1-based, ascending: missing, unreadable or out of range
   bool LineUsable(int line) const;
 };
 

@@ -75,8 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"DeleteWithNothingSelected", [](Editor& f) { f.c().Command2.Click(); }, "Usuń"},
         Refusal{"AddWithAnEmptyName", [](Editor& f) { f.Add("   "); }, "wpisz nazwę"},
         Refusal{"AddWithAQuoteInTheName", [](Editor& f) { f.Add("M\"31"); }, "cudzysłowu"},
-        Refusal{"AddWithANameOutsideTheCodePage", [](Editor& f) { f.Add(QString::fromUtf8("M31 ★")); },
-                "Windows-1250"},
+        Refusal{"AddWithANameOutsideTheCodePage", [](Editor& f) { f.Add(QString::fromUtf8("M31 ★")); }, "Windows-1250"},
         Refusal{"AddWithAQuoteInACoordinate",
                 [](Editor& f) {
                   f.c().RA2.TypeText("\"5");
@@ -139,12 +138,13 @@ TEST_P(BaseAfterDelete, NamesTheSameObjectOrNone) {
   EXPECT_EQ(f.controller.state().lastGoodBase, b.after);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Catalogue, BaseAfterDelete,
-    testing::Values(BaseCase{"AfterTheDeletedShiftsDown", 14, 1, 7}, BaseCase{"TheDeletedNamesNone", 14, 2, -7},
-                    BaseCase{"BeforeTheDeletedStays", 14, 3, 14}, BaseCase{"FirstDeleted", 0, 0, -7},
-                    BaseCase{"LastShiftsDown", 21, 0, 14}, BaseCase{"NoneStaysNone", -7, 0, -7}),
-    [](const testing::TestParamInfo<BaseCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Catalogue, BaseAfterDelete,
+                         testing::Values(BaseCase{"AfterTheDeletedShiftsDown", 14, 1, 7},
+                                         BaseCase{"TheDeletedNamesNone", 14, 2, -7},
+                                         BaseCase{"BeforeTheDeletedStays", 14, 3, 14},
+                                         BaseCase{"FirstDeleted", 0, 0, -7}, BaseCase{"LastShiftsDown", 21, 0, 14},
+                                         BaseCase{"NoneStaysNone", -7, 0, -7}),
+                         [](const testing::TestParamInfo<BaseCase>& info) { return std::string(info.param.name); });
 
 TEST(Catalogue, AnInsertionBeforeAnObjectMovesItsBaseWithIt) {
   Editor f({{"A"}, {"B"}, {"C"}});
@@ -193,7 +193,9 @@ TEST(Catalogue, AFailedCatalogueSaveKeepsTheCountOfTheFileOnDisk) {
 struct Starter : ControllerFixture {
   Starter() : ControllerFixture(QLocale::c(), DataFiles::None) {
     starter = CatalogueFile({{"ALBIREO", {"19", "30", "43", "27", "57", "35"}},
-                             {"\xA3" "ABEDZ", {"1", "2", "3", "4", "5", "6"}},  // "ŁABEDZ" in Windows-1250
+                             {"\xA3"
+                              "ABEDZ",
+                              {"1", "2", "3", "4", "5", "6"}},  // "ŁABEDZ" in Windows-1250
                              {"M13"}});
     WriteFile("starter.dat", starter);
     controller.SetStarterCatalogue(PathOf("starter.dat"));
@@ -210,7 +212,8 @@ TEST(Catalogue, AFirstStartWritesTheStarterCatalogueAndItsCount) {
   EXPECT_EQ(f.controller.state().objectCount.value(), 3);
   EXPECT_EQ(f.controller.controls().Combo1.items(), (QStringList{"ALBIREO", QString::fromUtf8("ŁABEDZ"), "M13"}));
   EXPECT_EQ(storage::ParseSettings(f.ReadFile("tel.dat")).values.objectCount, 3);
-  EXPECT_TRUE(f.message.contains(QString::fromUtf8("Utworzono katalog startowy: 3 obiekty"))) << f.message.toStdString();
+  EXPECT_TRUE(f.message.contains(QString::fromUtf8("Utworzono katalog startowy: 3 obiekty")))
+      << f.message.toStdString();
 }
 
 TEST(Catalogue, AnExistingCatalogueIsNeverReplacedByTheStarter) {

@@ -18,9 +18,13 @@ void Add(ControllerFixture& f, const QString& name, const std::vector<std::strin
   c.Command1.Click();
 }
 
-QStringList Names(const ControllerFixture& f) { return const_cast<ControllerFixture&>(f).controller.controls().Combo1.items(); }
+QStringList Names(const ControllerFixture& f) {
+  return const_cast<ControllerFixture&>(f).controller.controls().Combo1.items();
+}
 
-int SettingsCount(const ControllerFixture& f) { return storage::ParseSettings(f.ReadFile("tel.dat")).values.objectCount; }
+int SettingsCount(const ControllerFixture& f) {
+  return storage::ParseSettings(f.ReadFile("tel.dat")).values.objectCount;
+}
 
 struct Started : ControllerFixture {
   explicit Started(const std::vector<CatalogueObject>& objects = {}) {
@@ -37,7 +41,7 @@ TEST(Catalogue, AddingToAnEmptyCatalogueWritesSevenLinesAndTheCount) {
   EXPECT_EQ(f.ReadFile("dane.dat"), "M31\r\n0\r\n42\r\n44\r\n41\r\n16\r\n9\r\n");
   EXPECT_EQ(Names(f), QStringList{"M31"});
   EXPECT_EQ(f.controller.state().objectCount.value(), 1);
-  EXPECT_EQ(SettingsCount(f), 1);  // at once, not only at shut-down
+  EXPECT_EQ(SettingsCount(f), 1);                            // at once, not only at shut-down
   EXPECT_TRUE(f.controller.state().catalogue[7].isEmpty());  // the empty name after the last object
 }
 
@@ -166,7 +170,9 @@ TEST(Catalogue, WithoutACatalogueFileTheCatalogueIsEmptyAndSaysSo) {
 TEST(Catalogue, AWindowsCatalogueReadsUnchangedAndKeepsTheListInTheFilesOrder) {
   ControllerFixture f(QLocale::c(), DataFiles::None);
   // Hand-edited: lower case, Polish letters and a hyphen, not in the list's order.
-  const std::string file = CatalogueFile({{"\xAF" "URAW", {"1", "2", "3", "4", "5", "6"}},
+  const std::string file = CatalogueFile({{"\xAF"
+                                           "URAW",
+                                           {"1", "2", "3", "4", "5", "6"}},
                                           {"alfa-1", {"7", "8", "9", "10", "11", "12"}},
                                           {"ARKTUR", {"14", "15", "39", "19", "10", "23"}}});
   f.WriteFile("dane.dat", file);
@@ -182,7 +188,9 @@ TEST(Catalogue, AWindowsCatalogueReadsUnchangedAndKeepsTheListInTheFilesOrder) {
   c.Combo1.SetListIndex(1);
   c.Command2.Click();
   EXPECT_EQ(Names(f), (QStringList{QString::fromUtf8("ŻURAW"), "ARKTUR"}));
-  EXPECT_EQ(FileLines(f, "dane.dat")[0], "\xAF" "URAW");  // written back byte for byte
+  EXPECT_EQ(FileLines(f, "dane.dat")[0],
+            "\xAF"
+            "URAW");  // written back byte for byte
   EXPECT_EQ(FileLines(f, "dane.dat")[7], "ARKTUR");
 }
 

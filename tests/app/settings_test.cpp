@@ -54,9 +54,9 @@ TEST(Settings, AFirstStartUsesDefaultsAnObserverCanUseAndSaysSo) {
   f.controller.StartUp();
   auto& c = f.controller.controls();
   const std::pair<app::TextBox*, app::ScrollBar*> pairs[] = {
-      {&c.L1, &c.VScroll1},   {&c.L2, &c.VScroll2},   {&c.L3, &c.VScroll3},   {&c.W1, &c.VScroll4},
-      {&c.W2, &c.VScroll5},   {&c.W3, &c.VScroll6},   {&c.RA1, &c.VScroll7},  {&c.RA2, &c.VScroll8},
-      {&c.RA3, &c.VScroll9},  {&c.De1, &c.VScroll10}, {&c.De2, &c.VScroll11}, {&c.De3, &c.VScroll12},
+      {&c.L1, &c.VScroll1},     {&c.L2, &c.VScroll2},     {&c.L3, &c.VScroll3},      {&c.W1, &c.VScroll4},
+      {&c.W2, &c.VScroll5},     {&c.W3, &c.VScroll6},     {&c.RA1, &c.VScroll7},     {&c.RA2, &c.VScroll8},
+      {&c.RA3, &c.VScroll9},    {&c.De1, &c.VScroll10},   {&c.De2, &c.VScroll11},    {&c.De3, &c.VScroll12},
       {&c.Text4, &c.VScroll13}, {&c.Text5, &c.VScroll14}, {&c.Text14, &c.VScroll16}, {&c.Text15, &c.VScroll17},
       {&c.Text19, &c.VScroll18}};
   for (auto [box, bar] : pairs) EXPECT_EQ(box->text(), QString::number(bar->value())) << box->name();
@@ -93,10 +93,10 @@ TEST(Settings, WrittenAndReadBackEverythingIsTheSameButThePortBar) {
   f.controller.StartUp();
   auto& c = f.controller.controls();
   const std::pair<app::ScrollBar*, int> moves[] = {
-      {&c.VScroll1, 359}, {&c.VScroll2, 7},   {&c.VScroll3, 59},   {&c.VScroll4, -33}, {&c.VScroll5, -59},
-      {&c.VScroll6, 12},  {&c.VScroll7, 23},  {&c.VScroll8, 1},    {&c.VScroll9, 2},   {&c.VScroll10, -89},
-      {&c.VScroll11, 3},  {&c.VScroll12, -4}, {&c.VScroll13, 1},   {&c.VScroll14, 32767},
-      {&c.VScroll16, 90}, {&c.VScroll17, 400}, {&c.VScroll18, 17}, {&c.VScroll15, 1}};
+      {&c.VScroll1, 359},  {&c.VScroll2, 7},   {&c.VScroll3, 59}, {&c.VScroll4, -33},    {&c.VScroll5, -59},
+      {&c.VScroll6, 12},   {&c.VScroll7, 23},  {&c.VScroll8, 1},  {&c.VScroll9, 2},      {&c.VScroll10, -89},
+      {&c.VScroll11, 3},   {&c.VScroll12, -4}, {&c.VScroll13, 1}, {&c.VScroll14, 32767}, {&c.VScroll16, 90},
+      {&c.VScroll17, 400}, {&c.VScroll18, 17}, {&c.VScroll15, 1}};
   for (auto [bar, value] : moves) ASSERT_TRUE(bar->SetValue(value)) << bar->name();
   c.Option2.Click();
   c.Check1.Click();
@@ -178,7 +178,9 @@ TEST(Settings, TheObjectTextComesBackWithoutSurroundingSpacesAndPolishLettersByt
   f.controller.StartUp();
   f.controller.controls().Combo1.TypeText(QString::fromUtf8("ŁÓDŹ"));
   f.controller.ShutDown();
-  EXPECT_EQ(FileLines(f, "tel.dat")[19], "\xA3\xD3" "D\x8F");  // Windows-1250
+  EXPECT_EQ(FileLines(f, "tel.dat")[19],
+            "\xA3\xD3"
+            "D\x8F");  // Windows-1250
 }
 
 TEST(Settings, ATypedCoordinateIsWrittenExactlyAsTyped) {

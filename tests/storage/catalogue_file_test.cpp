@@ -26,9 +26,7 @@ TEST(CatalogueFile, NoObjectsIsAnEmptyFile) {
   EXPECT_EQ(read.linesInFile, 0);
 }
 
-TEST(CatalogueFile, OneObjectIsSevenLines) {
-  EXPECT_EQ(FileOf({"M31"}), "M31\r\n1\r\n2\r\n3\r\n-4\r\n5\r\n6\r\n");
-}
+TEST(CatalogueFile, OneObjectIsSevenLines) { EXPECT_EQ(FileOf({"M31"}), "M31\r\n1\r\n2\r\n3\r\n-4\r\n5\r\n6\r\n"); }
 
 TEST(CatalogueFile, ReadsTheCountFromTheTop) {
   const std::string bytes = FileOf({"M1", "M31", "M42", "NGC7000"});

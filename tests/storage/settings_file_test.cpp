@@ -93,11 +93,16 @@ int ValueOfLine(const storage::SettingsValues& v, int line) {
   if (line == 13) return v.summerTime;
   if (line <= 17) return v.ratios[line - 14];
   switch (line) {
-    case 18: return v.portSelect;
-    case 19: return v.objectCount;
-    case 21: return v.stepDelay;
-    case 22: return v.mountType;
-    default: return v.trim;
+    case 18:
+      return v.portSelect;
+    case 19:
+      return v.objectCount;
+    case 21:
+      return v.stepDelay;
+    case 22:
+      return v.mountType;
+    default:
+      return v.trim;
   }
 }
 
@@ -113,34 +118,24 @@ TEST_P(SettingsLine, IsUsableOnlyInsideItsRange) {
 
 INSTANTIATE_TEST_SUITE_P(
     SettingsFile, SettingsLine,
-    testing::Values(LineCase{"LongitudeAtTop", 1, "359", true, 359},
-                    LineCase{"LongitudePastTop", 1, "360", false, 21},
-                    LineCase{"LongitudeNegative", 1, "-1", false, 21},
-                    LineCase{"LongitudeEmptyTakesDefault", 1, "", false, 21},
-                    LineCase{"LongitudeWithSpaces", 1, "  15 ", true, 15},
-                    LineCase{"LatitudeAtBottom", 4, "-89", true, -89},
-                    LineCase{"LatitudeWord", 4, "north", false, 52},
-                    LineCase{"RightAscensionHalfRoundsToEven", 7, "12.5", true, 12},
-                    LineCase{"RightAscensionPolishDecimal", 7, "12,7", true, 13},
-                    LineCase{"RightAscensionQuoted", 7, "\"12,5\"", true, 12},
-                    LineCase{"RightAscensionTooBigFor16Bits", 7, "99999", false, 0},
-                    LineCase{"DeclinationMinutesNegative", 11, "-59", true, -59},
-                    LineCase{"SummerTimeGrayed", 13, " 2 ", true, 2},
-                    LineCase{"SummerTimeThree", 13, " 3 ", false, 0},
-                    LineCase{"RatioZero", 14, "0", false, 144},
-                    LineCase{"RatioAtTop", 15, "32767", true, 32767},
-                    LineCase{"RatioPastTop", 17, "32768", false, 3200},
-                    LineCase{"PortTwo", 18, " 2 ", true, 2},
-                    LineCase{"PortNegative", 18, "-1 ", true, -1},
-                    LineCase{"CountAtCapacity", 19, " 1428 ", true, 1428},
-                    LineCase{"CountPastCapacity", 19, " 1429 ", false, 0},
-                    LineCase{"CountNegative", 19, "-1 ", false, 0},
-                    LineCase{"DeltaZero", 21, " 0 ", false, 5000},
-                    LineCase{"DeltaOne", 21, " 1 ", true, 1},
-                    LineCase{"MountTwo", 22, " 2 ", false, 0},
-                    LineCase{"MountEquatorial", 22, " 1 ", true, 1},
-                    LineCase{"TrimZero", 23, " 0 ", true, 0},
-                    LineCase{"TrimPastTop", 23, " 10001 ", false, 5000}),
+    testing::Values(
+        LineCase{"LongitudeAtTop", 1, "359", true, 359}, LineCase{"LongitudePastTop", 1, "360", false, 21},
+        LineCase{"LongitudeNegative", 1, "-1", false, 21}, LineCase{"LongitudeEmptyTakesDefault", 1, "", false, 21},
+        LineCase{"LongitudeWithSpaces", 1, "  15 ", true, 15}, LineCase{"LatitudeAtBottom", 4, "-89", true, -89},
+        LineCase{"LatitudeWord", 4, "north", false, 52},
+        LineCase{"RightAscensionHalfRoundsToEven", 7, "12.5", true, 12},
+        LineCase{"RightAscensionPolishDecimal", 7, "12,7", true, 13},
+        LineCase{"RightAscensionQuoted", 7, "\"12,5\"", true, 12},
+        LineCase{"RightAscensionTooBigFor16Bits", 7, "99999", false, 0},
+        LineCase{"DeclinationMinutesNegative", 11, "-59", true, -59}, LineCase{"SummerTimeGrayed", 13, " 2 ", true, 2},
+        LineCase{"SummerTimeThree", 13, " 3 ", false, 0}, LineCase{"RatioZero", 14, "0", false, 144},
+        LineCase{"RatioAtTop", 15, "32767", true, 32767}, LineCase{"RatioPastTop", 17, "32768", false, 3200},
+        LineCase{"PortTwo", 18, " 2 ", true, 2}, LineCase{"PortNegative", 18, "-1 ", true, -1},
+        LineCase{"CountAtCapacity", 19, " 1428 ", true, 1428}, LineCase{"CountPastCapacity", 19, " 1429 ", false, 0},
+        LineCase{"CountNegative", 19, "-1 ", false, 0}, LineCase{"DeltaZero", 21, " 0 ", false, 5000},
+        LineCase{"DeltaOne", 21, " 1 ", true, 1}, LineCase{"MountTwo", 22, " 2 ", false, 0},
+        LineCase{"MountEquatorial", 22, " 1 ", true, 1}, LineCase{"TrimZero", 23, " 0 ", true, 0},
+        LineCase{"TrimPastTop", 23, " 10001 ", false, 5000}),
     [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 
 TEST(SettingsFile, AShortFileKeepsWhatItHasAndNamesTheMissingLines) {
@@ -166,10 +161,14 @@ TEST(SettingsFile, AnEmptyOrForeignFileGivesTheDefaultsAndEveryLine) {
 TEST(SettingsFile, AWindowsFileWithAPolishObjectTextReadsUnchanged) {
   // Windows-1250: "£ÓDŹ" is A3 D3 44 8F.
   std::vector<std::string> lines = Lines(DefaultSettings());
-  lines[19] = "\xA3\xD3" "D\x8F";
+  lines[19] =
+      "\xA3\xD3"
+      "D\x8F";
   const storage::SettingsRead read = ParseSettings(Join(lines));
   EXPECT_TRUE(read.unusableLines.empty());
-  EXPECT_EQ(read.values.objectText, "\xA3\xD3" "D\x8F");
+  EXPECT_EQ(read.values.objectText,
+            "\xA3\xD3"
+            "D\x8F");
 }
 
 TEST(SettingsFile, LinesPastTheLastAreNotRead) {
