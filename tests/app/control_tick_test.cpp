@@ -20,7 +20,7 @@ std::pair<double, double> ModelOffsetSteps(const DriveFixture& f) {
     raAz = m.modelAzimuth.value() - p.targetAzimuth.value();
   } else {
     decAlt = m.modelDeclination.value() - p.declination.value();
-    raAz = static_cast<double>(m.modelHourAngle) - p.hourAngle.value();
+    raAz = m.modelHourAngle - p.hourAngle.value();
   }
   raAz = std::remainder(raAz, 2 * M_PI);
   return {decAlt / f.radDecAlt(), raAz / f.radRaAz()};
@@ -30,7 +30,7 @@ bool ModelOnTarget(const DriveFixture& f) {
   const auto& m = f.s.model;
   const auto& p = f.s.sky;
   return m.modelAltitude == p.targetAltitude && m.modelAzimuth == p.targetAzimuth &&
-         m.modelDeclination == p.declination && m.modelHourAngle == static_cast<float>(p.hourAngle.value());
+         m.modelDeclination == p.declination && m.modelHourAngle == p.hourAngle.value();
 }
 
 const char* const kVega[6] = {"18", "37", "41", "38", "48", "24"};
