@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -99,8 +100,10 @@ void BM_PulseTrain(benchmark::State& state) {
 }
 BENCHMARK(BM_PulseTrain)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// 2,000 ticks of the real 50 ms timer with the window shown: how late each
-// tick starts against the ideal schedule. Takes 100 s.
+// 2,000 ticks of the real 50 ms timer with the window shown, tracking Vega
+// at the sidereal rate through the simulated port: how late each tick starts
+// against the ideal schedule, and the share of one core the program takes.
+// Takes 100 s.
 void BM_TimerLateness(benchmark::State& state) {
   constexpr int kTicks = 2000;
   for (auto _ : state) {
@@ -108,6 +111,10 @@ void BM_TimerLateness(benchmark::State& state) {
     BenchRig rig(&systemClock);
     app::MainWindow window(rig.controller);
     window.show();
+    rig.sim->SetDriveEnabled(true);
+    const int64_t writesBefore = rig.sim->WriteCount();
+    const std::clock_t cpuStart = std::clock();
+    const auto wallStart = Clock::now();
     QTimer* timer = window.findChild<QTimer*>(QStringLiteral("Timer1"));
     if (timer == nullptr) {
       state.SkipWithError("no Timer1");
@@ -125,7 +132,13 @@ void BM_TimerLateness(benchmark::State& state) {
       if (++ticks == kTicks) loop.quit();
     });
     loop.exec();
-    // Lateness against the tick before, so a drift does not pile up.
+    const double cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    const double wallSeconds = std::chrono::duration<double>(Clock::now() - wallStart).count();
+    state.counters["cpu_percent_of_core"] = 100.0 * cpuSeconds / wallSeconds;
+    state.counters["pulses"] = static_cast<double>(rig.sim->WriteCount() - writesBefore) / 2;    // Each tick's offset from the ideal schedule, measured from the earliest
+    // one, so that a late first tick does not hide the others' lateness.
+    const double earliest = *std::min_element(lateMs.begin(), lateMs.end());
+    for (double& late : lateMs) late -= earliest;
     std::vector<double> periodLate;
     for (std::size_t k = 1; k < lateMs.size(); ++k) periodLate.push_back(lateMs[k] - lateMs[k - 1]);
     state.counters["late_median_ms"] = Percentile(lateMs, 0.5);

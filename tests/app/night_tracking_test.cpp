@@ -33,21 +33,6 @@ void PrintTo(const NightCase& c, std::ostream* os) { *os << c.name; }
 
 class NightTracking : public testing::TestWithParam<NightCase> {};
 
-// Model minus target in steps, the Ra/Az axis the shorter way round.
-std::pair<double, double> OffsetSteps(const DriveFixture& f) {
-  const auto& m = f.s.model;
-  const auto& p = f.s.sky;
-  double decAlt, raAz;
-  if (f.s.mountType == 0) {
-    decAlt = m.modelAltitude.value() - p.targetAltitude.value();
-    raAz = m.modelAzimuth.value() - p.targetAzimuth.value();
-  } else {
-    decAlt = m.modelDeclination.value() - p.declination.value();
-    raAz = m.modelHourAngle - p.hourAngle.value();
-  }
-  return {decAlt / f.radDecAlt(), std::remainder(raAz, 2 * M_PI) / f.radRaAz()};
-}
-
 std::pair<double, double> ModelAngles(const DriveFixture& f) {
   const auto& m = f.s.model;
   if (f.s.mountType == 0) return {m.modelAltitude.value(), m.modelAzimuth.value()};
@@ -103,7 +88,7 @@ TEST_P(NightTracking, TwelveHoursOfFiftyMillisecondTicks) {
       worstDecAlt = std::max(worstDecAlt, std::abs(movedDecAlt - decSense * (f.sim->StepsDecAlt() - refDecAlt)));
       worstRaAz = std::max(worstRaAz, std::abs(movedRaAz - (f.sim->StepsRaAz() - refRaAz)));
       // And it lies within one step of the object on each axis.
-      const auto [decAlt, raAz] = OffsetSteps(f);
+      const auto [decAlt, raAz] = f.OffsetSteps();
       ASSERT_LT(std::abs(decAlt), 1.0) << "second " << second;
       ASSERT_LT(std::abs(raAz), 1.0) << "second " << second;
       if (slewPending) {
