@@ -49,6 +49,7 @@ void Control::SetHeight(int twips) {
 TextBox::TextBox(const DesignRow& design) : Control(design), text_(QString::fromUtf8(design.text)) {}
 
 void TextBox::SetText(const QString& text) {
+  if (text == text_) return;  // most boxes hold their text from tick to tick
   text_ = text;
   NotifyView();
 }

@@ -189,6 +189,14 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent) : QMainWindow(pa
   });
 }
 
+MainWindow::~MainWindow() {
+  for (Control* control : controller_.controls().all()) control->SetViewHook({});
+  controller_.port().SetListener({});
+  controller_.SetMessageHook({});
+  controller_.SetPassRepaintHook({});
+  if (drive::SimulatedPort* sim = controller_.port().Simulation()) sim->SetChangeListener({});
+}
+
 QWidget* MainWindow::widgetFor(const QString& name) const {
   return client_->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
 }

@@ -63,6 +63,8 @@ class MainWindow : public QMainWindow {
 
  public:
   explicit MainWindow(Controller& controller, QWidget* parent = nullptr);
+  // Unhooks itself from the controller and its controls, which may outlive it.
+  ~MainWindow() override;
 
   QWidget* clientArea() const { return client_; }
   QWidget* widgetFor(const QString& name) const;
