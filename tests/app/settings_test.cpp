@@ -135,6 +135,31 @@ TEST(Settings, PortTwoSelectsLpt2WhileThePortBarStaysAtZero) {
   EXPECT_EQ(f.port.Describe(), "LPT1: rejestrator");
 }
 
+TEST(Settings, TheDecAltElectronicRatioShowsWithItsStepAngle) {
+  ControllerFixture f;
+  std::vector<std::string> lines = SettingsLines();
+  lines[16] = "200";
+  f.WriteFile("tel.dat", LinesFile(lines));
+  f.controller.StartUp();
+  auto& c = f.controller.controls();
+  EXPECT_EQ(c.VScroll17.value(), 200);
+  EXPECT_EQ(c.Text15.text(), "200");
+  EXPECT_EQ(c.Text17.text(), "45");  // 1296000 arc-seconds over 144 x 200 steps
+}
+
+TEST(Settings, TheMountTypeSwitchesItsOptionButton) {
+  for (int type : {0, 1}) {
+    ControllerFixture f;
+    std::vector<std::string> lines = SettingsLines();
+    lines[21] = storage::FormatNumberItem(type);
+    f.WriteFile("tel.dat", LinesFile(lines));
+    f.controller.StartUp();
+    EXPECT_EQ(f.controller.state().mountType, type);
+    EXPECT_EQ(f.controller.controls().Option1.value(), type == 0);
+    EXPECT_EQ(f.controller.controls().Option2.value(), type == 1);
+  }
+}
+
 TEST(Settings, SummerTimeTwoLeavesTheBoxGrayedAndCountsAsOne) {
   ControllerFixture f;
   std::vector<std::string> lines = SettingsLines();
