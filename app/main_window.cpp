@@ -211,9 +211,7 @@ void PictureWidget::mouseReleaseEvent(QMouseEvent* event) {
 
 MainWindow::MainWindow(Controller& controller, QWidget* parent) : QMainWindow(parent), controller_(controller) {
   InitAssets();
-  QIcon icon(QStringLiteral(":/assets/icon.svg"));
-  icon.addFile(QStringLiteral(":/assets/icon-32.png"), QSize(32, 32));
-  setWindowIcon(icon);
+  setWindowIcon(QIcon(QStringLiteral(":/assets/icon.svg")));
   mapDrawing_ = new QSvgRenderer(QStringLiteral(":/assets/map.svg"), this);
   // The design's dialog font is not on Linux; these have close metrics.
   QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),

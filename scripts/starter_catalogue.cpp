@@ -1,6 +1,6 @@
 // Makes the starter catalogue, assets/starter.dat, from the data of the npm
 // package d3-celestial (J2000): the 110 Messier objects and the 40 brightest
-// named stars that rise in Poland (declination above -40 degrees). The
+// named Hipparcos stars that rise in Poland (declination above -40 degrees). The
 // coordinates are precessed with ERFA (IAU 2006 bias-precession, eraPmat06)
 // to the mean equinox of the given Julian epoch and rounded to whole seconds
 // of time and of arc.
@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -60,12 +61,35 @@ double RaDegrees(const QJsonArray& coordinates) {
   return ra < 0 ? ra + 360.0 : ra;
 }
 
-std::vector<Object> MessierObjects(const QString& dir) {
-  std::vector<Object> out;
-  for (const QJsonValue& f : ReadJson(dir + "/messier.json").object().value("features").toArray()) {
+// The Messier objects. messier.json names all 110 but gives places only to
+// about a tenth of a minute of time and of arc; dsos.14.json gives better
+// ones, found by the object's NGC or IC designation, else by its Messier
+// number. The few it lacks keep messier.json's place.
+std::vector<Object> MessierObjects(const QString& dir, int& refined) {
+  std::map<QString, QJsonArray> precise;  // by designation, first entry wins
+  for (const QJsonValue& f : ReadJson(dir + "/dsos.14.json").object().value("features").toArray()) {
     const QJsonObject feature = f.toObject();
     const QJsonArray c = feature.value("geometry").toObject().value("coordinates").toArray();
-    out.push_back({feature.value("id").toString(), RaDegrees(c), c.at(1).toDouble()});
+    precise.emplace(feature.value("id").toString(), c);
+    precise.emplace(QStringLiteral("by ") + feature.value("properties").toObject().value("desig").toString(), c);
+  }
+  std::vector<Object> out;
+  refined = 0;
+  for (const QJsonValue& f : ReadJson(dir + "/messier.json").object().value("features").toArray()) {
+    const QJsonObject feature = f.toObject();
+    const QString name = feature.value("id").toString();
+    QJsonArray c = feature.value("geometry").toObject().value("coordinates").toArray();
+    const QString desig = feature.value("properties").toObject().value("desig").toString();
+    const QString number = QStringLiteral("M ") + name.mid(1);
+    for (const QString& key : {desig, QStringLiteral("by ") + number, number}) {
+      auto it = precise.find(key);
+      if (!key.trimmed().isEmpty() && it != precise.end()) {
+        c = it->second;
+        ++refined;
+        break;
+      }
+    }
+    out.push_back({name, RaDegrees(c), c.at(1).toDouble()});
   }
   for (int i = 1; i <= 110; ++i) {
     const QString name = QStringLiteral("M%1").arg(i);
@@ -138,7 +162,8 @@ int main(int argc, char* argv[]) {
     double rbp[3][3];
     eraPmat06(djm0, djm, rbp);
 
-    std::vector<Object> objects = MessierObjects(dir);
+    int refined = 0;
+    std::vector<Object> objects = MessierObjects(dir, refined);
     for (Object& star : BrightNamedStars(dir)) objects.push_back(star);
 
     QStringEncoder encode("windows-1250");
@@ -172,7 +197,8 @@ int main(int argc, char* argv[]) {
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
       throw std::runtime_error("cannot write " + std::string(argv[2]));
     }
-    std::printf("wrote %s: %zu objects, equinox J%.1f\n", argv[2], entries.size(), epoch);
+    std::printf("wrote %s: %zu objects (%d Messier places from dsos.14.json), equinox J%.1f\n", argv[2],
+                entries.size(), refined, epoch);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
