@@ -54,6 +54,24 @@ int16_t ShiftCode(Qt::KeyboardModifiers modifiers) {
 
 constexpr double kTwipsPerPixel = 15.0;
 
+// The client area: the window's own colour, and its own picture, the map
+// stretched over it. The star field covers it whole and paints opaquely, so
+// this is painted only where nothing covers it, which is nowhere.
+class ClientArea : public QWidget {
+ public:
+  ClientArea(QSvgRenderer* picture, QWidget* parent) : QWidget(parent), picture_(picture) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (picture_ == nullptr || !picture_->isValid()) return;
+    QPainter painter(this);
+    picture_->render(&painter, QRectF(rect()));
+  }
+
+ private:
+  QSvgRenderer* picture_;
+};
+
 Qt::Alignment ToQt(Align a) {
   switch (a) {
     case Align::Centre:
@@ -250,20 +268,12 @@ QWidget* MainWindow::widgetFor(const QString& name) const {
 
 void MainWindow::createControls() {
   const WindowDesign& design = MainWindowDesign();
-  client_ = new QWidget(this);
+  client_ = new ClientArea(mapDrawing_, this);
   client_->setObjectName(QStringLiteral("clientArea"));
   client_->setFixedSize(TwipsToPixels(design.clientWidthTwips), TwipsToPixels(design.clientHeightTwips));
   client_->setAutoFillBackground(true);
   QPalette p = client_->palette();
-  // The window's own picture is the map, stretched over the client area and
-  // hidden behind the background picture.
-  QPixmap backdrop(client_->size());
-  backdrop.fill(ToQColor(design.back));
-  if (mapDrawing_->isValid()) {
-    QPainter painter(&backdrop);
-    mapDrawing_->render(&painter, QRectF(backdrop.rect()));
-  }
-  p.setBrush(QPalette::Window, QBrush(ToQColor(design.back), backdrop));
+  p.setColor(QPalette::Window, ToQColor(design.back));
   p.setColor(QPalette::WindowText, ToQColor(design.fore));
   client_->setPalette(p);
   setCentralWidget(client_);
@@ -454,6 +464,7 @@ QWidget* MainWindow::createWidget(Control& control) {
       label->setPixmap(QPixmap(QStringLiteral(":/assets/starfield.png")));
       label->setScaledContents(true);
       label->setAttribute(Qt::WA_TransparentForMouseEvents);
+      label->setAttribute(Qt::WA_OpaquePaintEvent);  // the picture fills it: nothing under it is painted
       return label;
     }
     case Kind::Line: {

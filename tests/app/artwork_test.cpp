@@ -57,6 +57,22 @@ TEST(Artwork, BetweenThePanelsTheSkyIsDarkWithStars) {
   EXPECT_GT(brightest, 150) << "some star shows between the panels";
 }
 
+TEST(Artwork, TheWindowsOwnPictureIsTheMapUnderTheStarField) {
+  WindowFixture f;
+  f.window.show();
+  QWidget* image = f.window.widgetFor(QStringLiteral("Image1"));
+  ASSERT_NE(image, nullptr);
+  EXPECT_TRUE(image->testAttribute(Qt::WA_OpaquePaintEvent));
+  EXPECT_EQ(f.window.clientArea()->palette().color(QPalette::Window), QColor(255, 192, 128));
+  // Uncovered, the client area shows the map stretched over it: the Baltic
+  // in its top-left corner, outside the panel frames.
+  image->hide();
+  const QImage shot = f.window.clientArea()->grab().toImage();
+  const QColor corner = shot.pixelColor(3, 3);
+  EXPECT_GT(corner.blue(), 200);
+  EXPECT_GT(corner.blue(), corner.red());
+}
+
 TEST(Artwork, TheSmallMapShowsTheWholeMapSqueezed) {
   WindowFixture f;
   f.controller.StartUp();
