@@ -47,6 +47,10 @@ const PressCase kPresses[] = {
     {"SecondsCutToWhole", 4000, 2500, {21, 6, 48, 52, 13, 19}},
     {"TopLeftCorner", 0, 0, {13, 30, 12, 55, 0, 0}},
     {"SouthEast", 6000, 5400, {24, 29, 21, 49, 0, 0}},
+    // The latitude is worked in 32-bit floats: 53 1/3 degrees comes out a
+    // second short, and 54 11/12 a hair long, which the whole part keeps.
+    {"FloatLatitudeCutsASecond", 3390, 1500, {20, 0, 0, 53, 19, 59}},
+    {"FloatLatitudeReachesTheMinute", 3390, 75, {20, 0, 0, 54, 55, 0}},
 };
 
 struct Button {
