@@ -60,6 +60,10 @@ void Controller::WireHandlers() {
   c.Command1.SetClickHandler([this] { AddObject(); });
   c.Command2.SetClickHandler([this] { DeleteObject(); });
   c.Command3.SetClickHandler([this] { EnterObject(); });
+  c.Picture2.SetClickHandler([this] { OpenMap(); });
+  c.Picture1.SetClickHandler([this] { EnlargeMap(); });
+  c.Picture1.SetMouseDownHandler([this](int16_t button, int16_t shift, float x, float y) { PickPlace(button, shift, x, y); });
+  c.Command8.SetClickHandler([this] { CloseMap(); });
 }
 
 void Controller::Mirror(ScrollBar& bar, TextBox& box) {

@@ -104,7 +104,7 @@ bool Controller::LoadStarterCatalogue(sky::Tagged& objectTotal) {
   }
   catalogueFileObjects_ = read.objects;
   SaveSettings();  // the count goes with the new file
-  AddFileProblem(QStringLiteral("Utworzono katalog startowy: %1 w %2").arg(Objects(read.objects), name));
+  AddFileProblem(QStringLiteral("Utworzono katalog startowy %1 (%2)").arg(name, Objects(read.objects)));
   return true;
 }
 

@@ -73,8 +73,8 @@ void Controller::LoadSettings() {
   const QString name = QString::fromLatin1(storage::kSettingsFileName);
   if (file.status == storage::FileBytes::Status::Missing) {
     if (folder) {
-      AddFileProblem(
-          QStringLiteral("Nie znaleziono pliku ustawień %1 w %2: ustawienia domyślne").arg(name, Shown(dataFolder_)));
+      AddFileProblem(QStringLiteral("Brak pliku ustawień %1: ustawienia domyślne (folder danych %2)")
+                         .arg(name, Shown(dataFolder_)));
     }
   } else if (file.status == storage::FileBytes::Status::Unreadable) {
     settingsWriteBlocked_ = true;

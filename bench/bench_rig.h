@@ -35,6 +35,7 @@ struct BenchRig {
         controller(port, clockOverride ? *clockOverride : fixed, QLocale::c()) {
     BenchApplication();
     controller.SetDataFolder(dataFolder.path());  // the settings files, away from the home folder
+    controller.SetStarterCatalogue(QString());
     controller.StartUp();
     app::Controls& c = controller.controls();
     c.VScroll15.SetValue(1);

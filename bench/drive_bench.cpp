@@ -6,6 +6,7 @@
 #include "bench_rig.h"
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -13,11 +14,28 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <functional>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Calls back on every timer event of the object it watches, before the
+// object handles it.
+class TimerWatch : public QObject {
+ public:
+  explicit TimerWatch(std::function<void()> onTimer) : onTimer_(std::move(onTimer)) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Timer) onTimer_();
+    return false;
+  }
+
+ private:
+  std::function<void()> onTimer_;
+};
 
 double Percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0.0;
@@ -124,18 +142,22 @@ void BM_TimerLateness(benchmark::State& state) {
     lateMs.reserve(kTicks);
     Clock::time_point first;
     int ticks = 0;
+    // The timer event is seen before the tick runs, so the tick's own work
+    // does not count as lateness.
     QEventLoop loop;
-    QObject::connect(timer, &QTimer::timeout, &loop, [&] {
+    TimerWatch watch([&] {
       const auto now = Clock::now();
       if (ticks == 0) first = now;
       lateMs.push_back(std::chrono::duration<double, std::milli>(now - (first + ticks * std::chrono::milliseconds(50))).count());
       if (++ticks == kTicks) loop.quit();
     });
+    timer->installEventFilter(&watch);
     loop.exec();
     const double cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     const double wallSeconds = std::chrono::duration<double>(Clock::now() - wallStart).count();
     state.counters["cpu_percent_of_core"] = 100.0 * cpuSeconds / wallSeconds;
-    state.counters["pulses"] = static_cast<double>(rig.sim->WriteCount() - writesBefore) / 2;    // Each tick's offset from the ideal schedule, measured from the earliest
+    state.counters["pulses"] = static_cast<double>(rig.sim->WriteCount() - writesBefore) / 2;
+    // Each tick's offset from the ideal schedule, measured from the earliest
     // one, so that a late first tick does not hide the others' lateness.
     const double earliest = *std::min_element(lateMs.begin(), lateMs.end());
     for (double& late : lateMs) late -= earliest;

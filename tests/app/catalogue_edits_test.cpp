@@ -212,7 +212,7 @@ TEST(Catalogue, AFirstStartWritesTheStarterCatalogueAndItsCount) {
   EXPECT_EQ(f.controller.state().objectCount.value(), 3);
   EXPECT_EQ(f.controller.controls().Combo1.items(), (QStringList{"ALBIREO", QString::fromUtf8("ŁABEDZ"), "M13"}));
   EXPECT_EQ(storage::ParseSettings(f.ReadFile("tel.dat")).values.objectCount, 3);
-  EXPECT_TRUE(f.message.contains(QString::fromUtf8("Utworzono katalog startowy: 3 obiekty")))
+  EXPECT_TRUE(f.message.contains(QString::fromUtf8("Utworzono katalog startowy dane.dat (3 obiekty)")))
       << f.message.toStdString();
 }
 

@@ -9,6 +9,8 @@
 #include "qt_app.h"
 #include "sky/clock.h"
 
+#include <QTemporaryDir>
+
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -26,6 +28,9 @@ struct DriveFixture {
         c(controller.controls()),
         s(controller.state()) {
     TestApplication();
+    // A first start in a scratch folder, without the starter catalogue.
+    controller.SetDataFolder(dataFolder.path());
+    controller.SetStarterCatalogue(QString());
     controller.StartUp();
     // LPT1 chosen, as the settings would choose it.
     c.VScroll15.SetValue(1);
@@ -86,6 +91,7 @@ struct DriveFixture {
   double radDecAlt() const { return s.geometry.radPerStepDecAlt; }
   double radRaAz() const { return s.geometry.radPerStepRaAz; }
 
+  QTemporaryDir dataFolder;
   drive::SimulatedPort* sim = nullptr;
   drive::PortLibrary port;
   sky::FixedClock clock;

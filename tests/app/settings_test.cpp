@@ -79,7 +79,7 @@ TEST(Settings, AFirstStartUsesDefaultsAnObserverCanUseAndSaysSo) {
   EXPECT_EQ(f.controller.state().objectCount.value(), 0);
   EXPECT_EQ(f.controller.state().constants.siderealGain.value(), 236.555368);
   EXPECT_FALSE(f.controller.inputsUnreadable());
-  EXPECT_TRUE(message.contains("Nie znaleziono pliku ustawień")) << message.toStdString();
+  EXPECT_TRUE(message.contains(QString::fromUtf8("Brak pliku ustawień"))) << message.toStdString();
   EXPECT_TRUE(message.contains("tel.dat"));
 
   EXPECT_FALSE(f.Exists("tel.dat"));  // start-up writes nothing
