@@ -68,7 +68,8 @@ void Controller::LoadCatalogue(sky::Tagged& objectTotal) {
   const storage::CatalogueRead read = storage::ParseCatalogue(file.bytes, total);
   FillCatalogue(read.texts, read.objects);
   const bool fewer = total && *total > read.objects;               // the file ends early
-  const bool leftOver = read.linesInFile > read.objects * kTexts;  // lines not read
+  // Lines not read, blank lines at the end apart.
+  const bool leftOver = read.linesToLastText > read.objects * kTexts;  // lines not read
   if (fewer || leftOver) {
     QString text =
         QStringLiteral("%1: wczytano %2 z %3 wierszy pliku").arg(name, Objects(read.objects)).arg(read.linesInFile);

@@ -79,6 +79,7 @@ void FuzzCatalogue(std::string_view bytes, std::optional<int> total) {
   const storage::CatalogueRead read = storage::ParseCatalogue(bytes, total);
   Check(read.objects >= 0 && read.objects <= storage::kCatalogueCapacity, "objects within capacity");
   Check(read.objects <= read.WholeObjectsInFile(), "no more objects than the file holds");
+  Check(read.linesToLastText >= 0 && read.linesToLastText <= read.linesInFile, "text lines within the file");
   if (total) Check(read.objects <= std::max(*total, 0), "no more than asked");
   Check(read.texts.size() == static_cast<std::size_t>(read.objects) * storage::kTextsPerObject, "seven texts each");
 

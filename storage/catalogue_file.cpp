@@ -10,6 +10,8 @@ CatalogueRead ParseCatalogue(std::string_view bytes, std::optional<int> objectTo
   const std::vector<std::string_view> lines = SplitLines(bytes);
   CatalogueRead read;
   read.linesInFile = static_cast<int>(lines.size());
+  read.linesToLastText = read.linesInFile;
+  while (read.linesToLastText > 0 && TrimSpaces(lines[read.linesToLastText - 1]).empty()) --read.linesToLastText;
   int wanted = std::min(read.WholeObjectsInFile(), kCatalogueCapacity);
   if (objectTotal) wanted = std::clamp(*objectTotal, 0, wanted);
   read.objects = wanted;

@@ -19,6 +19,7 @@ struct CatalogueRead {
   std::vector<std::string> texts;  // 7 x objects texts, as read
   int objects = 0;                 // objects read
   int linesInFile = 0;             // every line the file has
+  int linesToLastText = 0;         // the lines up to the last one that holds more than spaces
   // Whole objects the file holds (its lines / 7, rounded down).
   int WholeObjectsInFile() const { return linesInFile / kTextsPerObject; }
 };

@@ -2,8 +2,10 @@
 // capacity, the starter catalogue and a save that fails.
 
 #include "data_files_fixture.h"
+#include "sky/numeric.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -223,6 +225,33 @@ TEST(Catalogue, AnExistingCatalogueIsNeverReplacedByTheStarter) {
   EXPECT_EQ(f.ReadFile("dane.dat"), "");
   EXPECT_TRUE(f.controller.controls().Combo1.items().isEmpty());
   EXPECT_FALSE(f.message.contains("startowy"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Catalogue, TheProgramsOwnStarterCatalogueLoadsWhole) {
+  WindowFixture f(QLocale::c(), DataFiles::None);  // the window registers the artwork's resources
+  f.controller.SetStarterCatalogue(QStringLiteral(":/catalogue/starter.dat"));
+  QFile resource(QStringLiteral(":/catalogue/starter.dat"));
+  ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
+  const std::string bytes = resource.readAll().toStdString();
+  const std::size_t lines = storage::SplitLines(bytes).size();
+  ASSERT_GT(lines, 0u);
+  EXPECT_EQ(lines % 7, 0u);
+  f.controller.StartUp();
+  EXPECT_EQ(f.ReadFile("dane.dat"), bytes);
+  EXPECT_EQ(f.controller.state().objectCount.value(), static_cast<double>(lines / 7));
+  EXPECT_EQ(f.controller.controls().Combo1.items().size(), static_cast<qsizetype>(lines / 7));
+  EXPECT_FALSE(f.Exists("dane.dat.bad"));
+  // Every entry reads as the Windows program would hold it: a name and six numbers.
+  for (std::size_t e = 0; e < lines / 7; ++e) {
+    EXPECT_FALSE(f.controller.state().catalogue[7 * e].isEmpty()) << e;
+    for (int j = 1; j <= 6; ++j) {
+      EXPECT_TRUE(sky::ReadNumber(f.controller.state().catalogue[7 * e + j].toStdString(), '.').has_value()) << e;
+    }
+  }
 }
 
 }  // namespace

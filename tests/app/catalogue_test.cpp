@@ -146,6 +146,15 @@ TEST(Catalogue, AFileShorterThanTheCountLoadsItsWholeObjects) {
   EXPECT_EQ(SettingsCount(f), 2);
 }
 
+TEST(Catalogue, BlankLinesAfterTheLastObjectAreQuietlyLeftOut) {
+  ControllerFixture f;
+  WriteCatalogue(f, {{"M1"}, {"M31"}}, 2);
+  f.WriteFile("dane.dat", f.ReadFile("dane.dat") + "\r\n\r\n");
+  f.controller.StartUp();
+  EXPECT_EQ(Names(f), (QStringList{"M1", "M31"}));
+  EXPECT_FALSE(f.Exists("dane.dat.bad"));
+}
+
 TEST(Catalogue, WithoutACountEveryWholeObjectIsLoaded) {
   ControllerFixture f(QLocale::c(), DataFiles::None);
   f.WriteFile("dane.dat", CatalogueFile({{"M1"}, {"M31"}, {"M42"}}));  // a catalogue copied alone

@@ -54,6 +54,15 @@ TEST(CatalogueFile, AHalfObjectAtTheEndIsNotRead) {
   EXPECT_EQ(storage::ParseCatalogue(bytes, 3).objects, 2);
 }
 
+TEST(CatalogueFile, BlankLinesAtTheEndAreNotText) {
+  const std::string bytes = FileOf({"M1"});
+  EXPECT_EQ(storage::ParseCatalogue(bytes + "\r\n  \r\n", 1).linesToLastText, 7);
+  EXPECT_EQ(storage::ParseCatalogue(bytes + "\r\nM31\r\n", 1).linesToLastText, 9);
+  const storage::CatalogueRead read = storage::ParseCatalogue("M1\r\n\r\n\r\n\r\n\r\n\r\n\r\n", 1);
+  EXPECT_EQ(read.objects, 1);  // empty coordinates are texts too
+  EXPECT_EQ(read.linesToLastText, 1);
+}
+
 TEST(CatalogueFile, NeverMoreThanTheCapacity) {
   std::vector<std::string> names(storage::kCatalogueCapacity + 3, "X");
   const std::string bytes = FileOf(names);
