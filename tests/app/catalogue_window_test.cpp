@@ -1,0 +1,52 @@
+// The catalogue editor through the window's own widgets, as the operator uses it.
+
+#include "data_files_fixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CatalogueWindow, TypingANameAndPressingWpiszListsItAndKeepsTheTypedText) {
+  WindowFixture f;
+  f.controller.StartUp();
+  f.window.show();
+  auto* combo = qobject_cast<QComboBox*>(f.window.widgetFor("Combo1"));
+  auto* add = qobject_cast<QPushButton*>(f.window.widgetFor("Command1"));
+  auto* remove = qobject_cast<QPushButton*>(f.window.widgetFor("Command2"));
+  auto* enter = qobject_cast<QPushButton*>(f.window.widgetFor("Command3"));
+  ASSERT_TRUE(combo && add && remove && enter);
+
+  for (const char* name : {"m 42", "m 31"}) {
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo->lineEdit(), name);
+    add->click();
+  }
+  EXPECT_EQ(combo->count(), 2);
+  EXPECT_EQ(combo->itemText(0), "M 31");
+  EXPECT_EQ(combo->itemText(1), "M 42");
+  EXPECT_EQ(combo->currentText(), "m 31");
+  EXPECT_EQ(FileLines(f, "dane.dat").size(), 14u);
+
+  // Nothing chosen from the list: the refusal shows in the status bar.
+  enter->click();
+  EXPECT_TRUE(f.window.statusBar()->currentMessage().contains(QString::fromUtf8("wybierz obiekt")))
+      << f.window.statusBar()->currentMessage().toStdString();
+
+  combo->setCurrentIndex(1);
+  emit combo->activated(1);
+  enter->click();
+  EXPECT_EQ(f.controller.state().selectedBase, 7);
+  remove->click();
+  EXPECT_EQ(combo->count(), 1);
+  EXPECT_EQ(combo->itemText(0), "M 31");
+  EXPECT_EQ(FileLines(f, "dane.dat").size(), 7u);
+  EXPECT_FALSE(f.window.statusBar()->currentMessage().contains(QString::fromUtf8("wybierz obiekt")));
+}
+
+}  // namespace
