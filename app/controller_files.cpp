@@ -58,8 +58,7 @@ bool Controller::FindDataFolder() {
 }
 
 bool Controller::KeepBadCopy(const QString& path, const std::string& bytes) {
-  QString error;
-  return storage::ReplaceFile(path + QString::fromLatin1(storage::kBadCopySuffix), bytes, &error);
+  return storage::ReplaceFile(path + QString::fromLatin1(storage::kBadCopySuffix), bytes, nullptr);
 }
 
 void Controller::LoadSettings() {
