@@ -54,6 +54,7 @@ void Controller::WireHandlers() {
   c.VScroll15.SetChangeHandler([this] { PortChanged(); });
   c.Option1.SetClickHandler([this] { state_.mountType = 0; });
   c.Option2.SetClickHandler([this] { state_.mountType = 1; });
+  WireEditing();
 }
 
 void Controller::Mirror(ScrollBar& bar, TextBox& box) {
@@ -87,8 +88,11 @@ QString Controller::ShowDouble(double value) const {
 
 void Controller::UpdateMessage() {
   // The operator's own typing first: that is what they are looking at.
-  QString text = inputProblem_;
-  if (!portProblem_.isEmpty()) text = text.isEmpty() ? portProblem_ : text + QStringLiteral("; ") + portProblem_;
+  QStringList parts;
+  for (const QString* part : {&inputProblem_, &summerTimeProblem_, &portProblem_}) {
+    if (!part->isEmpty()) parts << *part;
+  }
+  const QString text = parts.join(QStringLiteral("; "));
   if (text == lastMessage_) return;
   lastMessage_ = text;
   if (messageHook_) messageHook_(text);

@@ -6,9 +6,11 @@
 
 #include "app/controller_state.h"
 #include "app/controls.h"
+#include "sky/conversions.h"
 
 #include <QLocale>
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -45,18 +47,24 @@ class Controller {
 
   // Drive geometry from the ratio bars, then sidereal time and hour angle
   // from the place and object boxes and one clock reading. A box that does
-  // not hold a number is marked, the message says which, and the sky values
-  // keep what they were.
+  // not hold a number, or holds one outside its scroll bar's range, is
+  // marked and named in the message; each computed group (sidereal time,
+  // hour angle, altitude and azimuth) goes on while its own inputs are
+  // good, and only the values of a group that cannot be computed stay.
   void Recalculate();
-  // Altitude and azimuth of the object into the target and the boxes.
+  // Altitude and azimuth of the object into the target and the boxes, when
+  // the last recomputation left a fresh hour angle, latitude and declination.
   void UpdateHorizontal();
 
   // Sets selectedBase from Combo1's selected index and copies that object's
   // six coordinate texts into RA1..De3 and their scroll bars. false, and
   // nothing changes, when no entry is selected or it lies past the catalogue.
   bool LoadSelectedObject();
-  // True while a box the sky section reads is not a number; the sky values
-  // are then stale and nothing may be driven from them.
+  // True while any value the pointing model needs (hour angle, declination,
+  // latitude, altitude and azimuth) could not be computed from good inputs
+  // by the last recomputation: one of the twelve place and object boxes is
+  // not a number or out of range, or the sidereal time is out of range.
+  // Some sky values are then stale and nothing may be driven from them.
   bool inputsUnreadable() const { return inputsUnreadable_; }
 
   // The decimal separator of the user's number format.
@@ -88,6 +96,30 @@ class Controller {
   QString inputProblem_;
   QString lastMessage_;
   std::function<void(const QString&)> messageHook_;
+
+  // Input checks (controller_input.cpp): the twelve place and object boxes
+  // with their bars, what each computed group may use, editing, summer time.
+  struct SkyBox {
+    TextBox* box;
+    ScrollBar* bar;
+    const char* label;  // the operator's name of the box
+  };
+  struct SkyBoxesRead {
+    sky::Triple longitude, latitude, rightAscension, declination;
+    bool longitudeGood = false, latitudeGood = false, rightAscensionGood = false, declinationGood = false;
+    QStringList problems;  // one per marked box, in box order
+  };
+  std::array<SkyBox, 12> SkyBoxes();
+  // Reads the twelve boxes, marks each one that cannot be used, says why.
+  SkyBoxesRead ReadSkyBoxes();
+  void WireEditing();
+  // A box that holds a whole number inside its bar's range takes the bar
+  // there without rewriting the text.
+  void BoxEditingFinished(const TextBox& box, ScrollBar& bar);
+  // The message when Check1 disagrees with the system's time zone, else empty.
+  QString SummerTimeProblem();
+  bool horizontalReady_ = false;  // the last recomputation left fresh inputs for UpdateHorizontal
+  QString summerTimeProblem_;
 };
 
 }  // namespace app

@@ -76,13 +76,23 @@ class TextBox : public Control {
   // beside the box stays where it is.
   void TypeText(const QString& text) { text_ = text; }
 
-  // Marks a box whose text a computation could not read as a number.
+  // Marks a box whose text a computation could not use; the note says why
+  // (not a number, outside the allowed range).
   bool marked() const { return marked_; }
-  void SetMarked(bool marked);
+  const QString& markNote() const { return markNote_; }
+  void SetMarked(bool marked, const QString& note = {});
+
+  // The operator finished editing the box (Enter, Tab, leaving it).
+  void FinishEditing() {
+    if (onEditingFinished_) onEditingFinished_();
+  }
+  void SetEditingFinishedHandler(std::function<void()> handler) { onEditingFinished_ = std::move(handler); }
 
  private:
   QString text_;
   bool marked_ = false;
+  QString markNote_;
+  std::function<void()> onEditingFinished_;
 };
 
 // A vertical scroll bar whose top value may be the larger one: the up arrow
