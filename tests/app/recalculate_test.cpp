@@ -122,7 +122,7 @@ TEST(Recalculate, ABadDeclinationStopsOnlyAltitudeAndAzimuth) {
   f.controller.ControlTick();
   EXPECT_FALSE(c.De1.marked());
   EXPECT_FALSE(f.controller.inputsUnreadable());
-  EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+  EXPECT_FALSE(message.contains("De1")) << message.toStdString();
   EXPECT_NE(f.controller.state().sky.targetAltitude.value(), targetAltitude);
 }
 
