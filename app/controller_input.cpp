@@ -77,7 +77,13 @@ Controller::SkyBoxesRead Controller::ReadSkyBoxes() {
 }
 
 void Controller::WireEditing() {
+  // The program reads what is typed into the twelve boxes only; every other
+  // box is a caption or shows what the program computed.
+  for (Control* control : controls_.all()) {
+    if (auto* box = dynamic_cast<TextBox*>(control)) box->SetLocked(true);
+  }
   for (const SkyBox& b : SkyBoxes()) {
+    b.box->SetLocked(false);
     b.box->SetEditingFinishedHandler([this, box = b.box, bar = b.bar] { BoxEditingFinished(*box, *bar); });
   }
 }

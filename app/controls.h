@@ -76,6 +76,11 @@ class TextBox : public Control {
   // beside the box stays where it is.
   void TypeText(const QString& text) { text_ = text; }
 
+  // A locked box is written only by the program: the window takes no
+  // typing into it and skips it when tabbing.
+  bool locked() const { return locked_; }
+  void SetLocked(bool locked);
+
   // Marks a box whose text a computation could not use; the note says why
   // (not a number, outside the allowed range).
   bool marked() const { return marked_; }
@@ -90,6 +95,7 @@ class TextBox : public Control {
 
  private:
   QString text_;
+  bool locked_ = false;
   bool marked_ = false;
   QString markNote_;
   std::function<void()> onEditingFinished_;

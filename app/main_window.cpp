@@ -3,10 +3,12 @@
 #include "app/controller.h"
 #include "app/controls.h"
 #include "app/window_design.h"
+#include "app/window_texts.h"
 #include "drive/port_library.h"
 #include "drive/simulated_port.h"
 
 #include <QAbstractSlider>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -20,7 +22,9 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
+#include <QWheelEvent>
 
 // The window's artwork lives in a static library, whose resources are
 // registered by hand.
@@ -53,13 +57,50 @@ QFont DesignFont(const DesignRow& row) {
   return font;
 }
 
+// Changes the window makes to its widgets from the controls; whatever a
+// widget reports meanwhile came from the program, not from the operator.
+int programChanges = 0;
+struct ProgramChange {
+  ProgramChange() { ++programChanges; }
+  ~ProgramChange() { --programChanges; }
+  ProgramChange(const ProgramChange&) = delete;
+  ProgramChange& operator=(const ProgramChange&) = delete;
+};
+bool FromOperator() { return programChanges == 0; }
+
+// The check box's three values: 0 clear, 1 ticked, 2 grayed.
+Qt::CheckState ToQtCheckState(int value) {
+  switch (value) {
+    case 1:
+      return Qt::Checked;
+    case 2:
+      return Qt::PartiallyChecked;
+    default:
+      return Qt::Unchecked;
+  }
+}
+
+int FromQtCheckState(int state) {
+  switch (state) {
+    case Qt::Checked:
+      return 1;
+    case Qt::PartiallyChecked:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
 // A vertical scroll bar whose Top value may be the larger one. Qt keeps the
 // minimum at the top; with the larger value at the top the appearance is
 // inverted and the arrows and trough clicks are turned round, so that the
-// up arrow always moves toward Top.
+// up arrow always moves toward Top. The up arrow key and wheel-up move
+// toward Top as well, on every bar.
 class DesignScrollBar : public QScrollBar {
  public:
-  DesignScrollBar(const ScrollBar& model, QWidget* parent) : QScrollBar(Qt::Vertical, parent) {
+  DesignScrollBar(const ScrollBar& model, QWidget* parent)
+      : QScrollBar(Qt::Vertical, parent), top_(model.topValue()), bottom_(model.bottomValue()) {
+    setFocusPolicy(Qt::StrongFocus);
     setRange(model.minimum(), model.maximum());
     setSingleStep(1);
     setPageStep(model.pageStep());
@@ -72,7 +113,51 @@ class DesignScrollBar : public QScrollBar {
     }
   }
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    switch (event->key()) {
+      case Qt::Key_Up:
+        MoveToward(top_, singleStep());
+        break;
+      case Qt::Key_Down:
+        MoveToward(bottom_, singleStep());
+        break;
+      case Qt::Key_PageUp:
+        MoveToward(top_, pageStep());
+        break;
+      case Qt::Key_PageDown:
+        MoveToward(bottom_, pageStep());
+        break;
+      case Qt::Key_Home:
+        setValue(top_);
+        break;
+      case Qt::Key_End:
+        setValue(bottom_);
+        break;
+      default:
+        QScrollBar::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+  }
+
+  void wheelEvent(QWheelEvent* event) override {
+    // Whole notches of 120; a fine-grained wheel adds up to them.
+    wheelDelta_ += event->inverted() ? -event->angleDelta().y() : event->angleDelta().y();
+    const int notches = wheelDelta_ / 120;
+    wheelDelta_ -= notches * 120;
+    const int lines = QApplication::wheelScrollLines() * singleStep();
+    if (notches > 0) MoveToward(top_, notches * lines);
+    if (notches < 0) MoveToward(bottom_, -notches * lines);
+    event->accept();
+  }
+
  private:
+  void MoveToward(int end, int step) {
+    const int v = value();
+    setValue(end > v ? std::min(v + step, end) : std::max(v - step, end));
+  }
+
   void TurnRound(int action) {
     const int v = value();
     switch (action) {
@@ -92,6 +177,9 @@ class DesignScrollBar : public QScrollBar {
         break;
     }
   }
+
+  int top_, bottom_;
+  int wheelDelta_ = 0;
 };
 
 // A check box whose clicks go to the control, which decides the next state
@@ -105,7 +193,7 @@ class DesignCheckBox : public QCheckBox {
  protected:
   void nextCheckState() override {
     model_.Click();
-    setCheckState(static_cast<Qt::CheckState>(model_.value()));
+    setCheckState(ToQtCheckState(model_.value()));
   }
 
  private:
@@ -174,7 +262,28 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent) : QMainWindow(pa
   setWindowTitle(QString::fromUtf8(design.caption));
   createControls();
   createStatusBar();
+  createTabOrder();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void MainWindow::createTabOrder() {
+  // What the operator can change, panel by panel: place, object, catalogue,
+  // summer time, mount type and options, the PC's port and "Delta", nudges.
+  static const char* const kOrder[] = {
+      "L1",  "VScroll1", "L2",  "VScroll2",  "L3",  "VScroll3",  "W1",        "VScroll4",  "W2",        "VScroll5",
+      "W3",  "VScroll6", "RA1", "VScroll7",  "RA2", "VScroll8",  "RA3",       "VScroll9",  "De1",       "VScroll10",
+      "De2", "VScroll11", "De3", "VScroll12", "Combo1", "Command1", "Command2", "Command3", "Command8", "Check1",
+      "VScroll13", "VScroll16", "VScroll14", "VScroll17", "Option1", "Option2", "Check2", "VScroll15", "VScroll18",
+      "Command6", "Command7", "Command4", "Command5",
+  };
+  QWidget* previous = nullptr;
+  for (const char* name : kOrder) {
+    QWidget* widget = widgetFor(QString::fromLatin1(name));
+    if (widget == nullptr) continue;
+    if (previous != nullptr) QWidget::setTabOrder(previous, widget);
+    previous = widget;
+  }
+  if (QWidget* first = widgetFor(QStringLiteral("L1"))) first->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* MainWindow::widgetFor(const QString& name) const {
@@ -206,7 +315,7 @@ void MainWindow::createControls() {
       widget->setAccessibleName(name);
     }
     widget->setAccessibleDescription(name + QStringLiteral(": ") + QString::fromUtf8(control->design().role));
-    widget->setFont(DesignFont(control->design()));
+    if (!widget->testAttribute(Qt::WA_SetFont)) widget->setFont(DesignFont(control->design()));
     placeWidget(widget, *control);
     widget->setVisible(control->visible());
     widget->setEnabled(control->enabled());
@@ -240,8 +349,27 @@ QWidget* MainWindow::createWidget(Control& control) {
         edit->setPalette(pal);
       }
       const QPalette normal = edit->palette();
-      connect(edit, &QLineEdit::textEdited, edit, [&box](const QString& text) { box.TypeText(text); });
-      box.SetViewHook([this, edit, &box, normal] {
+      const bool designText = row.kind != Kind::ValueBox;  // captions and labels shrink to fit; numbers do not
+      // Typing, and changes from outside (a screen reader, a test tool), are
+      // the operator's; a read-only box takes back what it showed.
+      connect(edit, &QLineEdit::textChanged, edit, [edit, &box](const QString& text) {
+        if (!FromOperator() || text == box.text()) return;
+        if (box.locked()) {
+          const ProgramChange change;
+          edit->setText(box.text());
+          edit->setCursorPosition(0);
+          return;
+        }
+        box.TypeText(text);
+      });
+      connect(edit, &QLineEdit::editingFinished, edit, [edit, &box] {
+        edit->setCursorPosition(0);  // the beginning of a long text shows again
+        box.FinishEditing();
+      });
+      const QFont designFont = DesignFont(row);
+      edit->setFont(designFont);
+      auto refresh = [this, edit, &box, normal, designText, designFont] {
+        const ProgramChange change;
         if (edit->text() != box.text()) {
           edit->setText(box.text());
           if (!edit->hasFocus()) edit->setCursorPosition(0);
@@ -252,11 +380,18 @@ QWidget* MainWindow::createWidget(Control& control) {
           pal.setColor(QPalette::Text, QColor(0, 0, 0));
         }
         edit->setPalette(pal);
-        edit->setToolTip(box.marked() ? QStringLiteral("Nie jest liczbą") : QString());
+        // Boxes the program only writes are read-only and no tab stop; their
+        // text can still be selected with the mouse and read from outside.
+        edit->setReadOnly(box.locked());
+        edit->setFocusPolicy(box.locked() ? Qt::ClickFocus : Qt::StrongFocus);
         edit->setVisible(box.visible());
         edit->setEnabled(box.enabled());
         placeWidget(edit, box);
-      });
+        if (designText) FitFont(edit, designFont, box.text(), LineEditTextWidth(edit));
+        edit->setToolTip(BoxToolTip(box.markNote(), edit, BoxNote(box.name())));
+      };
+      box.SetViewHook(refresh);
+      refresh();
       return edit;
     }
     case Kind::ScrollBar: {
@@ -300,9 +435,15 @@ QWidget* MainWindow::createWidget(Control& control) {
       pal.setColor(QPalette::Button, ToQColor(BackColour(row)));
       pal.setColor(QPalette::ButtonText, ToQColor(ForeColour(row)));
       widget->setPalette(pal);
-      connect(widget->lineEdit(), &QLineEdit::textEdited, widget, [&combo](const QString& t) { combo.TypeText(t); });
-      connect(widget, qOverload<int>(&QComboBox::activated), widget, [&combo](int i) { combo.SetListIndex(i); });
+      // Typing, a choice from the list, and changes from outside are the operator's.
+      connect(widget, &QComboBox::editTextChanged, widget, [&combo](const QString& t) {
+        if (FromOperator() && t != combo.text()) combo.TypeText(t);
+      });
+      connect(widget, qOverload<int>(&QComboBox::currentIndexChanged), widget, [&combo](int i) {
+        if (FromOperator() && i != combo.listIndex()) combo.SetListIndex(i);
+      });
       combo.SetViewHook([this, widget, &combo] {
+        const ProgramChange change;
         QStringList shown;
         for (int i = 0; i < widget->count(); ++i) shown << widget->itemText(i);
         if (shown != combo.items()) {
@@ -321,9 +462,15 @@ QWidget* MainWindow::createWidget(Control& control) {
       auto& check = static_cast<CheckBox&>(control);
       auto* widget = new DesignCheckBox(check, client_);
       SetButtonColours(widget, row);
-      widget->setCheckState(static_cast<Qt::CheckState>(check.value()));
+      widget->setCheckState(ToQtCheckState(check.value()));
+      // A change that did not come from the program (a click, a toggle from
+      // outside) is the operator's.
+      connect(widget, &QCheckBox::stateChanged, widget, [&check](int state) {
+        if (FromOperator() && FromQtCheckState(state) != check.value()) check.SetValue(FromQtCheckState(state));
+      });
       check.SetViewHook([this, widget, &check] {
-        widget->setCheckState(static_cast<Qt::CheckState>(check.value()));
+        const ProgramChange change;
+        widget->setCheckState(ToQtCheckState(check.value()));
         widget->setVisible(check.visible());
         widget->setEnabled(check.enabled());
         placeWidget(widget, check);
@@ -335,8 +482,11 @@ QWidget* MainWindow::createWidget(Control& control) {
       auto* widget = new QRadioButton(option.caption(), client_);
       SetButtonColours(widget, row);
       widget->setChecked(option.value());
-      connect(widget, &QRadioButton::clicked, widget, [&option] { option.Click(); });
+      connect(widget, &QRadioButton::toggled, widget, [&option](bool on) {
+        if (FromOperator() && on && !option.value()) option.Click();
+      });
       option.SetViewHook([this, widget, &option] {
+        const ProgramChange change;
         widget->setChecked(option.value());
         widget->setVisible(option.visible());
         widget->setEnabled(option.enabled());
@@ -402,6 +552,9 @@ void MainWindow::createStatusBar() {
   simulationLabel_ = new QLabel(this);
   simulationLabel_->setObjectName(QStringLiteral("simulatedSteps"));
   simulationLabel_->setToolTip(QStringLiteral("Kroki policzone przez symulowany montaż"));
+  messageLabel_ = new MessageLabel(this);
+  messageLabel_->setObjectName(QStringLiteral("message"));
+  statusBar()->addWidget(messageLabel_, 1);
   statusBar()->addPermanentWidget(simulationLabel_);
   statusBar()->addPermanentWidget(driveSwitch_);
   statusBar()->addPermanentWidget(portLabel_);
@@ -411,14 +564,7 @@ void MainWindow::createStatusBar() {
     if (drive::SimulatedPort* sim = controller_.port().Simulation()) sim->SetDriveEnabled(on);
   });
   controller_.port().SetListener([this] { refreshPortStatus(); });
-  controller_.SetMessageHook([this](const QString& text) {
-    if (text.isEmpty()) {
-      statusBar()->clearMessage();
-    } else {
-      statusBar()->showMessage(text);
-    }
-    statusBar()->setToolTip(text);  // the whole message, when the bar cuts it short
-  });
+  controller_.SetMessageHook([this](const QString& text) { messageLabel_->SetMessage(text); });
   refreshPortStatus();
 }
 
@@ -440,7 +586,7 @@ void MainWindow::refreshPortStatus() {
     sim->SetChangeListener(showSteps);
     showSteps();
   }
-  if (!error.empty()) statusBar()->showMessage(QString::fromStdString(error));
+  if (!error.empty()) messageLabel_->SetMessage(QString::fromStdString(error));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

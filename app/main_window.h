@@ -15,6 +15,7 @@ namespace app {
 
 class Controller;
 class Control;
+class MessageLabel;
 struct DesignRow;
 
 // A filled rectangle with a border: the panel frames and the progress bars.
@@ -71,6 +72,7 @@ class MainWindow : public QMainWindow {
  private:
   void createControls();
   void createStatusBar();
+  void createTabOrder();
   QWidget* createWidget(Control& control);
   void placeWidget(QWidget* widget, const Control& control);
   void refreshPortStatus();
@@ -81,6 +83,7 @@ class MainWindow : public QMainWindow {
   QLabel* portLabel_ = nullptr;
   QCheckBox* driveSwitch_ = nullptr;
   QLabel* simulationLabel_ = nullptr;
+  MessageLabel* messageLabel_ = nullptr;  // the controller's and the port's messages
 };
 
 }  // namespace app
