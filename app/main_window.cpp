@@ -352,7 +352,8 @@ QWidget* MainWindow::createWidget(Control& control) {
       const bool designText = row.kind != Kind::ValueBox;  // captions and labels shrink to fit; numbers do not
       // Typing, and changes from outside (a screen reader, a test tool), are
       // the operator's; a read-only box takes back what it showed.
-      connect(edit, &QLineEdit::textChanged, edit, [edit, &box](const QString& text) {
+      auto showToolTip = [edit, &box] { edit->setToolTip(BoxToolTip(box.markNote(), edit, BoxNote(box.name()))); };
+      connect(edit, &QLineEdit::textChanged, edit, [edit, &box, showToolTip](const QString& text) {
         if (!FromOperator() || text == box.text()) return;
         if (box.locked()) {
           const ProgramChange change;
@@ -361,6 +362,7 @@ QWidget* MainWindow::createWidget(Control& control) {
           return;
         }
         box.TypeText(text);
+        showToolTip();
       });
       connect(edit, &QLineEdit::editingFinished, edit, [edit, &box] {
         edit->setCursorPosition(0);  // the beginning of a long text shows again
@@ -368,7 +370,7 @@ QWidget* MainWindow::createWidget(Control& control) {
       });
       const QFont designFont = DesignFont(row);
       edit->setFont(designFont);
-      auto refresh = [this, edit, &box, normal, designText, designFont] {
+      auto refresh = [this, edit, &box, normal, designText, designFont, showToolTip] {
         const ProgramChange change;
         if (edit->text() != box.text()) {
           edit->setText(box.text());
@@ -388,7 +390,7 @@ QWidget* MainWindow::createWidget(Control& control) {
         edit->setEnabled(box.enabled());
         placeWidget(edit, box);
         if (designText) FitFont(edit, designFont, box.text(), LineEditTextWidth(edit));
-        edit->setToolTip(BoxToolTip(box.markNote(), edit, BoxNote(box.name())));
+        showToolTip();
       };
       box.SetViewHook(refresh);
       refresh();
