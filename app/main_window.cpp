@@ -283,7 +283,10 @@ void MainWindow::createTabOrder() {
     if (previous != nullptr) QWidget::setTabOrder(previous, widget);
     previous = widget;
   }
-  if (QWidget* first = widgetFor(QStringLiteral("L1"))) first->setFocus(Qt::OtherFocusReason);
+  if (auto* first = qobject_cast<QLineEdit*>(widgetFor(QStringLiteral("L1")))) {
+    first->setFocus(Qt::TabFocusReason);
+    first->selectAll();  // as if tabbed into: ready to retype
+  }
 }
 
 QWidget* MainWindow::widgetFor(const QString& name) const {
@@ -352,7 +355,11 @@ QWidget* MainWindow::createWidget(Control& control) {
       const bool designText = row.kind != Kind::ValueBox;  // captions and labels shrink to fit; numbers do not
       // Typing, and changes from outside (a screen reader, a test tool), are
       // the operator's; a read-only box takes back what it showed.
-      auto showToolTip = [edit, &box] { edit->setToolTip(BoxToolTip(box.markNote(), edit, BoxNote(box.name()))); };
+      auto showToolTip = [edit, &box] {
+        // Set only on a change: a tooltip on screen would be redrawn on every tick.
+        const QString tip = BoxToolTip(box.markNote(), edit, BoxNote(box.name()));
+        if (edit->toolTip() != tip) edit->setToolTip(tip);
+      };
       connect(edit, &QLineEdit::textChanged, edit, [edit, &box, showToolTip](const QString& text) {
         if (!FromOperator() || text == box.text()) return;
         if (box.locked()) {

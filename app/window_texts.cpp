@@ -42,9 +42,10 @@ QString BoxToolTip(const QString& markNote, const QLineEdit* edit, const QString
 
 QString BoxNote(const std::string& name) {
   static const QString kAngles = QString::fromUtf8(
-      "Kąt ujemny: stopnie zaokrąglone w dół, minuty i sekundy dodatnie "
-      "(−90 25 15 to −89° 34′ 45″).\n"
-      "Przy wpisywaniu kąta każde z trzech pól ma własny znak (−5° 23′ to −5 i −23).");
+      "Kąt ujemny: stopnie zaokrąglone w dół,\n"
+      "minuty i sekundy dodatnie: −90 25 15 to −89° 34′ 45″.\n"
+      "Przy wpisywaniu kąta każde z trzech pól ma własny znak:\n"
+      "−5° 23′ to −5 i −23.");
   static const char* const kAngleBoxes[] = {"AZ1", "AZ2", "AZ3", "WY1", "WY2", "WY3"};
   for (const char* box : kAngleBoxes) {
     if (name == box) return kAngles;
