@@ -352,7 +352,7 @@ QWidget* MainWindow::createWidget(Control& control) {
         edit->setPalette(pal);
       }
       const QPalette normal = edit->palette();
-      const bool designText = row.kind != Kind::ValueBox;  // captions and labels shrink to fit; numbers do not
+      const QString designText = QString::fromUtf8(row.text);
       // Typing, and changes from outside (a screen reader, a test tool), are
       // the operator's; a read-only box takes back what it showed.
       auto showToolTip = [edit, &box] {
@@ -377,7 +377,7 @@ QWidget* MainWindow::createWidget(Control& control) {
       });
       const QFont designFont = DesignFont(row);
       edit->setFont(designFont);
-      auto refresh = [this, edit, &box, normal, designText, designFont, showToolTip] {
+      auto refresh = [this, edit, &box, &row, normal, designText, designFont, showToolTip] {
         const ProgramChange change;
         if (edit->text() != box.text()) {
           edit->setText(box.text());
@@ -396,7 +396,10 @@ QWidget* MainWindow::createWidget(Control& control) {
         edit->setVisible(box.visible());
         edit->setEnabled(box.enabled());
         placeWidget(edit, box);
-        if (designText) FitFont(edit, designFont, box.text(), LineEditTextWidth(edit));
+        // A design text (a caption, a label, the notice) shrinks until it
+        // fits; a number keeps its size and shows its beginning.
+        const bool shrink = row.kind != Kind::ValueBox && box.text() == designText;
+        FitFont(edit, designFont, shrink ? box.text() : QString(), LineEditTextWidth(edit));
         showToolTip();
       };
       box.SetViewHook(refresh);

@@ -145,6 +145,17 @@ TEST(WindowObserver, ATextChangedThroughTheAccessibleInterfaceReachesTheBox) {
   EXPECT_EQ(f.controller.controls().Text1.text(), shown);
 }
 
+TEST(WindowObserver, ABarMovedThroughTheAccessibleInterfaceRunsItsHandler) {
+  WindowFixture f;
+  Prepare(f);
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(Widget<QScrollBar>(f, "VScroll4"));
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(a->valueInterface(), nullptr);
+  a->valueInterface()->setCurrentValue(-12);
+  EXPECT_EQ(f.controller.controls().VScroll4.value(), -12);
+  EXPECT_EQ(f.controller.controls().W1.text(), "-12");
+}
+
 TEST(WindowObserver, AnOptionChosenFromOutsideSetsTheMountType) {
   WindowFixture f;
   Prepare(f);
