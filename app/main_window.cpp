@@ -2,13 +2,13 @@
 
 #include "app/controller.h"
 #include "app/controls.h"
+#include "app/design_widgets.h"
 #include "app/window_design.h"
 #include "app/window_texts.h"
 #include "drive/port_library.h"
 #include "drive/simulated_port.h"
 
 #include <QAbstractSlider>
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -22,9 +22,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTimer>
-#include <QWheelEvent>
 
 // The window's artwork lives in a static library, whose resources are
 // registered by hand.
@@ -56,149 +54,6 @@ QFont DesignFont(const DesignRow& row) {
   if (row.fontPoints > 0.0) font.setPointSizeF(row.fontPoints);
   return font;
 }
-
-// Changes the window makes to its widgets from the controls; whatever a
-// widget reports meanwhile came from the program, not from the operator.
-int programChanges = 0;
-struct ProgramChange {
-  ProgramChange() { ++programChanges; }
-  ~ProgramChange() { --programChanges; }
-  ProgramChange(const ProgramChange&) = delete;
-  ProgramChange& operator=(const ProgramChange&) = delete;
-};
-bool FromOperator() { return programChanges == 0; }
-
-// The check box's three values: 0 clear, 1 ticked, 2 grayed.
-Qt::CheckState ToQtCheckState(int value) {
-  switch (value) {
-    case 1:
-      return Qt::Checked;
-    case 2:
-      return Qt::PartiallyChecked;
-    default:
-      return Qt::Unchecked;
-  }
-}
-
-int FromQtCheckState(int state) {
-  switch (state) {
-    case Qt::Checked:
-      return 1;
-    case Qt::PartiallyChecked:
-      return 2;
-    default:
-      return 0;
-  }
-}
-
-// A vertical scroll bar whose Top value may be the larger one. Qt keeps the
-// minimum at the top; with the larger value at the top the appearance is
-// inverted and the arrows and trough clicks are turned round, so that the
-// up arrow always moves toward Top. The up arrow key and wheel-up move
-// toward Top as well, on every bar.
-class DesignScrollBar : public QScrollBar {
- public:
-  DesignScrollBar(const ScrollBar& model, QWidget* parent)
-      : QScrollBar(Qt::Vertical, parent), top_(model.topValue()), bottom_(model.bottomValue()) {
-    setFocusPolicy(Qt::StrongFocus);
-    setRange(model.minimum(), model.maximum());
-    setSingleStep(1);
-    setPageStep(model.pageStep());
-    const bool topIsLarger = model.topValue() > model.bottomValue();
-    setInvertedAppearance(topIsLarger);
-    setInvertedControls(topIsLarger);
-    setValue(model.value());
-    if (topIsLarger) {
-      connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) { TurnRound(action); });
-    }
-  }
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    switch (event->key()) {
-      case Qt::Key_Up:
-        MoveToward(top_, singleStep());
-        break;
-      case Qt::Key_Down:
-        MoveToward(bottom_, singleStep());
-        break;
-      case Qt::Key_PageUp:
-        MoveToward(top_, pageStep());
-        break;
-      case Qt::Key_PageDown:
-        MoveToward(bottom_, pageStep());
-        break;
-      case Qt::Key_Home:
-        setValue(top_);
-        break;
-      case Qt::Key_End:
-        setValue(bottom_);
-        break;
-      default:
-        QScrollBar::keyPressEvent(event);
-        return;
-    }
-    event->accept();
-  }
-
-  void wheelEvent(QWheelEvent* event) override {
-    // Whole notches of 120; a fine-grained wheel adds up to them.
-    wheelDelta_ += event->inverted() ? -event->angleDelta().y() : event->angleDelta().y();
-    const int notches = wheelDelta_ / 120;
-    wheelDelta_ -= notches * 120;
-    const int lines = QApplication::wheelScrollLines() * singleStep();
-    if (notches > 0) MoveToward(top_, notches * lines);
-    if (notches < 0) MoveToward(bottom_, -notches * lines);
-    event->accept();
-  }
-
- private:
-  void MoveToward(int end, int step) {
-    const int v = value();
-    setValue(end > v ? std::min(v + step, end) : std::max(v - step, end));
-  }
-
-  void TurnRound(int action) {
-    const int v = value();
-    switch (action) {
-      case SliderSingleStepAdd:
-        setSliderPosition(v - singleStep());
-        break;
-      case SliderSingleStepSub:
-        setSliderPosition(v + singleStep());
-        break;
-      case SliderPageStepAdd:
-        setSliderPosition(v - pageStep());
-        break;
-      case SliderPageStepSub:
-        setSliderPosition(v + pageStep());
-        break;
-      default:
-        break;
-    }
-  }
-
-  int top_, bottom_;
-  int wheelDelta_ = 0;
-};
-
-// A check box whose clicks go to the control, which decides the next state
-// (a grayed box set by code becomes clear on a click).
-class DesignCheckBox : public QCheckBox {
- public:
-  DesignCheckBox(CheckBox& model, QWidget* parent) : QCheckBox(model.caption(), parent), model_(model) {
-    setTristate(true);
-  }
-
- protected:
-  void nextCheckState() override {
-    model_.Click();
-    setCheckState(ToQtCheckState(model_.value()));
-  }
-
- private:
-  CheckBox& model_;
-};
 
 void SetColours(QWidget* w, QPalette::ColorRole backRole, QPalette::ColorRole foreRole, const DesignRow& row) {
   QPalette p = w->palette();
