@@ -52,14 +52,16 @@ Controller::SkyBoxesRead Controller::ReadSkyBoxes() {
     // A box that holds a number holds ASCII digits, signs and separators, so
     // its UTF-8 bytes read as they show.
     const std::optional<double> number = sky::ReadNumber(b.box->text().toStdString(), decimalSeparator_);
-    auto name = [&b] { return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(b.label), QString::fromStdString(b.box->name())); };
+    auto name = [&b] {
+      return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(b.label), QString::fromStdString(b.box->name()));
+    };
     if (!number) {
       b.box->SetMarked(true, QStringLiteral("Nie jest liczbą"));
       read.problems << QStringLiteral("nie jest liczbą: %1").arg(name());
     } else if (*number < b.bar->minimum() || *number > b.bar->maximum()) {
       b.box->SetMarked(true, QStringLiteral("Poza zakresem: %1").arg(AllowedRange(*b.bar)));
-      read.problems << QStringLiteral("poza zakresem: %1 = %2, %3")
-                           .arg(name(), b.box->text().trimmed(), AllowedRange(*b.bar));
+      read.problems
+          << QStringLiteral("poza zakresem: %1 = %2, %3").arg(name(), b.box->text().trimmed(), AllowedRange(*b.bar));
     } else {
       b.box->SetMarked(false);
       values[i] = *number;

@@ -72,7 +72,9 @@ void Controller::RecalculateSky() {
   if (read.longitudeGood) {
     const sky::ClockReading reading = clock_.Now();
     out = sky::ComputeSiderealTime(read.longitude, reading, static_cast<int16_t>(c.Check1.value()), constants);
-    if (!out) siderealProblem = QStringLiteral("czas gwiazdowy poza zakresem: data zegara %1").arg(ReadingDate(reading));
+    if (!out) {
+      siderealProblem = QStringLiteral("czas gwiazdowy poza zakresem: data zegara %1").arg(ReadingDate(reading));
+    }
   }
   // The hour angle adds the right ascension.
   const bool hourAngleGood = out && read.rightAscensionGood;

@@ -124,13 +124,17 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent) : QMainWindow(pa
 void MainWindow::createTabOrder() {
   // What the operator can change, panel by panel: place, object, catalogue,
   // summer time, mount type and options, the PC's port and "Delta", nudges.
+  // clang-format off
   static const char* const kOrder[] = {
-      "L1",  "VScroll1", "L2",  "VScroll2",  "L3",  "VScroll3",  "W1",        "VScroll4",  "W2",        "VScroll5",
-      "W3",  "VScroll6", "RA1", "VScroll7",  "RA2", "VScroll8",  "RA3",       "VScroll9",  "De1",       "VScroll10",
-      "De2", "VScroll11", "De3", "VScroll12", "Combo1", "Command1", "Command2", "Command3", "Command8", "Check1",
-      "VScroll13", "VScroll16", "VScroll14", "VScroll17", "Option1", "Option2", "Check2", "VScroll15", "VScroll18",
+      "L1", "VScroll1", "L2", "VScroll2", "L3", "VScroll3", "W1", "VScroll4", "W2", "VScroll5", "W3", "VScroll6",
+      "RA1", "VScroll7", "RA2", "VScroll8", "RA3", "VScroll9", "De1", "VScroll10", "De2", "VScroll11", "De3", "VScroll12",
+      "Combo1", "Command1", "Command2", "Command3", "Command8",
+      "Check1",
+      "VScroll13", "VScroll16", "VScroll14", "VScroll17", "Option1", "Option2", "Check2",
+      "VScroll15", "VScroll18",
       "Command6", "Command7", "Command4", "Command5",
   };
+  // clang-format on
   QWidget* previous = nullptr;
   for (const char* name : kOrder) {
     QWidget* widget = widgetFor(QString::fromLatin1(name));

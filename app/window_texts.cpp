@@ -53,9 +53,7 @@ QString BoxNote(const std::string& name) {
   return {};
 }
 
-MessageLabel::MessageLabel(QWidget* parent) : QLabel(parent) {
-  setTextFormat(Qt::PlainText);
-}
+MessageLabel::MessageLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
 
 QSize MessageLabel::sizeHint() const { return {1, QLabel::sizeHint().height()}; }
 QSize MessageLabel::minimumSizeHint() const { return {1, QLabel::minimumSizeHint().height()}; }

@@ -104,11 +104,12 @@ TEST_P(BoxRange, OutsideIsMarkedNamedAndStopsOnlyTheGroupsThatNeedIt) {
   EXPECT_EQ(box.marked(), outside);
   EXPECT_EQ(f.controller.inputsUnreadable(), outside);
   const QString named = QString::fromUtf8("oza zakresem: %1 (%2) = %3, dozwolone %4..%5")
-                            .arg(QString::fromUtf8(c.box.label), QString::fromLatin1(c.box.box),
-                                 QString::number(value), Minus(c.box.bottom), Minus(c.box.top));
+                            .arg(QString::fromUtf8(c.box.label), QString::fromLatin1(c.box.box), QString::number(value),
+                                 Minus(c.box.bottom), Minus(c.box.top));
   EXPECT_EQ(message.contains(named), outside) << message.toStdString();
   if (outside) {
-    EXPECT_EQ(box.markNote(), QString::fromUtf8("Poza zakresem: dozwolone %1..%2").arg(Minus(c.box.bottom), Minus(c.box.top)));
+    EXPECT_EQ(box.markNote(),
+              QString::fromUtf8("Poza zakresem: dozwolone %1..%2").arg(Minus(c.box.bottom), Minus(c.box.top)));
   } else {
     EXPECT_TRUE(message.isEmpty()) << message.toStdString();
   }
@@ -183,7 +184,8 @@ TEST(InputChecks, ASiderealTimeOutOfRangeNamesTheClock) {
   f.clock.Set(sky::ClockReading{30000, 1, 1, 12, 0, 0});
   f.controller.ControlTick();
   EXPECT_TRUE(f.controller.inputsUnreadable());
-  EXPECT_TRUE(message.startsWith(QString::fromUtf8("Czas gwiazdowy poza zakresem: data zegara 30000-01-01; wstrzymane: ")))
+  EXPECT_TRUE(
+      message.startsWith(QString::fromUtf8("Czas gwiazdowy poza zakresem: data zegara 30000-01-01; wstrzymane: ")))
       << message.toStdString();
   EXPECT_EQ(c.Text1.text(), hours);
   for (const char* name : {"L1", "L2", "L3"}) EXPECT_FALSE(c.Get<TextBox>(name).marked()) << name;
@@ -236,26 +238,26 @@ TEST_P(FinishedEdit, TheBarTakesAWholeNumberInsideItsRangeQuietly) {
   EXPECT_EQ(box.text(), QString::fromLatin1(c.afterUpArrow));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boxes, FinishedEdit,
-    ::testing::Values(EditCase{"LongitudeWhole", "L1", "VScroll1", "21", 21, "22"},
-                      EditCase{"LongitudeWithBlanksAndSign", "L1", "VScroll1", " +21 ", 21, "22"},
-                      EditCase{"LongitudeAtTop", "L1", "VScroll1", "359", 359, "359"},
-                      EditCase{"LongitudeFractionLeavesTheBar", "L1", "VScroll1", "12.5", 5, "6"},
-                      EditCase{"LongitudeWholeWithSeparator", "L1", "VScroll1", "21.0", 21, "22"},
-                      EditCase{"LongitudeOutOfRangeLeavesTheBar", "L1", "VScroll1", "400", 5, "6"},
-                      EditCase{"LongitudeNotANumberLeavesTheBar", "L1", "VScroll1", "abc", 5, "6"},
-                      EditCase{"LatitudeNegative", "W1", "VScroll4", "-52", -52, "-51"},
-                      EditCase{"DeclinationSecondsAtBottom", "De3", "VScroll12", "-59", -59, "-58"},
-                      EditCase{"RightAscensionHours", "RA1", "VScroll7", "23", 23, "23"}),
-    [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Boxes, FinishedEdit,
+                         ::testing::Values(EditCase{"LongitudeWhole", "L1", "VScroll1", "21", 21, "22"},
+                                           EditCase{"LongitudeWithBlanksAndSign", "L1", "VScroll1", " +21 ", 21, "22"},
+                                           EditCase{"LongitudeAtTop", "L1", "VScroll1", "359", 359, "359"},
+                                           EditCase{"LongitudeFractionLeavesTheBar", "L1", "VScroll1", "12.5", 5, "6"},
+                                           EditCase{"LongitudeWholeWithSeparator", "L1", "VScroll1", "21.0", 21, "22"},
+                                           EditCase{"LongitudeOutOfRangeLeavesTheBar", "L1", "VScroll1", "400", 5, "6"},
+                                           EditCase{"LongitudeNotANumberLeavesTheBar", "L1", "VScroll1", "abc", 5, "6"},
+                                           EditCase{"LatitudeNegative", "W1", "VScroll4", "-52", -52, "-51"},
+                                           EditCase{"DeclinationSecondsAtBottom", "De3", "VScroll12", "-59", -59,
+                                                    "-58"},
+                                           EditCase{"RightAscensionHours", "RA1", "VScroll7", "23", 23, "23"}),
+                         [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
 
 TEST(FinishedEdit, EveryOneOfTheTwelveBoxesMovesItsOwnBar) {
   ControllerFixture f;
   auto& c = f.controller.controls();
   const std::pair<const char*, const char*> pairs[] = {
-      {"L1", "VScroll1"},  {"L2", "VScroll2"},  {"L3", "VScroll3"},   {"W1", "VScroll4"},
-      {"W2", "VScroll5"},  {"W3", "VScroll6"},  {"RA1", "VScroll7"},  {"RA2", "VScroll8"},
+      {"L1", "VScroll1"},  {"L2", "VScroll2"},   {"L3", "VScroll3"},   {"W1", "VScroll4"},
+      {"W2", "VScroll5"},  {"W3", "VScroll6"},   {"RA1", "VScroll7"},  {"RA2", "VScroll8"},
       {"RA3", "VScroll9"}, {"De1", "VScroll10"}, {"De2", "VScroll11"}, {"De3", "VScroll12"}};
   int n = 1;
   for (auto [boxName, barName] : pairs) {

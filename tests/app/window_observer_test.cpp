@@ -192,8 +192,8 @@ TEST(WindowObserver, TheWindowOpensWithTheFocusInL1AndTabRunsThroughTheInputs) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     order.push_back(QApplication::focusWidget()->objectName().toStdString());
   }
-  const std::vector<std::string> expected{"VScroll1", "L2",  "VScroll2", "L3",  "VScroll3", "W1",  "VScroll4",
-                                          "W2",       "VScroll5", "W3", "VScroll6", "RA1", "VScroll7", "RA2"};
+  const std::vector<std::string> expected{"VScroll1", "L2", "VScroll2", "L3",  "VScroll3", "W1", "VScroll4", "W2",
+                                          "VScroll5", "W3", "VScroll6", "RA1", "VScroll7", "RA2"};
   EXPECT_EQ(order, expected);
 
   // Typing in a caption changes nothing.
@@ -226,16 +226,15 @@ TEST_P(BarKeys, TheUpKeyMovesTowardTopLikeTheUpArrow) {
   EXPECT_EQ(bar.value(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bars, BarKeys,
-    ::testing::Values(KeyCase{"LongitudeUp", "VScroll1", 0, Qt::Key_Up, 1},
-                      KeyCase{"LongitudeDown", "VScroll1", 5, Qt::Key_Down, 4},
-                      KeyCase{"LatitudeUp", "VScroll4", 0, Qt::Key_Up, 1},
-                      KeyCase{"PortUpStaysAtTop", "VScroll15", 0, Qt::Key_Up, 0},
-                      KeyCase{"PortDownIsLpt2", "VScroll15", 0, Qt::Key_Down, 1},
-                      KeyCase{"DeltaPageDown", "VScroll18", 5000, Qt::Key_PageDown, 4995},
-                      KeyCase{"DeltaHomeIsTop", "VScroll18", 17, Qt::Key_Home, 5000}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Bars, BarKeys,
+                         ::testing::Values(KeyCase{"LongitudeUp", "VScroll1", 0, Qt::Key_Up, 1},
+                                           KeyCase{"LongitudeDown", "VScroll1", 5, Qt::Key_Down, 4},
+                                           KeyCase{"LatitudeUp", "VScroll4", 0, Qt::Key_Up, 1},
+                                           KeyCase{"PortUpStaysAtTop", "VScroll15", 0, Qt::Key_Up, 0},
+                                           KeyCase{"PortDownIsLpt2", "VScroll15", 0, Qt::Key_Down, 1},
+                                           KeyCase{"DeltaPageDown", "VScroll18", 5000, Qt::Key_PageDown, 4995},
+                                           KeyCase{"DeltaHomeIsTop", "VScroll18", 17, Qt::Key_Home, 5000}),
+                         [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // The wheel: up moves toward Top on every bar.
@@ -264,16 +263,15 @@ TEST_P(BarWheel, WheelUpMovesTowardTop) {
   EXPECT_EQ(bar.value(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bars, BarWheel,
-    ::testing::Values(WheelCase{"LongitudeUp", "VScroll1", 0, 120, 3},
-                      WheelCase{"LongitudeDown", "VScroll1", 10, -120, 7},
-                      WheelCase{"LongitudeUpHeldAtTop", "VScroll1", 358, 240, 359},
-                      WheelCase{"DeclinationUp", "VScroll10", -1, 120, 2},
-                      WheelCase{"PortUpKeepsLpt1", "VScroll15", 0, 120, 0},
-                      WheelCase{"PortDownIsLpt2", "VScroll15", 0, -120, 1},
-                      WheelCase{"DeltaUpHeldAtTop", "VScroll18", 4999, 120, 5000}),
-    [](const ::testing::TestParamInfo<WheelCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Bars, BarWheel,
+                         ::testing::Values(WheelCase{"LongitudeUp", "VScroll1", 0, 120, 3},
+                                           WheelCase{"LongitudeDown", "VScroll1", 10, -120, 7},
+                                           WheelCase{"LongitudeUpHeldAtTop", "VScroll1", 358, 240, 359},
+                                           WheelCase{"DeclinationUp", "VScroll10", -1, 120, 2},
+                                           WheelCase{"PortUpKeepsLpt1", "VScroll15", 0, 120, 0},
+                                           WheelCase{"PortDownIsLpt2", "VScroll15", 0, -120, 1},
+                                           WheelCase{"DeltaUpHeldAtTop", "VScroll18", 4999, 120, 5000}),
+                         [](const ::testing::TestParamInfo<WheelCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // A finished edit in the window moves the bar; the arrow then steps from it.
