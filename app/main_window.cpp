@@ -24,6 +24,8 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <memory>
+
 // The window's artwork lives in a static library, whose resources are
 // registered by hand.
 static void InitAssets() { Q_INIT_RESOURCE(assets); }
@@ -236,7 +238,14 @@ QWidget* MainWindow::createWidget(Control& control) {
       });
       const QFont designFont = DesignFont(row);
       edit->setFont(designFont);
-      auto refresh = [this, edit, &box, &row, normal, designText, designFont, showToolTip] {
+      // What the font and the tooltip were last fitted to; they are measured
+      // again only when one of these changes, not on every tick.
+      struct Fitted {
+        QString text, note;
+        int width = -1;
+      };
+      auto fitted = std::make_shared<Fitted>();
+      auto refresh = [this, edit, &box, &row, normal, designText, designFont, showToolTip, fitted] {
         const ProgramChange change;
         if (edit->text() != box.text()) {
           edit->setText(box.text());
@@ -257,9 +266,12 @@ QWidget* MainWindow::createWidget(Control& control) {
         placeWidget(edit, box);
         // A design text (a caption, a label, the notice) shrinks until it
         // fits; a number keeps its size and shows its beginning.
-        const bool shrink = row.kind != Kind::ValueBox && box.text() == designText;
-        FitFont(edit, designFont, shrink ? box.text() : QString(), LineEditTextWidth(edit));
+        if (fitted->text == box.text() && fitted->note == box.markNote() && fitted->width == edit->width()) return;
+        if (row.kind != Kind::ValueBox) {
+          FitFont(edit, designFont, box.text() == designText ? box.text() : QString(), LineEditTextWidth(edit));
+        }
         showToolTip();
+        *fitted = {box.text(), box.markNote(), edit->width()};
       };
       box.SetViewHook(refresh);
       refresh();
