@@ -54,6 +54,11 @@ void Controller::WireHandlers() {
   c.VScroll15.SetChangeHandler([this] { PortChanged(); });
   c.Option1.SetClickHandler([this] { state_.mountType = 0; });
   c.Option2.SetClickHandler([this] { state_.mountType = 1; });
+  WireNudges();
+  c.Picture2.SetClickHandler([this] { OpenMap(); });
+  c.Picture1.SetClickHandler([this] { EnlargeMap(); });
+  c.Picture1.SetMouseDownHandler([this](int16_t button, int16_t shift, float x, float y) { PickPlace(button, shift, x, y); });
+  c.Command8.SetClickHandler([this] { CloseMap(); });
   WireEditing();
 }
 
@@ -89,7 +94,7 @@ QString Controller::ShowDouble(double value) const {
 void Controller::UpdateMessage() {
   // The operator's own typing first: that is what they are looking at.
   QStringList parts;
-  for (const QString* part : {&inputProblem_, &summerTimeProblem_, &portProblem_}) {
+  for (const QString* part : {&inputProblem_, &summerTimeProblem_, &stepProblem_, &portProblem_}) {
     if (!part->isEmpty()) parts << *part;
   }
   const QString text = parts.join(QStringLiteral("; "));

@@ -16,6 +16,8 @@
 
 namespace drive {
 class PortLibrary;
+class Pauser;
+struct PointingTarget;
 }
 
 namespace sky {
@@ -60,6 +62,24 @@ class Controller {
   // six coordinate texts into RA1..De3 and their scroll bars. false, and
   // nothing changes, when no entry is selected or it lies past the catalogue.
   bool LoadSelectedObject();
+  // The drive: the pointing model and the step pass of a tracking tick.
+  // Model := target (both mount types).
+  void SyncModelToTarget();
+  void ComputeOffsets();
+  void OffsetsToSteps();
+  // Emits every whole step of this tick before it returns (the window does
+  // not respond meanwhile), stopping at once when the drive switch goes off.
+  void DriveSteps();
+  void AdvanceModel();
+  // Makes the below-horizon notice visible.
+  void ShowBelowHorizon();
+  // The pause of the pulses; the busy loop unless a test gives another.
+  void SetPauser(drive::Pauser* pauser) { pauser_ = pauser; }
+  // Called while a pass runs, at most about every 30 ms and once at its end,
+  // after the changed controls have told the window: the window repaints
+  // them without handling any input.
+  void SetPassRepaintHook(std::function<void(const Control&)> hook) { passRepaintHook_ = std::move(hook); }
+
   // True while any value the pointing model needs (hour angle, declination,
   // latitude, altitude and azimuth) could not be computed from good inputs
   // by the last recomputation: one of the twelve place and object boxes is
@@ -70,11 +90,24 @@ class Controller {
   // The decimal separator of the user's number format.
   char decimalSeparator() const { return decimalSeparator_; }
 
+  // Location map (controller_map.cpp). Picture2's click opens the enlarged
+  // map Picture1 over the middle of the window; a press of any mouse button on
+  // it writes the longitude and latitude under the pointer into L1..L3,
+  // W1..W3 and their scroll bars; Command8 "Zamknij" closes it. Nothing is
+  // recomputed here: the next tick reads the boxes.
+  void OpenMap();
+  void EnlargeMap();
+  // x, y: twips from the top-left corner of Picture1's drawing area, which
+  // spans 6356 x 5600 while open. The button and shift state are not used.
+  void PickPlace(int16_t button, int16_t shift, float x, float y);
+  void CloseMap();
+
   // A message for the operator in the status bar; empty clears it.
   void SetMessageHook(std::function<void(const QString&)> hook) { messageHook_ = std::move(hook); }
 
  private:
   void WireHandlers();
+  void WireNudges();
   void Mirror(ScrollBar& bar, TextBox& box);
   void DeltaChanged();
   void TrimChanged();
@@ -84,16 +117,22 @@ class Controller {
   void RecalculateSky();
 
   QString ShowDouble(double value) const;
+  void ReadDriveSwitch();
+  drive::PointingTarget Target() const;
+  bool DeclinationReversed() const;
 
   drive::PortLibrary& port_;
   sky::Clock& clock_;
   char decimalSeparator_;
   Controls controls_;
   ControllerState state_;
+  drive::Pauser* pauser_ = nullptr;
+  std::function<void(const Control&)> passRepaintHook_;
   bool shutDownDone_ = false;
   bool inputsUnreadable_ = false;
   QString portProblem_;
   QString inputProblem_;
+  QString stepProblem_;
   QString lastMessage_;
   std::function<void(const QString&)> messageHook_;
 

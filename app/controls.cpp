@@ -2,6 +2,7 @@
 
 #include "app/window_design.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace app {
@@ -48,6 +49,7 @@ void Control::SetHeight(int twips) {
 TextBox::TextBox(const DesignRow& design) : Control(design), text_(QString::fromUtf8(design.text)) {}
 
 void TextBox::SetText(const QString& text) {
+  if (text == text_) return;  // most boxes hold their text from tick to tick
   text_ = text;
   NotifyView();
 }
@@ -201,6 +203,7 @@ std::unique_ptr<Control> MakeControl(const DesignRow& row) {
     case Kind::OptionButton:
       return std::make_unique<OptionButton>(row);
     case Kind::PictureBox:
+      return std::make_unique<PictureBox>(row);
     case Kind::Shape:
     case Kind::Image:
     case Kind::Line:
@@ -242,6 +245,7 @@ template ComboBox& Controls::Get<ComboBox>(const std::string&) const;
 template CheckBox& Controls::Get<CheckBox>(const std::string&) const;
 template OptionButton& Controls::Get<OptionButton>(const std::string&) const;
 template Figure& Controls::Get<Figure>(const std::string&) const;
+template PictureBox& Controls::Get<PictureBox>(const std::string&) const;
 template Timer& Controls::Get<Timer>(const std::string&) const;
 
 Controls::Controls()
@@ -270,8 +274,8 @@ Controls::Controls()
       VScroll10(Get<ScrollBar>("VScroll10")),
       VScroll11(Get<ScrollBar>("VScroll11")),
       VScroll12(Get<ScrollBar>("VScroll12")),
-      Picture1(Get<Figure>("Picture1")),
-      Picture2(Get<Figure>("Picture2")),
+      Picture1(Get<PictureBox>("Picture1")),
+      Picture2(Get<PictureBox>("Picture2")),
       Combo1(Get<ComboBox>("Combo1")),
       Command1(Get<CommandButton>("Command1")),
       Command2(Get<CommandButton>("Command2")),
@@ -330,6 +334,31 @@ Controls::Controls()
   std::vector<OptionButton*> mountGroup{&Option1, &Option2};
   Option1.SetGroup(mountGroup);
   Option2.SetGroup(mountGroup);
+  for (Control* control : order_) control->SetViewBatch(&batch_);
+}
+
+void Control::FlushView() const {
+  pendingView_ = false;
+  if (viewHook_) viewHook_();
+}
+
+void Controls::FlushViews(const std::function<void(const Control&)>& after) {
+  std::vector<const Control*> pending;
+  pending.swap(batch_.pending);
+  for (const Control* control : pending) {
+    control->FlushView();
+    if (after) after(*control);
+  }
+}
+
+void Controls::ReleaseViews(const std::function<void(const Control&)>& after) {
+  FlushViews(after);
+  batch_.held = false;
+}
+
+void Figure::SetExactWidth(float twips) {
+  exactWidth_ = twips;
+  SetWidth(static_cast<int>(std::lround(twips)));
 }
 
 }  // namespace app

@@ -11,15 +11,26 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace app {
 
 struct DesignRow;
+class Control;
+
+// While held, the controls only note which of them changed; the window is
+// told when the hold ends or the changes are flushed. A stepping pass holds
+// the views so that its countdowns cost no repainting per pulse.
+struct ViewBatch {
+  bool held = false;
+  std::vector<const Control*> pending;
+};
 
 // What every control has: a name, a place and size in twips, visibility and
 // enabled state, and a hook through which the window learns of changes.
@@ -48,11 +59,22 @@ class Control {
   void SetWidth(int twips);
   void SetHeight(int twips);
 
-  // The window's view of this control; called after every change.
+  // The window's view of this control; called after every change, or once
+  // for all changes of a held batch when it is flushed.
   void SetViewHook(std::function<void()> hook) { viewHook_ = std::move(hook); }
+  void SetViewBatch(ViewBatch* batch) { batch_ = batch; }
+  // Runs the view hook for changes noted while the batch was held.
+  void FlushView() const;
 
  protected:
   void NotifyView() const {
+    if (batch_ != nullptr && batch_->held) {
+      if (!pendingView_) {
+        pendingView_ = true;
+        batch_->pending.push_back(this);
+      }
+      return;
+    }
     if (viewHook_) viewHook_();
   }
 
@@ -63,6 +85,8 @@ class Control {
   bool enabled_;
   int left_, top_, width_, height_;
   std::function<void()> viewHook_;
+  ViewBatch* batch_ = nullptr;
+  mutable bool pendingView_ = false;
 };
 
 // Caption boxes, value boxes and plain text boxes.
@@ -216,6 +240,34 @@ class ComboBox : public Control {
 class Figure : public Control {
  public:
   using Control::Control;
+  // A width held as a 32-bit float of twips, as the progress bars take it;
+  // width() is its nearest whole twip.
+  float exactWidth() const { return exactWidth_ ? *exactWidth_ : static_cast<float>(width()); }
+  void SetExactWidth(float twips);
+
+ private:
+  std::optional<float> exactWidth_;
+};
+
+// A picture box: a figure that takes a click, and a mouse press with its
+// button (1 left, 2 right, 4 middle), shift state (1 shift, 2 control, 4 alt)
+// and place in twips from the top-left corner of its drawing area.
+class PictureBox : public Figure {
+ public:
+  using MouseHandler = std::function<void(int16_t button, int16_t shift, float x, float y)>;
+  using Figure::Figure;
+  void Click() {
+    if (onClick_) onClick_();
+  }
+  void MouseDown(int16_t button, int16_t shift, float x, float y) {
+    if (onMouseDown_) onMouseDown_(button, shift, x, y);
+  }
+  void SetClickHandler(std::function<void()> handler) { onClick_ = std::move(handler); }
+  void SetMouseDownHandler(MouseHandler handler) { onMouseDown_ = std::move(handler); }
+
+ private:
+  std::function<void()> onClick_;
+  MouseHandler onMouseDown_;
 };
 
 class Timer : public Control {
@@ -244,8 +296,16 @@ class Controls {
   // In design order (back to front).
   const std::vector<Control*>& all() const { return order_; }
 
+  // Holds the views of every control (see ViewBatch) until ReleaseViews.
+  void HoldViews() { batch_.held = true; }
+  // Tells the window of every change noted so far; each changed control's
+  // hook runs once, then `after` with that control. The hold stays.
+  void FlushViews(const std::function<void(const Control&)>& after = {});
+  void ReleaseViews(const std::function<void(const Control&)>& after = {});
+
  private:
   std::vector<Control*> order_;  // declared first: byName_ is built into it
+  ViewBatch batch_;
   std::map<std::string, std::unique_ptr<Control>> byName_;
 
  public:
@@ -254,7 +314,7 @@ class Controls {
   ScrollBar &VScroll1, &VScroll2, &VScroll3, &VScroll4, &VScroll5, &VScroll6;
   TextBox &RA1, &RA2, &RA3, &De1, &De2, &De3;
   ScrollBar &VScroll7, &VScroll8, &VScroll9, &VScroll10, &VScroll11, &VScroll12;
-  Figure &Picture1, &Picture2;
+  PictureBox &Picture1, &Picture2;
   ComboBox& Combo1;
   CommandButton &Command1, &Command2, &Command3, &Command8;
   TextBox &Text1, &Text2, &Text3, &Text6, &Text7, &Text8;
