@@ -94,7 +94,7 @@ QString Controller::ShowDouble(double value) const {
 void Controller::UpdateMessage() {
   // The operator's own typing first: that is what they are looking at.
   QStringList parts;
-  for (const QString* part : {&inputProblem_, &summerTimeProblem_, &stepProblem_, &portProblem_}) {
+  for (const QString* part : {&editProblem_, &inputProblem_, &summerTimeProblem_, &stepProblem_, &portProblem_}) {
     if (!part->isEmpty()) parts << *part;
   }
   const QString text = parts.join(QStringLiteral("; "));

@@ -118,6 +118,9 @@ class Controller {
 
   QString ShowDouble(double value) const;
   void ReadDriveSwitch();
+  // A place or object box the operator is still typing into, or null; its
+  // half-typed number must not move the mount.
+  const TextBox* BoxBeingEdited();
   drive::PointingTarget Target() const;
   bool DeclinationReversed() const;
 
@@ -133,6 +136,7 @@ class Controller {
   QString portProblem_;
   QString inputProblem_;
   QString stepProblem_;
+  QString editProblem_;
   QString lastMessage_;
   std::function<void(const QString&)> messageHook_;
 

@@ -111,8 +111,12 @@ class TextBox : public Control {
   const QString& markNote() const { return markNote_; }
   void SetMarked(bool marked, const QString& note = {});
 
+  // The operator is typing into the box and has not finished yet.
+  bool editing() const { return editing_; }
+  void BeginEditing() { editing_ = true; }
   // The operator finished editing the box (Enter, Tab, leaving it).
   void FinishEditing() {
+    editing_ = false;
     if (onEditingFinished_) onEditingFinished_();
   }
   void SetEditingFinishedHandler(std::function<void()> handler) { onEditingFinished_ = std::move(handler); }
@@ -120,6 +124,7 @@ class TextBox : public Control {
  private:
   QString text_;
   bool locked_ = false;
+  bool editing_ = false;
   bool marked_ = false;
   QString markNote_;
   std::function<void()> onEditingFinished_;

@@ -315,6 +315,9 @@ QWidget* MainWindow::createWidget(Control& control) {
           return;
         }
         box.TypeText(text);
+        // Typing with the keyboard lasts until Enter, Tab or leaving the
+        // box; a change from outside is whole at once.
+        if (edit->hasFocus()) box.BeginEditing();
         showToolTip();
       });
       connect(edit, &QLineEdit::editingFinished, edit, [edit, &box] {
