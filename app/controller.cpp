@@ -64,6 +64,7 @@ void Controller::WireHandlers() {
   c.Picture1.SetClickHandler([this] { EnlargeMap(); });
   c.Picture1.SetMouseDownHandler([this](int16_t button, int16_t shift, float x, float y) { PickPlace(button, shift, x, y); });
   c.Command8.SetClickHandler([this] { CloseMap(); });
+  WireEditing();
 }
 
 void Controller::Mirror(ScrollBar& bar, TextBox& box) {
@@ -98,12 +99,13 @@ QString Controller::ShowDouble(double value) const {
 void Controller::UpdateMessage() {
   // The operator's own actions and typing first: that is what they are
   // looking at.
-  QString text;
-  for (const QString* part : {&editProblem_, &inputProblem_, &stepProblem_, &catalogueSaveProblem_,
-                              &settingsSaveProblem_, &fileProblem_, &portProblem_}) {
-    if (part->isEmpty()) continue;
-    text = text.isEmpty() ? *part : text + QStringLiteral("; ") + *part;
+  QStringList parts;
+  for (const QString* part : {&editProblem_, &catalogueEditProblem_, &inputProblem_, &summerTimeProblem_,
+                              &stepProblem_, &catalogueSaveProblem_, &settingsSaveProblem_, &fileProblem_,
+                              &portProblem_}) {
+    if (!part->isEmpty()) parts << *part;
   }
+  const QString text = parts.join(QStringLiteral("; "));
   if (text == lastMessage_) return;
   lastMessage_ = text;
   if (messageHook_) messageHook_(text);

@@ -137,7 +137,7 @@ bool Controller::SaveCatalogue(const sky::Tagged& objectTotal) {
 // Both files after every change, so that tel.dat's count always agrees with
 // dane.dat, however the run ends.
 void Controller::SaveAfterEdit() {
-  editProblem_.clear();
+  catalogueEditProblem_.clear();
   const bool catalogue = SaveCatalogue(state_.objectCount);
   const bool settings = SaveSettings();
   if (catalogue && settings) fileProblem_.clear();  // the files are whole and agree again
@@ -145,7 +145,7 @@ void Controller::SaveAfterEdit() {
 }
 
 void Controller::RefuseEdit(const QString& why) {
-  editProblem_ = why;
+  catalogueEditProblem_ = why;
   UpdateMessage();
 }
 
@@ -205,7 +205,7 @@ void Controller::EnterObject() {
   if (!LoadSelectedObject())
     return RefuseEdit(QStringLiteral("Wprowadź do sterowania: najpierw wybierz obiekt z listy"));
   controls_.Text21.SetVisible(false);
-  editProblem_.clear();
+  catalogueEditProblem_.clear();
   UpdateMessage();
 }
 

@@ -5,7 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStatusBar>
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -34,9 +34,10 @@ TEST(CatalogueWindow, TypingANameAndPressingWpiszListsItAndKeepsTheTypedText) {
   EXPECT_EQ(FileLines(f, "dane.dat").size(), 14u);
 
   // Nothing chosen from the list: the refusal shows in the status bar.
+  auto* message = f.window.findChild<QLabel*>("message");
+  ASSERT_NE(message, nullptr);
   enter->click();
-  EXPECT_TRUE(f.window.statusBar()->currentMessage().contains(QString::fromUtf8("wybierz obiekt")))
-      << f.window.statusBar()->currentMessage().toStdString();
+  EXPECT_TRUE(message->toolTip().contains(QString::fromUtf8("wybierz obiekt"))) << message->toolTip().toStdString();
 
   combo->setCurrentIndex(1);
   emit combo->activated(1);
@@ -46,7 +47,7 @@ TEST(CatalogueWindow, TypingANameAndPressingWpiszListsItAndKeepsTheTypedText) {
   EXPECT_EQ(combo->count(), 1);
   EXPECT_EQ(combo->itemText(0), "M 31");
   EXPECT_EQ(FileLines(f, "dane.dat").size(), 7u);
-  EXPECT_FALSE(f.window.statusBar()->currentMessage().contains(QString::fromUtf8("wybierz obiekt")));
+  EXPECT_FALSE(message->toolTip().contains(QString::fromUtf8("wybierz obiekt")));
 }
 
 }  // namespace

@@ -22,6 +22,16 @@
 
 enum class DataFiles { Usual, None };
 
+// The files of a machine in use: a tel.dat of the first-start settings and an
+// empty dane.dat.
+inline void WriteUsualDataFiles(const QString& folder) {
+  const std::string settings = storage::FormatSettings(storage::RecordOf(storage::DefaultSettings()));
+  QFile tel(QDir(folder).filePath("tel.dat"));
+  if (tel.open(QIODevice::WriteOnly)) tel.write(settings.data(), static_cast<qint64>(settings.size()));
+  QFile dane(QDir(folder).filePath("dane.dat"));
+  if (dane.open(QIODevice::WriteOnly)) dane.close();
+}
+
 struct ControllerFixture {
   explicit ControllerFixture(QLocale locale = QLocale::c(), DataFiles files = DataFiles::Usual)
       : journal(std::make_shared<std::vector<std::string>>()),
@@ -36,10 +46,7 @@ struct ControllerFixture {
     TestApplication();
     controller.SetDataFolder(dataFolder.path());
     controller.SetStarterCatalogue(QString());
-    if (files == DataFiles::Usual) {
-      WriteFile("tel.dat", storage::FormatSettings(storage::RecordOf(storage::DefaultSettings())));
-      WriteFile("dane.dat", "");
-    }
+    if (files == DataFiles::Usual) WriteUsualDataFiles(dataFolder.path());
   }
 
   QString PathOf(const QString& name) const { return QDir(dataFolder.path()).filePath(name); }
