@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -326,6 +327,41 @@ TEST(Settings, ShutDownWritesTheSettingsAndLeavesTheCatalogueAlone) {
   f.controller.ShutDown();
   EXPECT_EQ(FileLines(f, "tel.dat")[0], "100");
   EXPECT_EQ(f.ReadFile("dane.dat"), catalogue);
+}
+
+// A port that reports what tel.dat holds at the moment it is closed.
+class WatchingPort : public drive::ParallelPort {
+ public:
+  explicit WatchingPort(std::function<void()> onClose) : onClose_(std::move(onClose)) {}
+  bool Open() override { return true; }
+  void Close() override { onClose_(); }
+  std::optional<uint8_t> Read(uint16_t) override { return 0x08; }
+  bool Write(uint16_t, uint8_t) override { return true; }
+  std::string Name() const override { return "obserwator"; }
+  std::string LastError() const override { return ""; }
+
+ private:
+  std::function<void()> onClose_;
+};
+
+TEST(Settings, ShutDownSavesTheSettingsBeforeClosingThePort) {
+  QTemporaryDir folder;
+  WriteUsualDataFiles(folder.path());
+  std::string atClose;
+  drive::PortLibrary port([&](const drive::PortTableRow&) {
+    return std::make_unique<WatchingPort>([&] {
+      QFile file(QDir(folder.path()).filePath("tel.dat"));
+      if (file.open(QIODevice::ReadOnly)) atClose = file.readAll().toStdString();
+    });
+  });
+  sky::FixedClock clock(sky::ClockReading{2004, 7, 3, 22, 0, 0});
+  app::Controller controller(port, clock, QLocale::c());
+  controller.SetDataFolder(folder.path());
+  controller.StartUp();
+  controller.controls().VScroll1.SetValue(100);
+  controller.ShutDown();
+  EXPECT_EQ(storage::SplitLines(atClose).size(), 23u);
+  EXPECT_EQ(std::string(storage::SplitLines(atClose).front()), "100");
 }
 
 TEST(Settings, NothingIsWrittenBeforeTheSettingsWereRead) {
