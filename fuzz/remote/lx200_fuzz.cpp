@@ -1,0 +1,54 @@
+// Feeds arbitrary bytes to one LX200 session in arbitrary pieces and checks
+// what must always hold: every reply byte is printable ASCII, the degree sign
+// or a mount letter, no request leaves its range, and a closed session
+// stops reading.
+
+#include <cstdlib>
+#include <string_view>
+
+#include "fuzz_snapshot.h"
+#include "remote/lx200_session.h"
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+void CheckRequest(const remote::Request& request) {
+  if (const auto* go = std::get_if<remote::GoToRequest>(&request)) {
+    Check(go->target.rightAscensionSeconds >= 0 && go->target.rightAscensionSeconds < 86400);
+    Check(std::abs(go->target.declinationArcSeconds) <= 324000);
+  } else if (const auto* sync = std::get_if<remote::SyncRequest>(&request)) {
+    Check(sync->target.rightAscensionSeconds >= 0 && sync->target.rightAscensionSeconds < 86400);
+    Check(std::abs(sync->target.declinationArcSeconds) <= 324000);
+  } else if (const auto* latitude = std::get_if<remote::LatitudeRequest>(&request)) {
+    Check(std::abs(latitude->arcSeconds) <= 324000);
+  } else if (const auto* longitude = std::get_if<remote::LongitudeRequest>(&request)) {
+    Check(longitude->arcSeconds > -648000 && longitude->arcSeconds <= 648000);
+  } else if (const auto* clock = std::get_if<remote::ClockDifferenceRequest>(&request)) {
+    Check(std::llabs(clock->seconds) > 60);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  const remote::TelescopeSnapshot now = fuzz::TakeSnapshot(data, size);
+  remote::Lx200Session session("ORBITRAK", "5.01");
+  std::string_view rest(reinterpret_cast<const char*>(data), size);
+  while (!rest.empty()) {
+    // The first byte of each piece says how long the piece is.
+    const std::size_t piece = 1 + static_cast<uint8_t>(rest.front()) % 64;
+    const std::string_view chunk = rest.substr(0, piece);
+    rest.remove_prefix(chunk.size());
+    const remote::SessionOutput out = session.Feed(chunk, now);
+    for (const char c : out.reply) {
+      const auto b = static_cast<unsigned char>(c);
+      Check((b >= 0x20 && b < 0x7F) || b == 0xDF);
+    }
+    for (const auto& request : out.requests) CheckRequest(request);
+    if (out.close) break;
+  }
+  return 0;
+}
