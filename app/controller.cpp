@@ -54,6 +54,7 @@ void Controller::WireHandlers() {
   c.VScroll15.SetChangeHandler([this] { PortChanged(); });
   c.Option1.SetClickHandler([this] { state_.mountType = 0; });
   c.Option2.SetClickHandler([this] { state_.mountType = 1; });
+  WireNudges();
 }
 
 void Controller::Mirror(ScrollBar& bar, TextBox& box) {
@@ -88,6 +89,9 @@ QString Controller::ShowDouble(double value) const {
 void Controller::UpdateMessage() {
   // The operator's own typing first: that is what they are looking at.
   QString text = inputProblem_;
+  for (const QString* problem : {&stepProblem_}) {
+    if (!problem->isEmpty()) text = text.isEmpty() ? *problem : text + QStringLiteral("; ") + *problem;
+  }
   if (!portProblem_.isEmpty()) text = text.isEmpty() ? portProblem_ : text + QStringLiteral("; ") + portProblem_;
   if (text == lastMessage_) return;
   lastMessage_ = text;

@@ -14,6 +14,8 @@
 
 namespace drive {
 class PortLibrary;
+class Pauser;
+struct PointingTarget;
 }
 
 namespace sky {
@@ -55,6 +57,24 @@ class Controller {
   // six coordinate texts into RA1..De3 and their scroll bars. false, and
   // nothing changes, when no entry is selected or it lies past the catalogue.
   bool LoadSelectedObject();
+  // The drive: the pointing model and the step pass of a tracking tick.
+  // Model := target (both mount types).
+  void SyncModelToTarget();
+  void ComputeOffsets();
+  void OffsetsToSteps();
+  // Emits every whole step of this tick before it returns (the window does
+  // not respond meanwhile), stopping at once when the drive switch goes off.
+  void DriveSteps();
+  void AdvanceModel();
+  // Makes the below-horizon notice visible.
+  void ShowBelowHorizon();
+  // The pause of the pulses; the busy loop unless a test gives another.
+  void SetPauser(drive::Pauser* pauser) { pauser_ = pauser; }
+  // Called while a pass runs, at most about every 30 ms and once at its end,
+  // after the changed controls have told the window: the window repaints
+  // them without handling any input.
+  void SetPassRepaintHook(std::function<void(const Control&)> hook) { passRepaintHook_ = std::move(hook); }
+
   // True while a box the sky section reads is not a number; the sky values
   // are then stale and nothing may be driven from them.
   bool inputsUnreadable() const { return inputsUnreadable_; }
@@ -67,6 +87,7 @@ class Controller {
 
  private:
   void WireHandlers();
+  void WireNudges();
   void Mirror(ScrollBar& bar, TextBox& box);
   void DeltaChanged();
   void TrimChanged();
@@ -76,16 +97,22 @@ class Controller {
   void RecalculateSky();
 
   QString ShowDouble(double value) const;
+  void ReadDriveSwitch();
+  drive::PointingTarget Target() const;
+  bool DeclinationReversed() const;
 
   drive::PortLibrary& port_;
   sky::Clock& clock_;
   char decimalSeparator_;
   Controls controls_;
   ControllerState state_;
+  drive::Pauser* pauser_ = nullptr;
+  std::function<void(const Control&)> passRepaintHook_;
   bool shutDownDone_ = false;
   bool inputsUnreadable_ = false;
   QString portProblem_;
   QString inputProblem_;
+  QString stepProblem_;
   QString lastMessage_;
   std::function<void(const QString&)> messageHook_;
 };

@@ -1,3 +1,7 @@
+// The control tick: every 50 ms the drive switch decides between holding
+// (the model follows the object, nothing moves) and driving; while driving,
+// an object at or above the horizon is tracked and one below it is refused.
+
 #include "app/controller.h"
 
 #include "drive/port_library.h"
@@ -6,7 +10,7 @@
 
 namespace app {
 
-void Controller::ControlTick() {
+void Controller::ReadDriveSwitch() {
   const bool read = drive::ReadStatusPort(port_, state_.port.statusPort, state_.port.driveDisabled);
   if (read) {
     portProblem_.clear();
@@ -16,9 +20,55 @@ void Controller::ControlTick() {
     portProblem_ = QStringLiteral("Nie można odczytać portu: napęd wyłączony");
   }
   UpdateMessage();
+}
+
+void Controller::ControlTick() {
+  Controls& c = controls_;
+  ReadDriveSwitch();
+
+  if (state_.port.driveDisabled != 0) {  // holding
+    c.Text21.SetVisible(false);
+    Recalculate();
+    UpdateHorizontal();
+    // A box that holds no number leaves the model where it was: the target
+    // is stale, and the mount is not taken to stand there.
+    if (!inputsUnreadable_) SyncModelToTarget();
+    return;
+  }
+
   Recalculate();
   UpdateHorizontal();
+  if (inputsUnreadable_) return;  // neither track nor sync on stale values
+
+  // The altitude's whole degrees as just shown decide: 0 and above is
+  // above the horizon.
+  const std::optional<double> altitude = sky::ReadNumber(c.AZ1.text().toStdString(), decimalSeparator_);
+  if (!altitude) return;
+
+  if (*altitude >= 0.0) {  // tracking
+    ComputeOffsets();
+    OffsetsToSteps();
+    DriveSteps();
+    AdvanceModel();
+    state_.lastGoodBase = state_.selectedBase;
+    return;
+  }
+
+  // Refusing: back to the object last tracked above the horizon, if the
+  // list still has it; without one the boxes stay as they are.
+  ShowBelowHorizon();
+  const std::optional<int16_t> index = sky::StoreInt16(state_.lastGoodBase / 7.0);
+  if (index && *index >= 0 && *index < c.Combo1.items().size()) {
+    c.Combo1.SetListIndex(*index);
+    LoadSelectedObject();
+    Recalculate();
+    UpdateHorizontal();
+    if (inputsUnreadable_) return;
+  }
+  SyncModelToTarget();
 }
+
+void Controller::ShowBelowHorizon() { controls_.Text21.SetVisible(true); }
 
 bool Controller::LoadSelectedObject() {
   Controls& c = controls_;

@@ -2,6 +2,7 @@
 
 #include "app/window_design.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace app {
@@ -322,6 +323,31 @@ Controls::Controls()
   std::vector<OptionButton*> mountGroup{&Option1, &Option2};
   Option1.SetGroup(mountGroup);
   Option2.SetGroup(mountGroup);
+  for (Control* control : order_) control->SetViewBatch(&batch_);
+}
+
+void Control::FlushView() const {
+  pendingView_ = false;
+  if (viewHook_) viewHook_();
+}
+
+void Controls::FlushViews(const std::function<void(const Control&)>& after) {
+  std::vector<const Control*> pending;
+  pending.swap(batch_.pending);
+  for (const Control* control : pending) {
+    control->FlushView();
+    if (after) after(*control);
+  }
+}
+
+void Controls::ReleaseViews(const std::function<void(const Control&)>& after) {
+  FlushViews(after);
+  batch_.held = false;
+}
+
+void Figure::SetExactWidth(float twips) {
+  exactWidth_ = twips;
+  SetWidth(static_cast<int>(std::lround(twips)));
 }
 
 }  // namespace app

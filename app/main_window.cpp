@@ -175,6 +175,18 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent) : QMainWindow(pa
   createControls();
   createStatusBar();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
+  // During a stepping pass no event is handled, so the changed boxes and
+  // bars are painted at once; a bar may have grown, so its area is painted
+  // with what lies under it.
+  controller_.SetPassRepaintHook([this](const Control& control) {
+    QWidget* widget = widgetFor(QString::fromStdString(control.name()));
+    if (widget == nullptr || !widget->isVisible()) return;
+    if (control.design().kind == Kind::Shape) {
+      client_->repaint(widget->geometry());
+    } else {
+      widget->repaint();
+    }
+  });
 }
 
 QWidget* MainWindow::widgetFor(const QString& name) const {
@@ -434,10 +446,26 @@ void MainWindow::refreshPortStatus() {
   if (sim != nullptr) {
     const QSignalBlocker block(driveSwitch_);
     driveSwitch_->setChecked(sim->DriveEnabled());
+    // The counts change with every write of a pass; they are shown at most
+    // every 30 ms while it runs, and once more when the window is idle again.
     auto showSteps = [this, sim] {
       simulationLabel_->setText(QStringLiteral("Ra/Az %1, Dec/Alt %2").arg(sim->StepsRaAz()).arg(sim->StepsDecAlt()));
     };
-    sim->SetChangeListener(showSteps);
+    sim->SetChangeListener([this, sim, showSteps] {
+      const auto now = std::chrono::steady_clock::now();
+      if (now - simulationShown_ >= std::chrono::milliseconds(30)) {
+        simulationShown_ = now;
+        showSteps();
+        simulationLabel_->repaint();
+      }
+      if (!simulationRefreshQueued_) {
+        simulationRefreshQueued_ = true;
+        QTimer::singleShot(0, this, [this, sim, showSteps] {
+          simulationRefreshQueued_ = false;
+          if (controller_.port().Simulation() == sim) showSteps();
+        });
+      }
+    });
     showSteps();
   }
   if (!error.empty()) statusBar()->showMessage(QString::fromStdString(error));

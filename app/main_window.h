@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <QWidget>
 
+#include <chrono>
+
 class QCheckBox;
 class QLabel;
 class QTimer;
@@ -81,6 +83,8 @@ class MainWindow : public QMainWindow {
   QLabel* portLabel_ = nullptr;
   QCheckBox* driveSwitch_ = nullptr;
   QLabel* simulationLabel_ = nullptr;
+  std::chrono::steady_clock::time_point simulationShown_{};
+  bool simulationRefreshQueued_ = false;
 };
 
 }  // namespace app

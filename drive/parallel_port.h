@@ -52,6 +52,9 @@ inline constexpr uint8_t kDirDecAltBit = 0x01;   // pin 2
 inline constexpr uint8_t kStepDecAltBit = 0x02;  // pin 3, active low
 inline constexpr uint8_t kStepRaAzBit = 0x04;    // pin 4, active low
 inline constexpr uint8_t kDirRaAzBit = 0x08;     // pin 5
+// Written once whenever a port is opened, before any pass: both step lines
+// high, both directions 0, so no driver sees an edge that is not a step.
+inline constexpr uint8_t kIdleDataByte = kStepDecAltBit | kStepRaAzBit;
 // Status byte: bit 3 is the drive-enable input on pin 15; set = drive off.
 inline constexpr uint8_t kDriveDisabledBit = 0x08;
 

@@ -31,6 +31,7 @@ bool PortLibrary::Open() {
     return false;
   }
   lastError_.clear();
+  if (!backend_->Write(selected_->dataPort, kIdleDataByte)) lastError_ = backend_->LastError();
   Notify();
   return true;
 }

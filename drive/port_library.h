@@ -34,7 +34,7 @@ class PortLibrary final : public ParallelPort {
   PortLibrary& operator=(const PortLibrary&) = delete;
 
   // Makes the backend of the selected port live (LPT1 until SelectPort says
-  // otherwise). true when already open.
+  // otherwise) and writes the idle data byte to it. true when already open.
   bool Open() override;
   // Closes the live backend; nothing when closed.
   void Close() override;

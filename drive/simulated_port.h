@@ -35,8 +35,9 @@ class SimulatedPort final : public ParallelPort {
 
   // Steps counted per axis: one for each return of the step line from low to
   // high, +1 when the axis's direction bit was 1 in the last byte that held
-  // the line low, -1 when it was 0. The register starts at 0, which counts as
-  // a low phase of both lines with both directions 0.
+  // the line low, -1 when it was 0. The register starts at 0, but the mount
+  // is switched on with the port and takes its step inputs as idle until it
+  // sees a line go low: only whole low phases count.
   int64_t StepsRaAz() const { return raAz_.steps; }
   int64_t StepsDecAlt() const { return decAlt_.steps; }
   uint8_t DataByte() const { return data_; }
@@ -52,7 +53,7 @@ class SimulatedPort final : public ParallelPort {
   struct Axis {
     uint8_t stepBit;
     uint8_t directionBit;
-    bool low = true;
+    bool low = false;
     bool directionWhileLow = false;
     int64_t steps = 0;
     void Take(uint8_t byte);

@@ -172,7 +172,8 @@ TEST(InputPanel, PortBarSwitchesBothAddressesTheBoxAndTheBackend) {
   EXPECT_EQ(c.Text13.text(), "LPT1");
   EXPECT_EQ(f.port.Describe(), "LPT1: rejestrator");
 
-  const std::vector<std::string> expected{"open LPT1", "close LPT1", "open LPT2", "close LPT2", "open LPT1"};
+  const std::vector<std::string> expected{"open LPT1",      "write 888 6", "close LPT1", "open LPT2",
+                                          "write 632 6", "close LPT2",  "open LPT1",  "write 888 6"};
   EXPECT_EQ(*f.journal, expected);
 }
 

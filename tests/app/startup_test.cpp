@@ -25,8 +25,9 @@ TEST(StartUp, OpensThePortFirstSetsTheConstantsAndStartsTheTimerLast) {
 
   ASSERT_GE(f.journal->size(), 4u);
   EXPECT_EQ(f.journal->front(), "open LPT1");
-  EXPECT_EQ((*f.journal)[1], "timer off 100");
-  EXPECT_EQ((*f.journal)[2], "timer off 50");
+  EXPECT_EQ((*f.journal)[1], "write 888 6");  // both step lines high before any pass
+  EXPECT_EQ((*f.journal)[2], "timer off 100");
+  EXPECT_EQ((*f.journal)[3], "timer off 50");
   EXPECT_EQ(f.journal->back(), "timer on 50");
   EXPECT_FALSE(c.Text21.visible());
   EXPECT_FALSE(c.Command8.visible());

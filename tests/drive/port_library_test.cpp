@@ -102,7 +102,10 @@ TEST_F(LibraryFixture, ChangingThePortWhileOpenReopensOnTheNewOne) {
   library.Close();
   library.Close();
 
-  const Journal expected{"open LPT1", "close LPT1", "open LPT2", "close LPT2", "open LPT1", "close LPT1"};
+  // Every port made live gets the idle byte once: both step lines high.
+  const Journal expected{"open LPT1",      "write 888 6 LPT1", "close LPT1", "open LPT2",
+                         "write 632 6 LPT2", "close LPT2",      "open LPT1",  "write 888 6 LPT1",
+                         "close LPT1"};
   EXPECT_EQ(*journal, expected);
 }
 
@@ -131,7 +134,7 @@ TEST_F(LibraryFixture, ClosedLibraryRefusesEverything) {
   ASSERT_TRUE(library.Open());
   library.Close();
   EXPECT_FALSE(library.Read(889).has_value());
-  EXPECT_EQ(*journal, (Journal{"open LPT1", "close LPT1"}));
+  EXPECT_EQ(*journal, (Journal{"open LPT1", "write 888 6 LPT1", "close LPT1"}));
 }
 
 TEST_F(LibraryFixture, ListenerHearsChangesAndNewFailuresNotEveryCall) {
@@ -192,9 +195,10 @@ TEST(PortLibraryFallback, UnclaimablePortFallsBackToADrivableSimulation) {
   EXPECT_TRUE(drive::ReadStatusPort(library, sky::Tagged::Int16(889), driveDisabled));
   EXPECT_EQ(driveDisabled, 0);
 
+  EXPECT_EQ(simulation->DataByte(), 6);  // the idle byte, written on opening
   for (uint8_t byte : {14, 10, 14}) EXPECT_TRUE(library.Write(888, byte));
-  EXPECT_EQ(simulation->StepsRaAz(), 0);
-  EXPECT_EQ(simulation->StepsDecAlt(), -1);
+  EXPECT_EQ(simulation->StepsRaAz(), 1);
+  EXPECT_EQ(simulation->StepsDecAlt(), 0);
   EXPECT_EQ(system->journal.size(), 3u);  // the device was never touched again
 }
 

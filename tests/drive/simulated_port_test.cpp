@@ -27,26 +27,25 @@ TEST_P(SimulatedDecoding, CountsEachRiseOfAStepLineWithItsDirection) {
   EXPECT_EQ(port.DataByte(), t.bytes.back());
 }
 
-// The start value 0 holds both step lines low with both directions 0, so a
-// first byte with a line high counts -1 on that axis whatever its own
-// direction bits say.
+// The mount starts with its step inputs idle whatever the register held, so
+// only low phases it sees begin and end count.
 INSTANTIATE_TEST_SUITE_P(
     StepGeneratorBytes, SimulatedDecoding,
     testing::Values(
-        // Rest byte 14 (dirRaAz 1, dirDecAlt 0): both lines rise from the start value.
-        Trace{"FirstRestByteRaisesBothLines", {14}, -1, -1}, Trace{"DecAltPulseDirectionZero", {14, 12, 14}, -1, -2},
-        Trace{"RaAzPulseDirectionOne", {14, 10, 14}, 0, -1},
-        Trace{"ThreeRaAzPulsesDirectionZero", {6, 2, 6, 2, 6, 2, 6}, -4, -1},
+        // Rest byte 14 (dirRaAz 1, dirDecAlt 0): lines high, nothing counted.
+        Trace{"FirstRestByteCountsNothing", {14}, 0, 0}, Trace{"DecAltPulseDirectionZero", {14, 12, 14}, 0, -1},
+        Trace{"RaAzPulseDirectionOne", {14, 10, 14}, 1, 0},
+        Trace{"ThreeRaAzPulsesDirectionZero", {6, 2, 6, 2, 6, 2, 6}, -3, 0},
         // dirDecAlt 1, dirRaAz 0: the bytes 5 then 7 of a Dec/Alt pulse.
-        Trace{"DecAltPulseDirectionOne", {7, 5, 7}, -1, 0},
-        Trace{"BothAxesForward", {15, 13, 15, 13, 15, 11, 15, 11, 15, 11, 15}, 2, 1},
+        Trace{"DecAltPulseDirectionOne", {7, 5, 7}, 0, 1},
+        Trace{"BothAxesForward", {15, 13, 15, 13, 15, 11, 15, 11, 15, 11, 15}, 3, 2},
         // A line held low over several writes counts once, when it rises.
-        Trace{"LineHeldLowCountsOnce", {14, 12, 12, 12, 14}, -1, -2},
-        Trace{"LineHeldHighCountsNothing", {14, 14, 14}, -1, -1}, Trace{"NoRiseNoCount", {14, 12}, -1, -1},
+        Trace{"LineHeldLowCountsOnce", {14, 12, 12, 12, 14}, 0, -1},
+        Trace{"LineHeldHighCountsNothing", {14, 14, 14}, 0, 0}, Trace{"NoRiseNoCount", {14, 12}, 0, 0},
         // The direction of the last byte that held the line low decides.
-        Trace{"DirectionTurnedWhileLow", {14, 12, 13, 15}, -1, 0},
-        // A first byte that keeps both lines low takes over the low phase of the start value.
-        Trace{"FirstByteKeepsBothLow", {9, 15}, 1, 1}, Trace{"FirstByteZeroChangesNothing", {0}, 0, 0}),
+        Trace{"DirectionTurnedWhileLow", {14, 12, 13, 15}, 0, 1},
+        // A first byte with both lines low starts a low phase on each.
+        Trace{"FirstByteHoldsBothLow", {9, 15}, 1, 1}, Trace{"FirstByteZeroChangesNothing", {0}, 0, 0}),
     [](const testing::TestParamInfo<Trace>& info) { return std::string(info.param.name); });
 
 TEST(SimulatedPort, StartsWithDriveOffAndDataZero) {
@@ -95,7 +94,7 @@ TEST(SimulatedPort, ListenerSeesEachAcceptedWriteAfterItIsCounted) {
   std::vector<int64_t> seen;
   port.SetChangeListener([&] { seen.push_back(port.StepsDecAlt()); });
   for (uint8_t byte : {14, 12, 14, 13, 15}) port.Write(888, byte);
-  EXPECT_EQ(seen, (std::vector<int64_t>{-1, -1, -2, -2, -1}));
+  EXPECT_EQ(seen, (std::vector<int64_t>{0, 0, -1, -1, 0}));
 }
 
 }  // namespace

@@ -1,0 +1,116 @@
+#include "drive/step_generator.h"
+
+#include "sky/numeric.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace drive {
+
+void BusyPauser::Pause(int64_t iterations) {
+  volatile int64_t counter = 0;
+  for (int64_t i = 1; i <= iterations; ++i) counter = i;
+  (void)counter;
+}
+
+int PauseFactor(int64_t stepsDone, int64_t stepsLeft) {
+  const float m = stepsDone > 1000 && stepsLeft > 1000 ? 1000.0f : static_cast<float>(std::min(stepsDone, stepsLeft));
+  const float factor = sky::StoreFloat32(sky::WholePart(1.0 / (m / 5.0 + 1.0) * 100.0));
+  return static_cast<int>(factor);
+}
+
+int64_t PauseIterations(int64_t stepsDone, int64_t stepsLeft, int16_t delay) {
+  const int64_t factor = PauseFactor(stepsDone, stepsLeft);
+  return factor * delay + 10 * static_cast<int64_t>(delay);
+}
+
+void StepPause(int64_t stepsDone, int64_t stepsLeft, int16_t delay, Pauser& pauser) {
+  pauser.Pause(PauseIterations(stepsDone, stepsLeft, delay));
+}
+
+uint8_t RestByte(int dirRaAz, int dirDecAlt) {
+  return static_cast<uint8_t>(8 * dirRaAz + 1 * dirDecAlt + kStepDecAltBit + kStepRaAzBit);
+}
+
+float ProgressWidth(float redWidth, int64_t left, int64_t total) {
+  const double share = 1.0 - static_cast<double>(left) / static_cast<double>(total + 200);
+  return sky::StoreFloat32(redWidth * std::fabs(share));
+}
+
+namespace {
+
+// Direction and pulse count of a driven value: 1 and minus its whole part
+// when negative, 0 and its whole part otherwise. A value that is not finite
+// drives nothing.
+struct AxisMove {
+  int direction = 0;
+  int64_t pulses = 0;
+};
+
+AxisMove MoveFor(double driven) {
+  if (!std::isfinite(driven)) return {};
+  const double whole = sky::WholePart(driven);
+  if (driven < 0) return {1, static_cast<int64_t>(-whole)};
+  return {0, static_cast<int64_t>(whole)};
+}
+
+double SignOf(double v) { return v > 0 ? 1.0 : v < 0 ? -1.0 : 0.0; }
+
+// Emits the pulses of one axis; returns how many went out whole.
+int64_t Pulses(Axis axis, int64_t n, uint8_t rest, uint8_t stepBit, const PassRequest& request, ParallelPort& port,
+               PassHost& host, Pauser& pauser, bool& stopped) {
+  int64_t k = 0;
+  for (int64_t i = n; i >= 1; --i) {
+    if (!host.DriveStillEnabled()) {
+      stopped = true;
+      return k;
+    }
+    if (!port.Write(request.dataPort, static_cast<uint8_t>(rest - stepBit))) {
+      stopped = true;
+      return k;
+    }
+    StepPause(k + 1, i, request.stepDelay, pauser);
+    if (!port.Write(request.dataPort, rest)) {
+      stopped = true;
+      return k;
+    }
+    ++k;
+    if (i % 10 == 0) host.ShowProgress(axis, i, n);
+    host.ShowCount(axis, i);
+  }
+  return k;
+}
+
+}  // namespace
+
+PassResult DriveSteps(const PassRequest& request, StepState& steps, ParallelPort& port, PassHost& host,
+                      Pauser& pauser) {
+  double a = request.stepsDecAlt;
+  if (request.mountType == 1 && request.declinationReversed) a = -a;
+  a = a + steps.nudgeDecAlt;
+  const double b = request.stepsRaAz + steps.nudgeRaAz.value();
+
+  const AxisMove decAlt = MoveFor(a);
+  const AxisMove raAz = MoveFor(b);
+  steps.dirDecAlt = sky::Tagged::Int16(static_cast<int16_t>(decAlt.direction));
+  steps.dirRaAz = sky::Tagged::Int16(static_cast<int16_t>(raAz.direction));
+  host.ShowCount(Axis::RaAz, raAz.pulses);
+  host.ShowCount(Axis::DecAlt, decAlt.pulses);
+
+  const uint8_t rest = RestByte(raAz.direction, decAlt.direction);
+  PassResult result;
+  bool stopped = false;
+  result.pulsesDecAlt = Pulses(Axis::DecAlt, decAlt.pulses, rest, kStepDecAltBit, request, port, host, pauser, stopped);
+  if (!stopped) {
+    result.pulsesRaAz = Pulses(Axis::RaAz, raAz.pulses, rest, kStepRaAzBit, request, port, host, pauser, stopped);
+  }
+  result.completed = !stopped;
+
+  steps.doneDecAlt = sky::Tagged::Float64(SignOf(a) * static_cast<double>(result.pulsesDecAlt));
+  steps.doneRaAz = sky::Tagged::Float64(SignOf(b) * static_cast<double>(result.pulsesRaAz));
+  steps.nudgeDecAlt = 0;
+  steps.nudgeRaAz = sky::Tagged::Int16(0);
+  return result;
+}
+
+}  // namespace drive

@@ -1,0 +1,87 @@
+#pragma once
+// The step generator: one pass per driving tick turns the model's fractional
+// steps into whole step pulses on the data register, first every pulse of the
+// Dec/Alt axis, then every pulse of the Ra/Az axis. Each pulse holds the
+// axis's step line low for a counted pause that is long at both ends of a
+// move and short in between: the motors' start and stop ramp.
+
+#include "drive/drive_state.h"
+#include "drive/parallel_port.h"
+
+#include <cstdint>
+
+namespace drive {
+
+enum class Axis { DecAlt, RaAz };
+
+// Counts an empty loop. The pause is made by counting alone: it reads no
+// clock, so the step rate follows the processor, and "Delta" matches it to
+// the drivers.
+class Pauser {
+ public:
+  virtual ~Pauser() = default;
+  virtual void Pause(int64_t iterations) = 0;
+};
+
+// The real pause: a loop the optimiser cannot remove or shorten.
+class BusyPauser final : public Pauser {
+ public:
+  void Pause(int64_t iterations) override;
+};
+
+// The ramp factor of a pulse: the whole part of 500 / (m + 5), where m is
+// the smaller of the pulses done (this one included) and the pulses left
+// (this one included), or 1000 when both exceed 1000. 83 at either end of a
+// move, 0 from the 496th pulse from both ends on.
+int PauseFactor(int64_t stepsDone, int64_t stepsLeft);
+
+// Iterations of the pause of one pulse: (factor + 10) x delay.
+int64_t PauseIterations(int64_t stepsDone, int64_t stepsLeft, int16_t delay);
+
+// Pauses one pulse: PauseIterations counted on the pauser.
+void StepPause(int64_t stepsDone, int64_t stepsLeft, int16_t delay, Pauser& pauser);
+
+// What a pass reports while it runs, and the emergency stop.
+class PassHost {
+ public:
+  virtual ~PassHost() = default;
+  // Read before every pulse: false stops the pass at once.
+  virtual bool DriveStillEnabled() = 0;
+  // The count box of the axis: the pulse count before the loops, then the
+  // countdown after each pulse.
+  virtual void ShowCount(Axis axis, int64_t count) = 0;
+  // After every pulse whose countdown is a multiple of 10: the green bar
+  // takes |1 - left / (total + 200)| of its red bar's width.
+  virtual void ShowProgress(Axis axis, int64_t left, int64_t total) = 0;
+};
+
+// The green bar's width for a countdown of `left` in a move of `total`
+// pulses: |1 - left / (total + 200)| of the red bar's, as a 32-bit float.
+float ProgressWidth(float redWidth, int64_t left, int64_t total);
+
+struct PassRequest {
+  double stepsDecAlt = 0.0;          // from the model, signed, fractional
+  double stepsRaAz = 0.0;
+  int16_t mountType = 0;             // 1 = equatorial: "Odwrotna" reverses its declination
+  bool declinationReversed = false;  // "Odwrotna" ticked
+  int16_t stepDelay = 1;             // "Delta", 1..5000
+  uint16_t dataPort = 0;             // the data register's address
+};
+
+// The byte at rest: both step lines high, the direction bits of the pass.
+uint8_t RestByte(int dirRaAz, int dirDecAlt);
+
+struct PassResult {
+  bool completed = true;        // false when the drive was switched off or a write failed
+  int64_t pulsesDecAlt = 0;     // pulses emitted
+  int64_t pulsesRaAz = 0;
+};
+
+// One pass. Adds the nudges to the driven values and clears them; leaves in
+// `steps` the directions and the signed counts of the pulses actually
+// emitted, which the model then advances by. A pass stopped by the drive
+// switch or by a failed write ends at once and counts only whole pulses.
+PassResult DriveSteps(const PassRequest& request, StepState& steps, ParallelPort& port, PassHost& host,
+                      Pauser& pauser);
+
+}  // namespace drive

@@ -1,0 +1,274 @@
+// The control tick on the simulated port: holding, tracking and refusing,
+// the fallback to the last good object, and bad input that moves nothing.
+
+#include "drive_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// Model minus target in steps on both axes of the current mount type, the
+// Ra/Az axis taken the shorter way round.
+std::pair<double, double> ModelOffsetSteps(const DriveFixture& f) {
+  const auto& m = f.s.model;
+  const auto& p = f.s.sky;
+  double decAlt, raAz;
+  if (f.s.mountType == 0) {
+    decAlt = m.modelAltitude.value() - p.targetAltitude.value();
+    raAz = m.modelAzimuth.value() - p.targetAzimuth.value();
+  } else {
+    decAlt = m.modelDeclination.value() - p.declination.value();
+    raAz = static_cast<double>(m.modelHourAngle) - p.hourAngle.value();
+  }
+  raAz = std::remainder(raAz, 2 * M_PI);
+  return {decAlt / f.radDecAlt(), raAz / f.radRaAz()};
+}
+
+bool ModelOnTarget(const DriveFixture& f) {
+  const auto& m = f.s.model;
+  const auto& p = f.s.sky;
+  return m.modelAltitude == p.targetAltitude && m.modelAzimuth == p.targetAzimuth &&
+         m.modelDeclination == p.declination && m.modelHourAngle == static_cast<float>(p.hourAngle.value());
+}
+
+const char* const kVega[6] = {"18", "37", "41", "38", "48", "24"};
+const char* const kDeneb[6] = {"20", "42", "15", "45", "22", "19"};
+
+TEST(ControlTick, HoldingSyncsTheModelHidesTheNoticeAndSendsNothing) {
+  DriveFixture f;
+  for (int dec : {40, -80}) {  // above and below the horizon alike
+    f.SetObject(5, 35, 17, dec, 0, 0);
+    f.c.Text21.SetVisible(true);
+    const int64_t writes = f.sim->WriteCount();
+    f.controller.ControlTick();
+    EXPECT_EQ(f.s.port.driveDisabled, 1);
+    EXPECT_FALSE(f.c.Text21.visible());
+    EXPECT_TRUE(ModelOnTarget(f));
+    EXPECT_EQ(f.sim->WriteCount(), writes);
+  }
+}
+
+TEST(ControlTick, TrackingSlewsToANewObjectAndRemembersItsEntry) {
+  DriveFixture f;
+  f.SetObject(18, 37, 41, 38, 48, 24);  // Vega, about 12° up
+  f.controller.ControlTick();           // holding: the mount stands on Vega
+  f.s.selectedBase = 14;
+  f.Drive(true);
+  f.SetObject(20, 42, 15, 45, 22, 19);  // Deneb: a slew
+  f.controller.ControlTick();
+  EXPECT_GT(std::stoi(f.c.AZ1.text().toStdString()), 5);
+  EXPECT_FALSE(f.c.Text21.visible());
+  EXPECT_EQ(f.s.lastGoodBase, 14);
+  const auto [decAlt, raAz] = ModelOffsetSteps(f);
+  EXPECT_GE(decAlt, 0.0);
+  EXPECT_LT(decAlt, 1.0);
+  EXPECT_GE(raAz, 0.0);
+  EXPECT_LT(raAz, 1.0);
+  // Decoded from the bytes alone, the mount went as far as the model says.
+  EXPECT_GT(std::abs(f.sim->StepsDecAlt()), 1000);
+  EXPECT_EQ(f.sim->StepsDecAlt(), -static_cast<int64_t>(f.s.steps.doneDecAlt.value()));
+  EXPECT_EQ(f.sim->StepsRaAz(), -static_cast<int64_t>(f.s.steps.doneRaAz.value()));
+}
+
+TEST(ControlTick, SwitchingTheDriveOnEmitsOnlyTheSkysMotion) {
+  DriveFixture f;
+  f.SetObject(18, 37, 41, 38, 48, 24);
+  for (int i = 0; i < 3; ++i) f.controller.ControlTick();
+  f.clock.Advance(1);
+  f.Drive(true);
+  f.controller.ControlTick();
+  // One second of sky is at most 15″; a step is 2.8125″.
+  EXPECT_LE(std::abs(f.sim->StepsRaAz()), 6);
+  EXPECT_LE(std::abs(f.sim->StepsDecAlt()), 6);
+  EXPECT_GT(std::abs(f.sim->StepsRaAz()) + std::abs(f.sim->StepsDecAlt()), 0);
+}
+
+TEST(ControlTick, EachTickFollowsTheSwitchItReadsAtItsStart) {
+  DriveFixture f;
+  f.SetObject(18, 37, 41, 38, 48, 24);
+  const bool inputs[] = {false, true, false, true, true, false};
+  for (bool on : inputs) {
+    f.Drive(on);
+    f.controller.ControlTick();
+    EXPECT_EQ(f.s.port.driveDisabled, on ? 0 : 1);
+    f.clock.Advance(30);
+  }
+}
+
+TEST(ControlTick, AltitudeZeroIsTrackedAndJustBelowIsRefused) {
+  // On the meridian at 52°14′ N: declination −37°46′ is the horizon.
+  DriveFixture f;
+  f.Drive(true);
+  f.SetObjectOnMeridian(-37, -45, -59);  // one arc-second up
+  f.controller.ControlTick();
+  EXPECT_EQ(f.c.AZ1.text(), "0");
+  EXPECT_FALSE(f.c.Text21.visible());
+
+  f.SetObjectOnMeridian(-37, -46, -1);  // one arc-second down
+  const int64_t writes = f.sim->WriteCount();
+  f.controller.ControlTick();
+  EXPECT_EQ(f.c.AZ1.text(), "-1");
+  EXPECT_TRUE(f.c.Text21.visible());
+  EXPECT_EQ(f.sim->WriteCount(), writes);
+}
+
+TEST(ControlTick, RefusingFallsBackToTheObjectLastTrackedAboveTheHorizon) {
+  DriveFixture f;
+  f.AddCatalogueObject("DENEB", kDeneb);
+  f.AddCatalogueObject("VEGA", kVega);
+  f.s.lastGoodBase = 7;  // Vega was tracked last
+  f.Drive(true);
+  f.SetObject(5, 35, 17, -80, 0, 0);  // never rises here
+  const int64_t writes = f.sim->WriteCount();
+  f.controller.ControlTick();
+  EXPECT_TRUE(f.c.Text21.visible());
+  EXPECT_EQ(f.c.Combo1.listIndex(), 1);
+  EXPECT_EQ(f.s.selectedBase, 7);
+  const app::TextBox* boxes[] = {&f.c.RA1, &f.c.RA2, &f.c.RA3, &f.c.De1, &f.c.De2, &f.c.De3};
+  for (int j = 0; j < 6; ++j) EXPECT_EQ(boxes[j]->text(), kVega[j]);
+  EXPECT_EQ(f.c.VScroll10.value(), 38);
+  EXPECT_EQ(f.sim->WriteCount(), writes);
+  EXPECT_TRUE(ModelOnTarget(f));
+
+  // The notice stays while the fallback is tracked; holding hides it.
+  f.controller.ControlTick();
+  EXPECT_EQ(f.s.lastGoodBase, 7);
+  EXPECT_TRUE(f.c.Text21.visible());
+  f.Drive(false);
+  f.controller.ControlTick();
+  EXPECT_FALSE(f.c.Text21.visible());
+}
+
+TEST(ControlTick, FirstRefusalAfterStartUpSelectsTheFirstEntry) {
+  DriveFixture f;
+  f.AddCatalogueObject("DENEB", kDeneb);
+  f.AddCatalogueObject("VEGA", kVega);
+  f.Drive(true);
+  f.SetObject(5, 35, 17, -80, 0, 0);
+  f.controller.ControlTick();
+  EXPECT_EQ(f.c.Combo1.listIndex(), 0);
+  EXPECT_EQ(f.c.RA1.text(), "20");
+}
+
+TEST(ControlTick, RefusingWithoutAFallbackLeavesTheBoxesAndSyncsToThem) {
+  DriveFixture f;
+  f.AddCatalogueObject("VEGA", kVega);
+  f.s.lastGoodBase = 21;  // an entry deleted since it was tracked
+  f.Drive(true);
+  f.SetObject(5, 35, 17, -80, 0, 0);
+  const int64_t writes = f.sim->WriteCount();
+  f.controller.ControlTick();
+  EXPECT_TRUE(f.c.Text21.visible());
+  EXPECT_EQ(f.c.Combo1.listIndex(), -1);
+  EXPECT_EQ(f.c.De1.text(), "-80");
+  EXPECT_TRUE(ModelOnTarget(f));
+  EXPECT_EQ(f.sim->WriteCount(), writes);
+}
+
+TEST(ControlTick, UnreadableInputNeitherTracksNorSyncs) {
+  DriveFixture f;
+  QString message;
+  f.controller.SetMessageHook([&](const QString& text) { message = text; });
+  f.SetObject(18, 37, 41, 38, 48, 24);
+  f.controller.ControlTick();
+  f.Drive(true);
+  f.c.De1.TypeText("3x");
+  f.clock.Advance(600);  // the sky moves on; nothing may follow it
+  const auto model = f.s.model;
+  const QString altitude = f.c.AZ1.text();
+  const int64_t writes = f.sim->WriteCount();
+  for (bool on : {true, false}) {
+    f.Drive(on);
+    f.controller.ControlTick();
+    EXPECT_EQ(f.sim->WriteCount(), writes);
+    EXPECT_EQ(f.s.model.modelAltitude, model.modelAltitude);
+    EXPECT_EQ(f.s.model.modelHourAngle, model.modelHourAngle);
+    EXPECT_EQ(f.c.AZ1.text(), altitude);
+    EXPECT_TRUE(f.c.De1.marked());
+    EXPECT_TRUE(message.contains("De1")) << message.toStdString();
+  }
+  // Good input again: the drive catches up with ten minutes of sky at once.
+  f.Drive(true);
+  f.c.De1.TypeText("38");
+  f.controller.ControlTick();
+  EXPECT_FALSE(f.c.De1.marked());
+  EXPECT_GT(f.sim->WriteCount(), writes + 100);
+}
+
+TEST(ControlTick, NudgesRideOnTheNextPassAndTheModelFollowsThem) {
+  DriveFixture f;
+  f.SetObject(18, 37, 41, 38, 48, 24);
+  f.controller.ControlTick();
+  for (auto* button : {&f.c.Command4, &f.c.Command4, &f.c.Command4, &f.c.Command5}) button->Click();
+  f.c.Command7.Click();
+  EXPECT_EQ(f.s.steps.nudgeDecAlt, 2);
+  EXPECT_EQ(f.s.steps.nudgeRaAz.value(), -1);
+  f.Drive(true);
+  f.controller.ControlTick();  // same second: the sky has not moved
+  EXPECT_EQ(f.s.steps.doneDecAlt.value(), 2);
+  EXPECT_EQ(f.s.steps.doneRaAz.value(), -1);
+  EXPECT_EQ(f.sim->StepsDecAlt(), -2);
+  EXPECT_EQ(f.sim->StepsRaAz(), 1);
+  EXPECT_EQ(f.s.steps.nudgeDecAlt, 0);
+  // The next pass drives the nudge back, to within the step the model
+  // always keeps in hand.
+  f.controller.ControlTick();
+  EXPECT_LE(std::abs(f.sim->StepsDecAlt()), 1);
+  EXPECT_LE(std::abs(f.sim->StepsRaAz()), 1);
+  const auto [decAlt, raAz] = ModelOffsetSteps(f);
+  EXPECT_GE(decAlt, 0.0);
+  EXPECT_LT(decAlt, 1.0);
+  EXPECT_GE(raAz, 0.0);
+  EXPECT_LT(raAz, 1.0);
+}
+
+TEST(ControlTick, ANudgeCountAtItsLimitStaysThere) {
+  DriveFixture f;
+  f.s.steps.nudgeDecAlt = 32767;
+  f.c.Command4.Click();
+  EXPECT_EQ(f.s.steps.nudgeDecAlt, 32767);
+  f.s.steps.nudgeDecAlt = -32768;
+  f.c.Command5.Click();
+  EXPECT_EQ(f.s.steps.nudgeDecAlt, -32768);
+}
+
+TEST(ControlTick, TheSwitchStopsALongPassAndTheModelAgreesWithTheMount) {
+  DriveFixture f;
+  QString message;
+  f.controller.SetMessageHook([&](const QString& text) { message = text; });
+  f.SetObject(18, 37, 41, 38, 48, 24);
+  f.controller.ControlTick();
+  f.Drive(true);
+  f.controller.ControlTick();
+  const int64_t before = f.sim->StepsDecAlt();
+  // 1001 pulses to go on the altitude axis (-1000.5 steps); off after 400.
+  f.s.model.modelAltitude = sky::Tagged::Float64(f.s.sky.targetAltitude.value() - 1000.5 * f.radDecAlt());
+  const double start = f.s.model.modelAltitude.value();
+  int64_t writes = 0;
+  f.sim->SetChangeListener([&] {
+    if (++writes == 800) f.Drive(false);
+  });
+  f.controller.ControlTick();
+  EXPECT_EQ(f.s.steps.doneDecAlt.value(), -400);
+  EXPECT_EQ(f.sim->StepsDecAlt() - before, 400);
+  EXPECT_NEAR((f.s.model.modelAltitude.value() - start) / f.radDecAlt(), 400.0, 1e-6);
+  EXPECT_EQ(writes, 800);  // the Ra/Az pulses never went out
+  EXPECT_EQ(f.c.Text10.text(), "602");  // the countdown where it stopped
+  EXPECT_TRUE(message.contains("Napęd wyłączony")) << message.toStdString();
+}
+
+TEST(ControlTick, ProgressBarsAndCountBoxesAfterAPass) {
+  DriveFixture f;
+  f.SetObject(18, 37, 41, 38, 48, 24);
+  f.controller.ControlTick();
+  f.Drive(true);
+  f.s.model.modelAltitude = sky::Tagged::Float64(f.s.sky.targetAltitude.value() + 25.5 * f.radDecAlt());
+  f.controller.ControlTick();
+  EXPECT_EQ(f.c.Text10.text(), "1");
+  EXPECT_FLOAT_EQ(f.c.Shape12.exactWidth(), f.c.Shape15.exactWidth() * (1.0f - 10.0f / 225.0f));
+  EXPECT_EQ(f.c.Shape15.width(), 1815);
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+#pragma once
+// A controller on the simulated port, as the program runs without hardware:
+// a drive switch, a mount that counts the steps it is sent, a fixed clock,
+// and the gear of a 144-tooth worm with a 200-step motor at 1/16 stepping.
+
+#include "app/controller.h"
+#include "drive/port_library.h"
+#include "drive/simulated_port.h"
+#include "qt_app.h"
+#include "sky/clock.h"
+
+#include <memory>
+
+struct DriveFixture {
+  explicit DriveFixture(sky::ClockReading start = {2026, 12, 22, 22, 0, 0})
+      : port([this](const drive::PortTableRow& row) {
+          auto p = std::make_unique<drive::SimulatedPort>(row);
+          p->Open();
+          sim = p.get();
+          return p;
+        }),
+        clock(start),
+        controller(port, clock, QLocale::c()),
+        c(controller.controls()),
+        s(controller.state()) {
+    TestApplication();
+    controller.StartUp();
+    // LPT1 chosen, as the settings would choose it.
+    c.VScroll15.SetValue(1);
+    c.VScroll15.SetValue(0);
+    SetBars(c.VScroll13, 144, c.VScroll14, 3200);
+    SetBars(c.VScroll16, 144, c.VScroll17, 3200);
+    c.VScroll18.SetValue(1);  // "Delta" 1: the shortest pause
+    SetPlace(21, 0, 0, 52, 14, 0);
+  }
+
+  static void SetBars(app::ScrollBar& a, int va, app::ScrollBar& b, int vb) {
+    a.SetValue(va);
+    b.SetValue(vb);
+  }
+  void SetPlace(int lonD, int lonM, int lonS, int latD, int latM, int latS) {
+    c.VScroll1.SetValue(lonD), c.VScroll2.SetValue(lonM), c.VScroll3.SetValue(lonS);
+    c.VScroll4.SetValue(latD), c.VScroll5.SetValue(latM), c.VScroll6.SetValue(latS);
+  }
+  // Every component of a negative declination carries its sign.
+  void SetObject(int h, int m, int sec, int d, int dm, int ds) {
+    c.VScroll7.SetValue(h), c.VScroll8.SetValue(m), c.VScroll9.SetValue(sec);
+    c.VScroll10.SetValue(d), c.VScroll11.SetValue(dm), c.VScroll12.SetValue(ds);
+  }
+  // An object on the meridian now (right ascension = sidereal time, to the
+  // second), at the given declination: its altitude is 90° - latitude + dec.
+  void SetObjectOnMeridian(int d, int dm, int ds) {
+    controller.Recalculate();
+    c.VScroll7.SetValue(c.Text1.text().toInt());
+    c.VScroll8.SetValue(c.Text2.text().toInt());
+    c.VScroll9.SetValue(c.Text3.text().toInt());
+    c.VScroll10.SetValue(d), c.VScroll11.SetValue(dm), c.VScroll12.SetValue(ds);
+  }
+  void Drive(bool on) { sim->SetDriveEnabled(on); }
+  // Adds a catalogue object as the editor would hold it, at the list's end.
+  void AddCatalogueObject(const char* name, const char* const texts[6]) {
+    const int index = static_cast<int>(c.Combo1.items().size());
+    s.catalogue[7 * index] = QString::fromLatin1(name);
+    for (int j = 1; j <= 6; ++j) s.catalogue[7 * index + j] = QString::fromLatin1(texts[j - 1]);
+    c.Combo1.AddItem(index, QString::fromLatin1(name));
+  }
+
+  double radDecAlt() const { return s.geometry.radPerStepDecAlt; }
+  double radRaAz() const { return s.geometry.radPerStepRaAz; }
+
+  drive::SimulatedPort* sim = nullptr;
+  drive::PortLibrary port;
+  sky::FixedClock clock;
+  app::Controller controller;
+  app::Controls& c;
+  app::ControllerState& s;
+};

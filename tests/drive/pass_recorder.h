@@ -1,0 +1,60 @@
+#pragma once
+// A port that keeps every byte written to the data register, and a pass host
+// and a pauser that record what a pass shows and how long each pulse pauses.
+
+#include "drive/parallel_port.h"
+#include "drive/step_generator.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace drive {
+
+class TracePort final : public ParallelPort {
+ public:
+  bool Open() override { return true; }
+  void Close() override {}
+  std::optional<uint8_t> Read(uint16_t) override { return std::nullopt; }
+  bool Write(uint16_t address, uint8_t value) override {
+    if (address != 888 || writesLeft == 0) return false;
+    if (writesLeft > 0) --writesLeft;
+    bytes.push_back(value);
+    return true;
+  }
+  std::string Name() const override { return "ślad"; }
+  std::string LastError() const override { return ""; }
+
+  std::vector<int> bytes;
+  int writesLeft = -1;  // -1: every write succeeds
+};
+
+struct ShownCount {
+  Axis axis;
+  int64_t count;
+  friend bool operator==(const ShownCount&, const ShownCount&) = default;
+};
+
+class RecordingHost final : public PassHost {
+ public:
+  bool DriveStillEnabled() override { return enabledPulses < 0 || enabledPulses-- > 0; }
+  void ShowCount(Axis axis, int64_t count) override { counts.push_back({axis, count}); }
+  void ShowProgress(Axis axis, int64_t left, int64_t total) override {
+    progress.push_back({axis, left});
+    totals.push_back(total);
+  }
+
+  int enabledPulses = -1;  // pulses after which the switch goes off; -1 never
+  std::vector<ShownCount> counts;
+  std::vector<ShownCount> progress;
+  std::vector<int64_t> totals;
+};
+
+class CountingPauser final : public Pauser {
+ public:
+  void Pause(int64_t iterations) override { pauses.push_back(iterations); }
+  std::vector<int64_t> pauses;
+};
+
+}  // namespace drive
