@@ -156,7 +156,7 @@ std::optional<int32_t> ParseDeclination(std::string_view text) {
   const auto arcSeconds = ParseAngle(text, 2);
   if (!arcSeconds) return std::nullopt;
   const double rounded = std::nearbyint(*arcSeconds);
-  if (std::fabs(rounded) > 324000.0) return std::nullopt;
+  if (std::fabs(rounded) > 323999.0) return std::nullopt;
   return static_cast<int32_t>(rounded);
 }
 
@@ -165,11 +165,10 @@ std::optional<int32_t> ParseWestLongitude(std::string_view text) {
   if (!west) return std::nullopt;
   const double rounded = std::nearbyint(*west);
   if (std::fabs(rounded) > 1296000.0) return std::nullopt;
-  // East positive, into (-180, 180] degrees.
+  // East positive, into 0..360 degrees.
   double east = std::fmod(-rounded, 1296000.0);
-  if (east <= -648000.0) east += 1296000.0;
-  if (east > 648000.0) east -= 1296000.0;
-  return static_cast<int32_t>(east);
+  if (east < 0.0) east += 1296000.0;
+  return static_cast<int32_t>(east) % 1296000;
 }
 
 std::optional<int32_t> ParseUtcOffset(std::string_view text) {

@@ -19,12 +19,13 @@ inline constexpr char kDegreeSign = '\xDF';
 std::optional<int32_t> ParseRightAscension(std::string_view text);
 
 // "sDD*MM:SS", "sDD*MM'SS" or "sDD*MM", sign optional: whole arc-seconds,
-// at most 90 degrees either way. Used for declination and latitude.
+// at most 89 59' 59" either way (the degree boxes end at 89). Used for
+// declination and latitude.
 std::optional<int32_t> ParseDeclination(std::string_view text);
 
 // "sDDD*MM" or "sDDD*MM:SS", counted westward as the protocol counts
 // longitudes: 0..360 or -360..360 with a sign. Gives whole arc-seconds
-// counted eastward, -648000 < value <= 648000.
+// counted eastward, 0 <= value < 1296000, as the place boxes count.
 std::optional<int32_t> ParseWestLongitude(std::string_view text);
 
 // "sHH" or "sHH.H": the hours added to local time to give universal time,

@@ -12,7 +12,6 @@ namespace remote {
 namespace {
 
 constexpr int32_t kSecondsPerDay = 86400;
-constexpr int32_t kQuarterTurnArcSeconds = 90 * 3600;
 constexpr double kArcSecondsPerRadian = 180.0 * 3600.0 / sky::kPi;
 
 }  // namespace
@@ -23,8 +22,8 @@ Target RoundTarget(double rightAscensionSeconds, double declinationRadians) {
   if (ra < 0) ra += kSecondsPerDay;
   target.rightAscensionSeconds = static_cast<int32_t>(ra) % kSecondsPerDay;
   const double arcSeconds = std::nearbyint(declinationRadians * kArcSecondsPerRadian);
-  target.declinationArcSeconds = static_cast<int32_t>(
-      std::clamp(arcSeconds, -static_cast<double>(kQuarterTurnArcSeconds), static_cast<double>(kQuarterTurnArcSeconds)));
+  const double limit = kMaxDeclinationArcSeconds;
+  target.declinationArcSeconds = static_cast<int32_t>(std::clamp(arcSeconds, -limit, limit));
   return target;
 }
 

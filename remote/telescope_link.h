@@ -31,16 +31,19 @@ struct TelescopeSnapshot {
 };
 
 // A place in the sky as the object boxes hold it: whole seconds of right
-// ascension and whole arc-seconds of declination, equinox of date.
+// ascension and whole arc-seconds of declination, equinox of date. The
+// degree boxes hold -89..89, so the poles themselves are out of reach.
+inline constexpr int32_t kMaxDeclinationArcSeconds = 90 * 3600 - 1;  // 89 59' 59"
+
 struct Target {
   int32_t rightAscensionSeconds = 0;  // 0..86399
-  int32_t declinationArcSeconds = 0;  // -324000..324000
+  int32_t declinationArcSeconds = 0;  // -kMaxDeclinationArcSeconds..kMaxDeclinationArcSeconds
 
   friend bool operator==(const Target&, const Target&) = default;
 };
 
 // The nearest Target to a right ascension in seconds (any value; wrapped
-// into one day) and a declination in radians (held within +-90 degrees).
+// into one day) and a declination in radians (held within 89 59' 59").
 Target RoundTarget(double rightAscensionSeconds, double declinationRadians);
 
 // Right ascension in seconds and declination in radians of a Target.
@@ -73,10 +76,10 @@ struct SyncRequest {
 };
 struct StopRequest {};
 struct LatitudeRequest {
-  int32_t arcSeconds = 0;  // north positive, -324000..324000
+  int32_t arcSeconds = 0;  // north positive, within 89 59' 59"
 };
 struct LongitudeRequest {
-  int32_t arcSeconds = 0;  // east positive, -648000 < value <= 648000
+  int32_t arcSeconds = 0;  // east positive, 0 <= value < 1296000 (360 degrees)
 };
 // The client's clock differs from the PC clock by more than a minute.
 struct ClockDifferenceRequest {

@@ -18,14 +18,14 @@ void Check(bool condition) {
 void CheckRequest(const remote::Request& request) {
   if (const auto* go = std::get_if<remote::GoToRequest>(&request)) {
     Check(go->target.rightAscensionSeconds >= 0 && go->target.rightAscensionSeconds < 86400);
-    Check(std::abs(go->target.declinationArcSeconds) <= 324000);
+    Check(std::abs(go->target.declinationArcSeconds) <= remote::kMaxDeclinationArcSeconds);
   } else if (const auto* sync = std::get_if<remote::SyncRequest>(&request)) {
     Check(sync->target.rightAscensionSeconds >= 0 && sync->target.rightAscensionSeconds < 86400);
-    Check(std::abs(sync->target.declinationArcSeconds) <= 324000);
+    Check(std::abs(sync->target.declinationArcSeconds) <= remote::kMaxDeclinationArcSeconds);
   } else if (const auto* latitude = std::get_if<remote::LatitudeRequest>(&request)) {
-    Check(std::abs(latitude->arcSeconds) <= 324000);
+    Check(std::abs(latitude->arcSeconds) <= remote::kMaxDeclinationArcSeconds);
   } else if (const auto* longitude = std::get_if<remote::LongitudeRequest>(&request)) {
-    Check(longitude->arcSeconds > -648000 && longitude->arcSeconds <= 648000);
+    Check(longitude->arcSeconds >= 0 && longitude->arcSeconds < 1296000);
   } else if (const auto* clock = std::get_if<remote::ClockDifferenceRequest>(&request)) {
     Check(std::llabs(clock->seconds) > 60);
   }

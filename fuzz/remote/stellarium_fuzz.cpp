@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       if (const auto* below = std::get_if<remote::BelowHorizonRequest>(&request)) target = &below->target;
       Check(target != nullptr);
       Check(target->rightAscensionSeconds >= 0 && target->rightAscensionSeconds < 86400);
-      Check(std::abs(target->declinationArcSeconds) <= 324000);
+      Check(std::abs(target->declinationArcSeconds) <= remote::kMaxDeclinationArcSeconds);
     }
     if (out.close) break;
   }

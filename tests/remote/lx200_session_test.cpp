@@ -54,6 +54,8 @@ const Lx200Case kCases[] = {
     {"Sd low", ":Sd+45*30#", "1", {}},
     {"Sd malformed", ":Sd +45#", "0", {}},
     {"Sd past the pole", ":Sd +90*00:01#", "0", {}},
+    {"Sd the pole itself, past the degree box", ":Sd-90*00:00#", "0", {}},
+    {"Sd next to the pole", ":Sd+89*59:59#:Sr00:00:00#:MS#", "110", {"goto 0 323999"}},
     {"Sd degrees out of range", ":Sd -91*00#", "0", {}},
     {"Sd seconds out of range", ":Sd +10*00:60#", "0", {}},
     // Slew, sync, stop.
@@ -72,9 +74,12 @@ const Lx200Case kCases[] = {
     {"St with seconds and space", ":St -33*52:04#", "1", {"latitude -121924"}},
     {"St malformed", ":St+52x14#", "0", {}},
     {"St out of range", ":St+91*00#", "0", {}},
+    {"St a pole, past the degree box", ":St+90*00#", "0", {}},
     {"Sg west 0..360", ":Sg339*00#", "1", {"longitude 75600"}},
     {"Sg signed east", ":Sg-021*00#", "1", {"longitude 75600"}},
-    {"Sg west with seconds", ":Sg +021*30:30#", "1", {"longitude -77430"}},
+    {"Sg west with seconds", ":Sg +021*30:30#", "1", {"longitude 1218570"}},
+    {"Sg Greenwich", ":Sg000*00#", "1", {"longitude 0"}},
+    {"Sg full turn is Greenwich", ":Sg360*00#", "1", {"longitude 0"}},
     {"Sg malformed", ":Sgabc#", "0", {}},
     {"Sg out of range", ":Sg361*00#", "0", {}},
     // Time.

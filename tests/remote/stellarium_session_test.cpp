@@ -121,8 +121,10 @@ TEST_P(StellariumRoundTrip, GoToThenPosition) {
   EXPECT_EQ(position.substr(20, 4), Bytes({0, 0, 0, 0}));
   const Coordinates back = DecodeGoToBody(std::string_view(position).substr(4, 16));
   EXPECT_EQ(back.timeMicroseconds, 1088884800LL * 1000000);  // 2004-07-03 20:00:00 UT
+  // Within the rounding to whole arc-seconds; at the poles, the degree boxes
+  // end an arc-second short of 90.
   const double decBack = DeclinationRadians(back.declination) * 180 / ERFA_DPI * 3600;
-  EXPECT_NEAR(decBack, c.declinationDegrees * 3600, 1.0);
+  EXPECT_NEAR(decBack, c.declinationDegrees * 3600, std::fabs(c.declinationDegrees) == 90 ? 1.6 : 1.0);
   if (std::fabs(c.declinationDegrees) < 89) {
     const double raError = std::remainder(RightAscensionSeconds(back.rightAscension) - c.rightAscensionSeconds, 86400);
     EXPECT_LE(std::fabs(raError), 1.0);

@@ -17,8 +17,9 @@ TEST(RoundTarget, NearestWholeSecondAndArcSecond) {
   EXPECT_EQ(RoundTarget(67016.6, -0.6 * arcSecond), (Target{67017, -1}));
   EXPECT_EQ(RoundTarget(86399.6, 0), (Target{0, 0}));
   EXPECT_EQ(RoundTarget(-1, 0), (Target{86399, 0}));
-  EXPECT_EQ(RoundTarget(0, 2.0), (Target{0, 324000}));
-  EXPECT_EQ(RoundTarget(0, -2.0), (Target{0, -324000}));
+  // The poles are held an arc-second short: the degree boxes end at 89.
+  EXPECT_EQ(RoundTarget(0, sky::kPi / 2), (Target{0, 323999}));
+  EXPECT_EQ(RoundTarget(0, -2.0), (Target{0, -323999}));
 }
 
 TEST(ObjectTexts, NegativeDeclinationCarriesTheMinusOnEveryComponent) {
@@ -30,7 +31,7 @@ TEST(ObjectTexts, NegativeDeclinationCarriesTheMinusOnEveryComponent) {
       {{67016, 139621}, "18 36 56 38 47 1"},
       {{3723, -45296}, "1 2 3 -12 -34 -56"},
       {{0, -1800}, "0 0 0 0 -30 0"},
-      {{86399, -324000}, "23 59 59 -90 0 0"},
+      {{86399, -323999}, "23 59 59 -89 -59 -59"},
       {{0, 18007}, "0 0 0 5 0 7"},
   };
   for (const auto& c : cases) {
