@@ -89,7 +89,7 @@ QString Controller::ShowDouble(double value) const {
 void Controller::UpdateMessage() {
   // The operator's own typing first: that is what they are looking at.
   QString text = inputProblem_;
-  for (const QString* problem : {&stepProblem_}) {
+  for (const QString* problem : {&stepProblem_, &remoteProblem_, &serverProblem_}) {
     if (!problem->isEmpty()) text = text.isEmpty() ? *problem : text + QStringLiteral("; ") + *problem;
   }
   if (!portProblem_.isEmpty()) text = text.isEmpty() ? portProblem_ : text + QStringLiteral("; ") + portProblem_;

@@ -6,6 +6,7 @@
 
 #include "app/controller_state.h"
 #include "app/controls.h"
+#include "remote/telescope_link.h"
 
 #include <QLocale>
 
@@ -115,6 +116,30 @@ class Controller {
   QString stepProblem_;
   QString lastMessage_;
   std::function<void(const QString&)> messageHook_;
+
+  // Planetarium servers (controller_servers.cpp): what the LX200 and
+  // Stellarium clients see of the telescope and what their requests do.
+ public:
+  // Where the pointing model says the mount stands, as right ascension and
+  // declination with the sidereal time of the last tick, and the place and
+  // clock the protocols report.
+  remote::TelescopeSnapshot RemoteSnapshot();
+  // Carries out one request of a client (go to, sync, stop, place, clock).
+  void ApplyRemoteRequest(const remote::Request& request);
+  // The servers' own message (a port that cannot be taken); empty clears it.
+  void ReportServerProblem(const QString& problem);
+
+ private:
+  // Puts a target into RA1..De3 and their scroll bars as a catalogue object
+  // is entered, and hides the below-horizon notice.
+  void GoToObject(const remote::Target& target);
+  void SyncToObject(const remote::Target& target);
+  void StopWhereTheMountStands();
+  void SetPlaceLatitude(int32_t arcSeconds);
+  void SetPlaceLongitude(int32_t arcSeconds);
+  void ShowRemoteProblem(const QString& problem);
+  QString remoteProblem_;
+  QString serverProblem_;
 };
 
 }  // namespace app
