@@ -139,6 +139,8 @@ void Controller::SetPlaceLatitude(int32_t arcSeconds) {
   SetBoxAndBar(c.W1, c.VScroll4, std::to_string(parts[0]));
   SetBoxAndBar(c.W2, c.VScroll5, std::to_string(parts[1]));
   SetBoxAndBar(c.W3, c.VScroll6, std::to_string(parts[2]));
+  Recalculate();  // the next query already tells the new place
+  UpdateHorizontal();
 }
 
 void Controller::SetPlaceLongitude(int32_t arcSeconds) {
@@ -146,6 +148,8 @@ void Controller::SetPlaceLongitude(int32_t arcSeconds) {
   SetBoxAndBar(c.L1, c.VScroll1, std::to_string(arcSeconds / 3600));
   SetBoxAndBar(c.L2, c.VScroll2, std::to_string((arcSeconds / 60) % 60));
   SetBoxAndBar(c.L3, c.VScroll3, std::to_string(arcSeconds % 60));
+  Recalculate();
+  UpdateHorizontal();
 }
 
 }  // namespace app
