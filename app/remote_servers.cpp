@@ -97,25 +97,40 @@ void RemoteServers::Start() {
 }
 
 QString RemoteServers::StatusText(const RemoteServer& server) const {
-  if (!server.listening()) return server.name() + QStringLiteral(": wyłączony");
-  return QStringLiteral("%1 :%2, klienci: %3").arg(server.name()).arg(server.port()).arg(server.clientCount());
+  if (!server.listening()) return server.name() + QStringLiteral(": wył.");
+  return QStringLiteral("%1 :%2 [%3]").arg(server.name()).arg(server.port()).arg(server.clientCount());
+}
+
+QString RemoteServers::StatusDescription(const RemoteServer& server) const {
+  if (!server.listening()) return QStringLiteral("Serwer %1 wyłączony").arg(server.name());
+  return QStringLiteral("Serwer %1 na %2, port %3, klienci: %4 (najwyżej %5)")
+      .arg(server.name(), options_.address.toString())
+      .arg(server.port())
+      .arg(server.clientCount())
+      .arg(RemoteServer::kMaxClients);
 }
 
 void RemoteServers::ShowIn(QStatusBar* bar) {
   lx200Label_ = new QLabel(bar);
   lx200Label_->setObjectName(QStringLiteral("lx200Status"));
-  lx200Label_->setToolTip(QStringLiteral("Serwer LX200 dla programów planetarium"));
   stellariumLabel_ = new QLabel(bar);
   stellariumLabel_->setObjectName(QStringLiteral("stellariumStatus"));
-  stellariumLabel_->setToolTip(QStringLiteral("Serwer protokołu Stellarium"));
   bar->addPermanentWidget(lx200Label_);
   bar->addPermanentWidget(stellariumLabel_);
   Refresh();
 }
 
 void RemoteServers::Refresh() {
-  if (lx200Label_ != nullptr) lx200Label_->setText(StatusText(lx200_));
-  if (stellariumLabel_ != nullptr) stellariumLabel_->setText(StatusText(stellarium_));
+  // The bar is narrow: the short text shows, the whole one is the tooltip and
+  // what assistive tools read.
+  const auto show = [this](QLabel* label, const RemoteServer& server) {
+    if (label == nullptr) return;
+    label->setText(StatusText(server));
+    label->setToolTip(StatusDescription(server));
+    label->setAccessibleName(StatusDescription(server));
+  };
+  show(lx200Label_, lx200_);
+  show(stellariumLabel_, stellarium_);
 }
 
 }  // namespace app

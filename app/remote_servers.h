@@ -43,8 +43,10 @@ class RemoteServers : public QObject {
 
   RemoteServer& lx200() { return lx200_; }
   RemoteServer& stellarium() { return stellarium_; }
-  // The status bar text of a server: "LX200 :4030, klienci: 1".
+  // The status bar text of a server: "LX200 :4030 [1]" (port, clients), and
+  // its whole description for the tooltip.
   QString StatusText(const RemoteServer& server) const;
+  QString StatusDescription(const RemoteServer& server) const;
 
  private:
   void Refresh();

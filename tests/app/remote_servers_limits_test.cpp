@@ -100,12 +100,13 @@ TEST(RemoteServers, APortThatIsTakenLeavesThatServerOffWithAMessage) {
   EXPECT_TRUE(servers.stellarium().listening());
   EXPECT_TRUE(message.contains(QStringLiteral("Serwer LX200 nie działa"))) << message.toStdString();
   EXPECT_TRUE(message.contains(QString::number(squatter.serverPort()))) << message.toStdString();
-  EXPECT_EQ(servers.StatusText(servers.lx200()), QStringLiteral("LX200: wyłączony"));
-  EXPECT_EQ(servers.StatusText(servers.stellarium()),
-            QStringLiteral("Stellarium :%1, klienci: 0").arg(freePort));
+  EXPECT_EQ(servers.StatusText(servers.lx200()), QStringLiteral("LX200: wył."));
+  EXPECT_EQ(servers.StatusText(servers.stellarium()), QStringLiteral("Stellarium :%1 [0]").arg(freePort));
   LoopbackClient client(freePort);
   ASSERT_TRUE(Pump([&] { return servers.stellarium().clientCount() == 1; }));
-  EXPECT_EQ(servers.StatusText(servers.stellarium()), QStringLiteral("Stellarium :%1, klienci: 1").arg(freePort));
+  EXPECT_EQ(servers.StatusText(servers.stellarium()), QStringLiteral("Stellarium :%1 [1]").arg(freePort));
+  EXPECT_EQ(servers.StatusDescription(servers.stellarium()),
+            QStringLiteral("Serwer Stellarium na 127.0.0.1, port %1, klienci: 1 (najwyżej 8)").arg(freePort));
 }
 
 TEST(RemoteServers, PortZeroSwitchesAServerOff) {
