@@ -25,7 +25,11 @@ class LoopbackClient {
  public:
   explicit LoopbackClient(quint16 port) {
     socket_.connectToHost(QHostAddress::LocalHost, port);
-    Pump([this] { return socket_.state() == QAbstractSocket::ConnectedState; });
+    // Until connected, or refused (a server may take and close at once).
+    Pump([this] {
+      const auto state = socket_.state();
+      return state != QAbstractSocket::HostLookupState && state != QAbstractSocket::ConnectingState;
+    });
   }
   bool connected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
   QTcpSocket& socket() { return socket_; }

@@ -229,7 +229,7 @@ TEST_F(ServerFixture, SiteCommandsSetThePlaceBoxesAndBars) {
   EXPECT_EQ(f.c.VScroll6.value(), -4);
   EXPECT_EQ(f.c.L1.text() + " " + f.c.L2.text() + " " + f.c.L3.text(), "151 12 30");
   EXPECT_EQ(f.c.VScroll1.value(), 151);
-  EXPECT_EQ(client.Ask(":Gt#:Gg#", 7 + 9), "-33\xDF" "52#-151\xDF" "12#");
+  EXPECT_EQ(client.Ask(":Gt#:Gg#", 7 + 8), "-33\xDF" "52#-151\xDF" "12#");
 }
 
 TEST_F(ServerFixture, AClientClockOffByMinutesIsReported) {
