@@ -33,17 +33,6 @@ T Get(std::string_view in, std::size_t at) {
 
 }  // namespace
 
-std::string EncodePosition(const Coordinates& c, int32_t status) {
-  std::string out;
-  Put<uint16_t>(out, kPositionLength);
-  Put<uint16_t>(out, 0);
-  Put<int64_t>(out, c.timeMicroseconds);
-  Put<uint32_t>(out, c.rightAscension);
-  Put<int32_t>(out, c.declination);
-  Put<int32_t>(out, status);
-  return out;
-}
-
 std::string EncodeGoTo(const Coordinates& c) {
   std::string out;
   Put<uint16_t>(out, kGoToLength);
@@ -51,6 +40,14 @@ std::string EncodeGoTo(const Coordinates& c) {
   Put<int64_t>(out, c.timeMicroseconds);
   Put<uint32_t>(out, c.rightAscension);
   Put<int32_t>(out, c.declination);
+  return out;
+}
+
+// The go-to's fields with a status after them, under a longer length.
+std::string EncodePosition(const Coordinates& c, int32_t status) {
+  std::string out = EncodeGoTo(c);
+  out[0] = static_cast<char>(kPositionLength);
+  Put<int32_t>(out, status);
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "remote/telescope_link.h"
 
@@ -38,6 +39,20 @@ inline remote::TelescopeSnapshot TakeSnapshot(const uint8_t*& data, std::size_t&
   s.clock.second = static_cast<int>(TakeDouble(data, size, 0.0, 59.99));
   s.zoneShiftSeconds = TakeDouble(data, size, 0.0, 1.0) < 0.5 ? 3600 : 7200;
   return s;
+}
+
+// Hands the rest of the input to `feed` in pieces whose lengths the input
+// itself chooses (1..64 bytes, from each piece's first byte) until `feed`
+// says the connection is closed.
+template <typename Feed>
+void FeedInPieces(const uint8_t* data, std::size_t size, Feed&& feed) {
+  std::string_view rest(reinterpret_cast<const char*>(data), size);
+  while (!rest.empty()) {
+    const std::size_t piece = 1 + static_cast<uint8_t>(rest.front()) % 64;
+    const std::string_view chunk = rest.substr(0, piece);
+    rest.remove_prefix(chunk.size());
+    if (!feed(chunk)) break;
+  }
 }
 
 }  // namespace fuzz

@@ -36,19 +36,14 @@ void CheckRequest(const remote::Request& request) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const remote::TelescopeSnapshot now = fuzz::TakeSnapshot(data, size);
   remote::Lx200Session session("ORBITRAK", "5.01");
-  std::string_view rest(reinterpret_cast<const char*>(data), size);
-  while (!rest.empty()) {
-    // The first byte of each piece says how long the piece is.
-    const std::size_t piece = 1 + static_cast<uint8_t>(rest.front()) % 64;
-    const std::string_view chunk = rest.substr(0, piece);
-    rest.remove_prefix(chunk.size());
+  fuzz::FeedInPieces(data, size, [&](std::string_view chunk) {
     const remote::SessionOutput out = session.Feed(chunk, now);
     for (const char c : out.reply) {
       const auto b = static_cast<unsigned char>(c);
       Check((b >= 0x20 && b < 0x7F) || b == 0xDF);
     }
     for (const auto& request : out.requests) CheckRequest(request);
-    if (out.close) break;
-  }
+    return !out.close;
+  });
   return 0;
 }

@@ -21,11 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const remote::TelescopeSnapshot now = fuzz::TakeSnapshot(data, size);
   Check(remote::StellariumSession::PositionMessage(now).size() == remote::stellarium::kPositionLength);
   remote::StellariumSession session;
-  std::string_view rest(reinterpret_cast<const char*>(data), size);
-  while (!rest.empty()) {
-    const std::size_t piece = 1 + static_cast<uint8_t>(rest.front()) % 64;
-    const std::string_view chunk = rest.substr(0, piece);
-    rest.remove_prefix(chunk.size());
+  fuzz::FeedInPieces(data, size, [&](std::string_view chunk) {
     const remote::SessionOutput out = session.Feed(chunk, now);
     Check(out.reply.empty());
     for (const auto& request : out.requests) {
@@ -36,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       Check(target->rightAscensionSeconds >= 0 && target->rightAscensionSeconds < 86400);
       Check(std::abs(target->declinationArcSeconds) <= remote::kMaxDeclinationArcSeconds);
     }
-    if (out.close) break;
-  }
+    return !out.close;
+  });
   return 0;
 }

@@ -3,8 +3,8 @@
 // that is taken; and the command line that chooses the ports.
 
 #include "app/remote_servers.h"
-#include "drive_fixture.h"
 #include "loopback_client.h"
+#include "server_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,18 +15,7 @@
 
 namespace {
 
-struct LimitsFixture : ::testing::Test {
-  DriveFixture f;
-  app::RemoteServer lx200{app::Protocol::Lx200, f.controller};
-  app::RemoteServer stellarium{app::Protocol::Stellarium, f.controller};
-
-  void SetUp() override {
-    ASSERT_TRUE(lx200.Listen(QHostAddress::LocalHost, 0, nullptr));
-    ASSERT_TRUE(stellarium.Listen(QHostAddress::LocalHost, 0, nullptr));
-    f.SetObject(5, 35, 17, 22, 0, 0);
-    f.controller.ControlTick();
-  }
-};
+using LimitsFixture = BasicServerFixture<>;
 
 TEST_F(LimitsFixture, TheNinthClientIsRefused) {
   for (app::RemoteServer* server : {&lx200, &stellarium}) {

@@ -4,9 +4,8 @@
 // nothing; a sync moves the model, not the mount; a stop keeps the mount
 // where it stands.
 
-#include "app/remote_server.h"
-#include "drive_fixture.h"
 #include "loopback_client.h"
+#include "server_fixture.h"
 #include "remote/stellarium_session.h"
 #include "sky/horizontal.h"
 #include "sky/precession.h"
@@ -25,17 +24,12 @@ constexpr double kArcsecPerRadian = 180.0 * 3600.0 / sky::kPi;
 // One minute of sky per second of test.
 constexpr double kClockSpeed = 60.0;
 
-struct ServerFixture : ::testing::Test {
-  BasicDriveFixture<sky::AcceleratedClock> f{sky::ClockReading{2026, 12, 22, 22, 0, 0}, kClockSpeed};
-  app::RemoteServer lx200{app::Protocol::Lx200, f.controller};
-  app::RemoteServer stellarium{app::Protocol::Stellarium, f.controller};
+struct ServerFixture : BasicServerFixture<sky::AcceleratedClock> {
+  ServerFixture() : BasicServerFixture({2026, 12, 22, 22, 0, 0}, kClockSpeed) {}
 
   void SetUp() override {
-    ASSERT_TRUE(lx200.Listen(QHostAddress::LocalHost, 0, nullptr));
-    ASSERT_TRUE(stellarium.Listen(QHostAddress::LocalHost, 0, nullptr));
-    f.SetObject(5, 35, 17, 22, 0, 0);
-    f.controller.ControlTick();  // holding: the mount stands on that object
-    f.Drive(true);
+    BasicServerFixture::SetUp();
+    f.Drive(true);  // tracking that object
     f.controller.ControlTick();
   }
 
