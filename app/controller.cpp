@@ -55,6 +55,10 @@ void Controller::WireHandlers() {
   c.Option1.SetClickHandler([this] { state_.mountType = 0; });
   c.Option2.SetClickHandler([this] { state_.mountType = 1; });
   WireNudges();
+  c.Picture2.SetClickHandler([this] { OpenMap(); });
+  c.Picture1.SetClickHandler([this] { EnlargeMap(); });
+  c.Picture1.SetMouseDownHandler([this](int16_t button, int16_t shift, float x, float y) { PickPlace(button, shift, x, y); });
+  c.Command8.SetClickHandler([this] { CloseMap(); });
 }
 
 void Controller::Mirror(ScrollBar& bar, TextBox& box) {

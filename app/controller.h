@@ -83,6 +83,18 @@ class Controller {
   // The decimal separator of the user's number format.
   char decimalSeparator() const { return decimalSeparator_; }
 
+  // Location map (controller_map.cpp). Picture2's click opens the enlarged
+  // map Picture1 over the middle of the window; a press of any mouse button on
+  // it writes the longitude and latitude under the pointer into L1..L3,
+  // W1..W3 and their scroll bars; Command8 "Zamknij" closes it. Nothing is
+  // recomputed here: the next tick reads the boxes.
+  void OpenMap();
+  void EnlargeMap();
+  // x, y: twips from the top-left corner of Picture1's drawing area, which
+  // spans 6356 x 5600 while open. The button and shift state are not used.
+  void PickPlace(int16_t button, int16_t shift, float x, float y);
+  void CloseMap();
+
   // A message for the operator in the status bar; empty clears it.
   void SetMessageHook(std::function<void(const QString&)> hook) { messageHook_ = std::move(hook); }
 

@@ -49,6 +49,7 @@ void Control::SetHeight(int twips) {
 TextBox::TextBox(const DesignRow& design) : Control(design), text_(QString::fromUtf8(design.text)) {}
 
 void TextBox::SetText(const QString& text) {
+  if (text == text_) return;  // most boxes hold their text from tick to tick
   text_ = text;
   NotifyView();
 }
@@ -194,6 +195,7 @@ std::unique_ptr<Control> MakeControl(const DesignRow& row) {
     case Kind::OptionButton:
       return std::make_unique<OptionButton>(row);
     case Kind::PictureBox:
+      return std::make_unique<PictureBox>(row);
     case Kind::Shape:
     case Kind::Image:
     case Kind::Line:
@@ -235,6 +237,7 @@ template ComboBox& Controls::Get<ComboBox>(const std::string&) const;
 template CheckBox& Controls::Get<CheckBox>(const std::string&) const;
 template OptionButton& Controls::Get<OptionButton>(const std::string&) const;
 template Figure& Controls::Get<Figure>(const std::string&) const;
+template PictureBox& Controls::Get<PictureBox>(const std::string&) const;
 template Timer& Controls::Get<Timer>(const std::string&) const;
 
 Controls::Controls()
@@ -263,8 +266,8 @@ Controls::Controls()
       VScroll10(Get<ScrollBar>("VScroll10")),
       VScroll11(Get<ScrollBar>("VScroll11")),
       VScroll12(Get<ScrollBar>("VScroll12")),
-      Picture1(Get<Figure>("Picture1")),
-      Picture2(Get<Figure>("Picture2")),
+      Picture1(Get<PictureBox>("Picture1")),
+      Picture2(Get<PictureBox>("Picture2")),
       Combo1(Get<ComboBox>("Combo1")),
       Command1(Get<CommandButton>("Command1")),
       Command2(Get<CommandButton>("Command2")),

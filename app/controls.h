@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -232,6 +233,27 @@ class Figure : public Control {
   std::optional<float> exactWidth_;
 };
 
+// A picture box: a figure that takes a click, and a mouse press with its
+// button (1 left, 2 right, 4 middle), shift state (1 shift, 2 control, 4 alt)
+// and place in twips from the top-left corner of its drawing area.
+class PictureBox : public Figure {
+ public:
+  using MouseHandler = std::function<void(int16_t button, int16_t shift, float x, float y)>;
+  using Figure::Figure;
+  void Click() {
+    if (onClick_) onClick_();
+  }
+  void MouseDown(int16_t button, int16_t shift, float x, float y) {
+    if (onMouseDown_) onMouseDown_(button, shift, x, y);
+  }
+  void SetClickHandler(std::function<void()> handler) { onClick_ = std::move(handler); }
+  void SetMouseDownHandler(MouseHandler handler) { onMouseDown_ = std::move(handler); }
+
+ private:
+  std::function<void()> onClick_;
+  MouseHandler onMouseDown_;
+};
+
 class Timer : public Control {
  public:
   explicit Timer(const DesignRow& design);
@@ -276,7 +298,7 @@ class Controls {
   ScrollBar &VScroll1, &VScroll2, &VScroll3, &VScroll4, &VScroll5, &VScroll6;
   TextBox &RA1, &RA2, &RA3, &De1, &De2, &De3;
   ScrollBar &VScroll7, &VScroll8, &VScroll9, &VScroll10, &VScroll11, &VScroll12;
-  Figure &Picture1, &Picture2;
+  PictureBox &Picture1, &Picture2;
   ComboBox& Combo1;
   CommandButton &Command1, &Command2, &Command3, &Command8;
   TextBox &Text1, &Text2, &Text3, &Text6, &Text7, &Text8;

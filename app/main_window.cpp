@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QSvgRenderer>
 #include <QTimer>
 
 // The window's artwork lives in a static library, whose resources are
@@ -31,6 +32,45 @@ namespace app {
 namespace {
 
 QColor ToQColor(Rgb c) { return QColor(c.r, c.g, c.b); }
+
+// Mouse buttons and shift state as the picture boxes' handlers take them.
+int16_t ButtonCode(Qt::MouseButton button) {
+  switch (button) {
+    case Qt::LeftButton:
+      return 1;
+    case Qt::RightButton:
+      return 2;
+    case Qt::MiddleButton:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+int16_t ShiftCode(Qt::KeyboardModifiers modifiers) {
+  return static_cast<int16_t>((modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0) |
+                              (modifiers & Qt::AltModifier ? 4 : 0));
+}
+
+constexpr double kTwipsPerPixel = 15.0;
+
+// The client area: the window's own colour, and its own picture, the map
+// stretched over it. The star field covers it whole and paints opaquely, so
+// this is painted only where nothing covers it, which is nowhere.
+class ClientArea : public QWidget {
+ public:
+  ClientArea(QSvgRenderer* picture, QWidget* parent) : QWidget(parent), picture_(picture) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (picture_ == nullptr || !picture_->isValid()) return;
+    QPainter painter(this);
+    picture_->render(&painter, QRectF(rect()));
+  }
+
+ private:
+  QSvgRenderer* picture_;
+};
 
 Qt::Alignment ToQt(Align a) {
   switch (a) {
@@ -144,28 +184,53 @@ void ShapeWidget::paintEvent(QPaintEvent*) {
   painter.fillRect(rect().adjusted(b, b, -b, -b), fill_);
 }
 
-PictureWidget::PictureWidget(QWidget* parent) : QWidget(parent) {}
+PictureWidget::PictureWidget(QSvgRenderer* drawing, QWidget* parent) : QWidget(parent), drawing_(drawing) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PictureWidget::setTwipsSize(QSize twips) {
+  if (twips == twips_) return;
+  twips_ = twips;
+  cache_ = QPixmap();
+  update();
+}
 
 void PictureWidget::paintEvent(QPaintEvent*) {
-  // Until the map artwork is in, the picture box shows its sunken frame.
-  QPainter painter(this);
-  painter.fillRect(rect(), palette().color(QPalette::Window));
-  painter.setPen(palette().color(QPalette::Dark));
-  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  const qreal ratio = devicePixelRatioF();
+  const QSize pixels = (QSizeF(size()) * ratio).toSize();
+  if (cache_.size() != pixels) {
+    cache_ = QPixmap(pixels);
+    cache_.setDevicePixelRatio(ratio);
+    cache_.fill(Qt::white);
+    QPainter painter(&cache_);
+    if (drawing_ != nullptr && drawing_->isValid()) {
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setRenderHint(QPainter::TextAntialiasing);
+      const QSize area = twips_.isValid() ? twips_ : size() * kTwipsPerPixel;
+      drawing_->render(&painter, QRectF(0, 0, area.width() / kTwipsPerPixel, area.height() / kTwipsPerPixel));
+    } else {
+      // Without its drawing the box shows its frame.
+      painter.setPen(palette().color(QPalette::Dark));
+      painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+  }
+  QPainter(this).drawPixmap(0, 0, cache_);
 }
 
 void PictureWidget::mousePressEvent(QMouseEvent* event) {
-  const QPointF twips = event->position() * 15.0;
+  const QPointF twips = event->position() * kTwipsPerPixel;
   emit pressed(event->button(), event->modifiers(), twips);
 }
 
 void PictureWidget::mouseReleaseEvent(QMouseEvent* event) {
-  if (rect().contains(event->position().toPoint())) emit clicked();
+  // A click is the left button pressed and let go over the box.
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
 }
 
 MainWindow::MainWindow(Controller& controller, QWidget* parent) : QMainWindow(parent), controller_(controller) {
   InitAssets();
   setWindowIcon(QIcon(QStringLiteral(":/assets/icon.svg")));
+  mapDrawing_ = new QSvgRenderer(QStringLiteral(":/assets/map.svg"), this);
   // The design's dialog font is not on Linux; these have close metrics.
   QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                              {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("Helvetica")});
@@ -189,13 +254,21 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent) : QMainWindow(pa
   });
 }
 
+MainWindow::~MainWindow() {
+  for (Control* control : controller_.controls().all()) control->SetViewHook({});
+  controller_.port().SetListener({});
+  controller_.SetMessageHook({});
+  controller_.SetPassRepaintHook({});
+  if (drive::SimulatedPort* sim = controller_.port().Simulation()) sim->SetChangeListener({});
+}
+
 QWidget* MainWindow::widgetFor(const QString& name) const {
   return client_->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
 }
 
 void MainWindow::createControls() {
   const WindowDesign& design = MainWindowDesign();
-  client_ = new QWidget(this);
+  client_ = new ClientArea(mapDrawing_, this);
   client_->setObjectName(QStringLiteral("clientArea"));
   client_->setFixedSize(TwipsToPixels(design.clientWidthTwips), TwipsToPixels(design.clientHeightTwips));
   client_->setAutoFillBackground(true);
@@ -368,19 +441,34 @@ QWidget* MainWindow::createWidget(Control& control) {
       return widget;
     }
     case Kind::PictureBox: {
-      auto& figure = static_cast<Figure&>(control);
-      auto* widget = new PictureWidget(client_);
-      if (figure.name() == "Picture1") widget->setCursor(Qt::CrossCursor);
-      figure.SetViewHook([this, widget, &figure] {
-        widget->setVisible(figure.visible());
-        placeWidget(widget, figure);
+      auto& picture = static_cast<PictureBox&>(control);
+      auto* widget = new PictureWidget(mapDrawing_, client_);
+      widget->setTwipsSize(QSize(picture.width(), picture.height()));
+      if (picture.name() == "Picture1") widget->setCursor(Qt::CrossCursor);
+      connect(widget, &PictureWidget::pressed, widget,
+              [&picture](Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPointF twips) {
+                picture.MouseDown(ButtonCode(button), ShiftCode(modifiers), static_cast<float>(twips.x()),
+                                  static_cast<float>(twips.y()));
+              });
+      connect(widget, &PictureWidget::clicked, widget, [&picture] { picture.Click(); });
+      picture.SetViewHook([this, widget, &picture] {
+        widget->setVisible(picture.visible());
+        placeWidget(widget, picture);
+        widget->setTwipsSize(QSize(picture.width(), picture.height()));
       });
       return widget;
     }
-    case Kind::Image:
+    case Kind::Image: {
+      // The star field, stretched over its area.
+      auto* label = new QLabel(client_);
+      label->setPixmap(QPixmap(QStringLiteral(":/assets/starfield.png")));
+      label->setScaledContents(true);
+      label->setAttribute(Qt::WA_TransparentForMouseEvents);
+      label->setAttribute(Qt::WA_OpaquePaintEvent);  // the picture fills it: nothing under it is painted
+      return label;
+    }
     case Kind::Line: {
-      // The background picture (until the artwork is in) and the line under
-      // it draw nothing: the window's own colour shows through.
+      // The line under the background picture is never seen.
       auto* widget = new QWidget(client_);
       widget->setAttribute(Qt::WA_TransparentForMouseEvents);
       return widget;

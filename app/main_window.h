@@ -5,12 +5,14 @@
 
 #include <QColor>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QWidget>
 
 #include <chrono>
 
 class QCheckBox;
 class QLabel;
+class QSvgRenderer;
 class QTimer;
 
 namespace app {
@@ -40,13 +42,17 @@ class ShapeWidget : public QWidget {
   int borderWidth_;
 };
 
-// A picture box: shows the map picture stretched to its area once the
-// artwork is there; reports clicks and mouse presses.
+// A picture box: shows the map drawing stretched over its area in twips and
+// reports clicks, and mouse presses in twips from its top-left corner. The
+// drawing covers exactly the box's size in twips (which may end a fraction
+// of a pixel before the widget's edge), so a press reports the twips at
+// which that point of the drawing lies.
 class PictureWidget : public QWidget {
   Q_OBJECT
 
  public:
-  explicit PictureWidget(QWidget* parent);
+  PictureWidget(QSvgRenderer* drawing, QWidget* parent);
+  void setTwipsSize(QSize twips);
 
  signals:
   void clicked();
@@ -56,6 +62,11 @@ class PictureWidget : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  QSvgRenderer* drawing_;
+  QSize twips_;
+  QPixmap cache_;  // the drawing at the current size
 };
 
 class MainWindow : public QMainWindow {
@@ -63,6 +74,8 @@ class MainWindow : public QMainWindow {
 
  public:
   explicit MainWindow(Controller& controller, QWidget* parent = nullptr);
+  // Unhooks itself from the controller and its controls, which may outlive it.
+  ~MainWindow() override;
 
   QWidget* clientArea() const { return client_; }
   QWidget* widgetFor(const QString& name) const;
@@ -78,6 +91,7 @@ class MainWindow : public QMainWindow {
   void refreshPortStatus();
 
   Controller& controller_;
+  QSvgRenderer* mapDrawing_ = nullptr;  // shared by the picture boxes and the window
   QWidget* client_ = nullptr;
   QTimer* timer_ = nullptr;
   QLabel* portLabel_ = nullptr;

@@ -26,7 +26,11 @@ struct PointingModel {
   sky::Tagged modelAltitude;     // alt-azimuth mount
   sky::Tagged modelAzimuth;      // alt-azimuth mount
   sky::Tagged modelDeclination;  // equatorial mount
-  float modelHourAngle = 0.0f;   // equatorial mount, 32-bit
+  // Equatorial mount. Held in 64 bits: rounded to a 32-bit float at every
+  // advance, a step of a finely geared axis would be counted as a whole
+  // number of float spacings, and the model would run away from the mount
+  // by minutes of arc in a night.
+  double modelHourAngle = 0.0;
   sky::Tagged stepsDecAlt;       // fractional steps still to go
   sky::Tagged stepsRaAz;         // fractional steps still to go
 };

@@ -10,7 +10,7 @@ void SyncModelToTarget(PointingModel& model, const PointingTarget& target) {
   model.modelAltitude = target.targetAltitude;
   model.modelAzimuth = target.targetAzimuth;
   model.modelDeclination = target.declination;
-  model.modelHourAngle = sky::StoreFloat32(target.hourAngle.value());
+  model.modelHourAngle = target.hourAngle.value();
 }
 
 void ComputeOffsets(PointingModel& model, const PointingTarget& target, int16_t mountType, double pi) {
@@ -19,7 +19,7 @@ void ComputeOffsets(PointingModel& model, const PointingTarget& target, int16_t 
     model.offsetRaAz = model.modelAzimuth - target.targetAzimuth;
   } else {
     model.offsetDecAlt = model.modelDeclination - target.declination;
-    model.offsetRaAz = Tagged::Float64(static_cast<double>(model.modelHourAngle) - target.hourAngle.value());
+    model.offsetRaAz = Tagged::Float64(model.modelHourAngle - target.hourAngle.value());
   }
   const double raAz = model.offsetRaAz.value();
   if (std::fabs(raAz) > pi) {
@@ -42,7 +42,7 @@ void AdvanceModel(PointingModel& model, const DriveGeometry& geometry, const Ste
     return;
   }
   model.modelDeclination = declinationReversed ? model.modelDeclination + decAlt : model.modelDeclination - decAlt;
-  model.modelHourAngle = sky::StoreFloat32(static_cast<double>(model.modelHourAngle) - raAz.value());
+  model.modelHourAngle = model.modelHourAngle - raAz.value();
 }
 
 }  // namespace drive

@@ -24,8 +24,7 @@ struct PointingTarget {
 // mountType 0 is alt-azimuth; every other value is equatorial.
 inline bool IsAltAzimuth(int16_t mountType) { return mountType == 0; }
 
-// Model := target, all four fields whatever the mount type; the hour angle
-// rounded to a 32-bit float.
+// Model := target, all four fields whatever the mount type.
 void SyncModelToTarget(PointingModel& model, const PointingTarget& target);
 
 // Model minus target on both axes of the mount type. A Ra/Az offset beyond

@@ -1,7 +1,8 @@
 // Renders the main window offscreen into a PNG, as the README shows it:
 // simulated port, start-up run, a Warsaw-like place, Vega, and a fixed clock
 // at 2026-12-22 21:30:00 local winter time (20:30 UT).
-// Usage: orbitrak_screenshot OUT.png [X Y W H]
+// Usage: orbitrak_screenshot OUT.png [--map] [X Y W H]
+//   --map: with the location map open, after a press on Kraków's place.
 
 #include "app/controller.h"
 #include "app/main_window.h"
@@ -14,12 +15,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int main(int argc, char* argv[]) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s OUT.png\n", argv[0]);
+    std::fprintf(stderr, "usage: %s OUT.png [--map] [X Y W H]\n", argv[0]);
     return 2;
   }
+  const bool withMap = argc >= 3 && std::strcmp(argv[2], "--map") == 0;
+  const int cropArg = withMap ? 3 : 2;
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   drive::PortLibrary port([](const drive::PortTableRow& row) {
@@ -53,11 +57,16 @@ int main(int argc, char* argv[]) {
   c.VScroll15.SetValue(0);
   c.Option1.Select();
   controller.ControlTick();
+  if (withMap) {
+    c.Picture2.Click();
+    c.Picture1.MouseDown(1, 0, 3354.0f, 4445.0f);  // Kraków: 19.94 E, 50.06 N
+    c.Picture1.Click();
+  }
   window.show();
   QApplication::processEvents();
   QPixmap shot = window.grab();
-  if (argc >= 6) {  // optional crop x y w h, magnified 4 times, to look closely
-    const QRect crop(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), atoi(argv[5]));
+  if (argc >= cropArg + 4) {  // optional crop x y w h, magnified 4 times, to look closely
+    const QRect crop(atoi(argv[cropArg]), atoi(argv[cropArg + 1]), atoi(argv[cropArg + 2]), atoi(argv[cropArg + 3]));
     shot = shot.copy(crop).scaled(crop.size() * 4);
   }
   if (!shot.save(QString::fromLocal8Bit(argv[1]))) return 1;

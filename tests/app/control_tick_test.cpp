@@ -9,28 +9,11 @@
 
 namespace {
 
-// Model minus target in steps on both axes of the current mount type, the
-// Ra/Az axis taken the shorter way round.
-std::pair<double, double> ModelOffsetSteps(const DriveFixture& f) {
-  const auto& m = f.s.model;
-  const auto& p = f.s.sky;
-  double decAlt, raAz;
-  if (f.s.mountType == 0) {
-    decAlt = m.modelAltitude.value() - p.targetAltitude.value();
-    raAz = m.modelAzimuth.value() - p.targetAzimuth.value();
-  } else {
-    decAlt = m.modelDeclination.value() - p.declination.value();
-    raAz = static_cast<double>(m.modelHourAngle) - p.hourAngle.value();
-  }
-  raAz = std::remainder(raAz, 2 * M_PI);
-  return {decAlt / f.radDecAlt(), raAz / f.radRaAz()};
-}
-
 bool ModelOnTarget(const DriveFixture& f) {
   const auto& m = f.s.model;
   const auto& p = f.s.sky;
   return m.modelAltitude == p.targetAltitude && m.modelAzimuth == p.targetAzimuth &&
-         m.modelDeclination == p.declination && m.modelHourAngle == static_cast<float>(p.hourAngle.value());
+         m.modelDeclination == p.declination && m.modelHourAngle == p.hourAngle.value();
 }
 
 const char* const kVega[6] = {"18", "37", "41", "38", "48", "24"};
@@ -61,7 +44,7 @@ TEST(ControlTick, TrackingSlewsToANewObjectAndRemembersItsEntry) {
   EXPECT_GT(std::stoi(f.c.AZ1.text().toStdString()), 5);
   EXPECT_FALSE(f.c.Text21.visible());
   EXPECT_EQ(f.s.lastGoodBase, 14);
-  const auto [decAlt, raAz] = ModelOffsetSteps(f);
+  const auto [decAlt, raAz] = f.OffsetSteps();
   EXPECT_GE(decAlt, 0.0);
   EXPECT_LT(decAlt, 1.0);
   EXPECT_GE(raAz, 0.0);
@@ -217,7 +200,7 @@ TEST(ControlTick, NudgesRideOnTheNextPassAndTheModelFollowsThem) {
   f.controller.ControlTick();
   EXPECT_LE(std::abs(f.sim->StepsDecAlt()), 1);
   EXPECT_LE(std::abs(f.sim->StepsRaAz()), 1);
-  const auto [decAlt, raAz] = ModelOffsetSteps(f);
+  const auto [decAlt, raAz] = f.OffsetSteps();
   EXPECT_GE(decAlt, 0.0);
   EXPECT_LT(decAlt, 1.0);
   EXPECT_GE(raAz, 0.0);

@@ -9,7 +9,9 @@
 #include "qt_app.h"
 #include "sky/clock.h"
 
+#include <cmath>
 #include <memory>
+#include <utility>
 
 // ClockType is sky::FixedClock unless a test wants another (the accelerated
 // clock takes its speed after the start reading).
@@ -67,6 +69,22 @@ struct BasicDriveFixture {
     s.catalogue[7 * index] = QString::fromLatin1(name);
     for (int j = 1; j <= 6; ++j) s.catalogue[7 * index + j] = QString::fromLatin1(texts[j - 1]);
     c.Combo1.AddItem(index, QString::fromLatin1(name));
+  }
+
+  // Model minus target in steps on both axes of the mount type, the Ra/Az
+  // axis the shorter way round.
+  std::pair<double, double> OffsetSteps() const {
+    const auto& m = s.model;
+    const auto& p = s.sky;
+    double decAlt, raAz;
+    if (s.mountType == 0) {
+      decAlt = m.modelAltitude.value() - p.targetAltitude.value();
+      raAz = m.modelAzimuth.value() - p.targetAzimuth.value();
+    } else {
+      decAlt = m.modelDeclination.value() - p.declination.value();
+      raAz = m.modelHourAngle - p.hourAngle.value();
+    }
+    return {decAlt / radDecAlt(), std::remainder(raAz, 2 * M_PI) / radRaAz()};
   }
 
   double radDecAlt() const { return s.geometry.radPerStepDecAlt; }

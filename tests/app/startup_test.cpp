@@ -105,7 +105,7 @@ TEST(ControllerStateTest, EveryVariableStartsAtItsInitialValue) {
   EXPECT_EQ(s.port.driveDisabled, 0);
   EXPECT_EQ(s.geometry.elecRatioDecAlt, 0);
   EXPECT_EQ(s.geometry.totalRatioDecAlt, 0.0f);
-  EXPECT_EQ(s.model.modelHourAngle, 0.0f);
+  EXPECT_EQ(s.model.modelHourAngle, 0.0);
   EXPECT_EQ(s.steps.stepDelay, 0);
   EXPECT_EQ(s.steps.nudgeDecAlt, 0);
   EXPECT_EQ(s.mountType, 0);

@@ -37,23 +37,24 @@ TEST(ComputeOffsets, TurnsTheRaAzAxisTheShorterWayOnce) {
   EXPECT_NEAR(m.offsetRaAz.value(), 3.7168, 1e-4);
 }
 
-TEST(ComputeOffsets, EquatorialUsesTheWidenedFloatHourAngle) {
+TEST(ComputeOffsets, EquatorialUsesHourAngleAndDeclination) {
   PointingModel m;
-  m.modelHourAngle = 1.1f;
+  m.modelHourAngle = 1.1;
   m.modelDeclination = Tagged::Float64(0.3);
+  m.modelAzimuth = Tagged::Float64(5.0);  // the other pair plays no part
   ComputeOffsets(m, TargetAt(0, 0, 0.25, 1.0), 1, kPi);
-  EXPECT_EQ(m.offsetRaAz.value(), static_cast<double>(1.1f) - 1.0);
+  EXPECT_EQ(m.offsetRaAz.value(), 1.1 - 1.0);
   EXPECT_EQ(m.offsetDecAlt.value(), 0.3 - 0.25);
   EXPECT_EQ(m.offsetRaAz.kind(), sky::NumberKind::Float64);
 }
 
-TEST(SyncModelToTarget, SetsBothPairsAndRoundsTheHourAngleToAFloat) {
+TEST(SyncModelToTarget, SetsBothPairsExactly) {
   PointingModel m;
   SyncModelToTarget(m, TargetAt(0.5, 2.0, -0.1, 1.0000000001));
   EXPECT_EQ(m.modelAltitude.value(), 0.5);
   EXPECT_EQ(m.modelAzimuth.value(), 2.0);
   EXPECT_EQ(m.modelDeclination.value(), -0.1);
-  EXPECT_EQ(m.modelHourAngle, 1.0f);
+  EXPECT_EQ(m.modelHourAngle, 1.0000000001);
 }
 
 // One whole tick of the drive: offsets, steps, the pass, the advance.
@@ -118,20 +119,18 @@ TEST(AdvanceModel, AltAzMovesBothAxesByTheSignedSteps) {
   EXPECT_EQ(m.modelDeclination.value(), 0.0);  // the other pair keeps its sync
 }
 
-TEST(AdvanceModel, AMoveBelowHalfAFloatStepLeavesTheHourAngle) {
+// A finely geared axis: one step is 28.6 spacings of a 32-bit float near
+// 2 pi. The hour angle must count each step in full, or the model runs
+// away from the mount.
+TEST(AdvanceModel, TheHourAngleKeepsEveryStepOfAFineGear) {
   DriveGeometry g;
-  const float ha = 3.0f;
-  const double halfSpacing = (std::nextafter(ha, 4.0f) - ha) / 2.0;
-  g.radPerStepRaAz = halfSpacing * 0.9;
+  g.radPerStepRaAz = 2 * kPi / (144 * 3200);
   PointingModel m;
-  m.modelHourAngle = ha;
+  m.modelHourAngle = 6.0;
   StepState s;
   s.doneRaAz = Tagged::Float64(-1);
-  AdvanceModel(m, g, s, 1, false);
-  EXPECT_EQ(m.modelHourAngle, ha);
-  g.radPerStepRaAz = halfSpacing * 1.1;
-  AdvanceModel(m, g, s, 1, false);
-  EXPECT_EQ(m.modelHourAngle, std::nextafter(ha, 4.0f));
+  for (int k = 0; k < 100000; ++k) AdvanceModel(m, g, s, 1, false);
+  EXPECT_NEAR((m.modelHourAngle - 6.0) / g.radPerStepRaAz, 100000.0, 1e-3);
 }
 
 }  // namespace

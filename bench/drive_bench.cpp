@@ -1,0 +1,173 @@
+// The control tick and the step pulses: what a tick costs when it only
+// computes, how fast the pulses go at each "Delta", how steady the cruise is,
+// and how punctual the real 50 ms timer is with the window shown.
+
+#include "app/main_window.h"
+#include "bench_rig.h"
+
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Calls back on every timer event of the object it watches, before the
+// object handles it.
+class TimerWatch : public QObject {
+ public:
+  explicit TimerWatch(std::function<void()> onTimer) : onTimer_(std::move(onTimer)) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Timer) onTimer_();
+    return false;
+  }
+
+ private:
+  std::function<void()> onTimer_;
+};
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p * (v.size() - 1) + 0.5));
+  return v[i];
+}
+
+void BM_HoldingTick(benchmark::State& state) {
+  BenchRig rig;
+  for (auto _ : state) rig.controller.ControlTick();
+  benchmark::DoNotOptimize(rig.controller.state().model.modelAltitude);
+}
+BENCHMARK(BM_HoldingTick)->Unit(benchmark::kMicrosecond);
+
+// Drive on, the same second of the clock: the model is on the object, so the
+// tick computes, finds no whole step and emits nothing.
+void BM_TrackingTickWithoutPulses(benchmark::State& state) {
+  BenchRig rig;
+  rig.sim->SetDriveEnabled(true);
+  rig.controller.ControlTick();
+  const int64_t writes = rig.sim->WriteCount();
+  for (auto _ : state) rig.controller.ControlTick();
+  if (rig.sim->WriteCount() != writes) state.SkipWithError("the tick emitted pulses");
+}
+BENCHMARK(BM_TrackingTickWithoutPulses)->Unit(benchmark::kMicrosecond);
+
+// One Holding tick with the window bound to the controls, the changed boxes
+// painted before the next.
+void BM_HoldingTickWithWindow(benchmark::State& state) {
+  BenchRig rig;
+  app::MainWindow window(rig.controller);
+  window.show();
+  QApplication::processEvents();
+  for (auto _ : state) {
+    rig.fixed.Advance(1);  // every box of the sky changes, as at a new second
+    rig.controller.ControlTick();
+    QApplication::processEvents();
+  }
+}
+BENCHMARK(BM_HoldingTickWithWindow)->Unit(benchmark::kMicrosecond);
+
+// A pass of 10,000 Dec/Alt pulses through the simulated port at each "Delta".
+// Reports pulses per second and the cruise period (pulses 496 to 9505,
+// whose pause is 10 x "Delta") as median and 99th percentile.
+void BM_PulseTrain(benchmark::State& state) {
+  const int delay = static_cast<int>(state.range(0));
+  constexpr int kPulses = 10000;
+  BenchRig rig;
+  app::Controller& controller = rig.controller;
+  rig.controller.controls().VScroll18.SetValue(delay);
+  rig.sim->SetDriveEnabled(true);
+  controller.ControlTick();
+  std::vector<Clock::time_point> falls;
+  falls.reserve(kPulses);
+  rig.sim->SetChangeListener([&] {
+    if ((rig.sim->DataByte() & 0x02) == 0) falls.push_back(Clock::now());
+  });
+  std::vector<double> cruise;
+  double seconds = 0;
+  int64_t pulses = 0;
+  for (auto _ : state) {
+    falls.clear();
+    auto& model = controller.state().model;
+    model.modelAltitude =
+        sky::Tagged::Float64(controller.state().sky.targetAltitude.value() + (kPulses + 0.5) * controller.state().geometry.radPerStepDecAlt);
+    const auto start = Clock::now();
+    controller.ControlTick();
+    seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    pulses += static_cast<int64_t>(falls.size());
+    for (int k = 496; k + 1 < kPulses - 494 && k + 1 < static_cast<int>(falls.size()); ++k) {
+      cruise.push_back(std::chrono::duration<double, std::micro>(falls[k] - falls[k - 1]).count());
+    }
+  }
+  state.counters["pulses_per_s"] = static_cast<double>(pulses) / seconds;
+  const double median = Percentile(cruise, 0.5);
+  state.counters["cruise_median_us"] = median;
+  state.counters["cruise_p99_us"] = Percentile(cruise, 0.99);
+  state.counters["cruise_us_per_delta"] = median / delay;
+}
+BENCHMARK(BM_PulseTrain)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 2,000 ticks of the real 50 ms timer with the window shown, tracking Vega
+// at the sidereal rate through the simulated port: how late each tick starts
+// against the ideal schedule, and the share of one core the program takes.
+// Takes 100 s.
+void BM_TimerLateness(benchmark::State& state) {
+  constexpr int kTicks = 2000;
+  for (auto _ : state) {
+    sky::SystemClock systemClock;
+    BenchRig rig(&systemClock);
+    app::MainWindow window(rig.controller);
+    window.show();
+    rig.sim->SetDriveEnabled(true);
+    const int64_t writesBefore = rig.sim->WriteCount();
+    const std::clock_t cpuStart = std::clock();
+    const auto wallStart = Clock::now();
+    QTimer* timer = window.findChild<QTimer*>(QStringLiteral("Timer1"));
+    if (timer == nullptr) {
+      state.SkipWithError("no Timer1");
+      return;
+    }
+    std::vector<double> lateMs;
+    lateMs.reserve(kTicks);
+    Clock::time_point first;
+    int ticks = 0;
+    // The timer event is seen before the tick runs, so the tick's own work
+    // does not count as lateness.
+    QEventLoop loop;
+    TimerWatch watch([&] {
+      const auto now = Clock::now();
+      if (ticks == 0) first = now;
+      lateMs.push_back(std::chrono::duration<double, std::milli>(now - (first + ticks * std::chrono::milliseconds(50))).count());
+      if (++ticks == kTicks) loop.quit();
+    });
+    timer->installEventFilter(&watch);
+    loop.exec();
+    const double cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    const double wallSeconds = std::chrono::duration<double>(Clock::now() - wallStart).count();
+    state.counters["cpu_percent_of_core"] = 100.0 * cpuSeconds / wallSeconds;
+    state.counters["pulses"] = static_cast<double>(rig.sim->WriteCount() - writesBefore) / 2;
+    // Each tick's offset from the ideal schedule, measured from the earliest
+    // one, so that a late first tick does not hide the others' lateness.
+    const double earliest = *std::min_element(lateMs.begin(), lateMs.end());
+    for (double& late : lateMs) late -= earliest;
+    std::vector<double> periodLate;
+    for (std::size_t k = 1; k < lateMs.size(); ++k) periodLate.push_back(lateMs[k] - lateMs[k - 1]);
+    state.counters["late_median_ms"] = Percentile(lateMs, 0.5);
+    state.counters["late_p99_ms"] = Percentile(lateMs, 0.99);
+    state.counters["period_jitter_p99_ms"] = Percentile(periodLate, 0.99);
+  }
+}
+BENCHMARK(BM_TimerLateness)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace

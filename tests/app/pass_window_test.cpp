@@ -1,0 +1,62 @@
+// A long stepping pass with the window shown: the countdown and the bar are
+// painted while it runs, and nothing else is handled until it ends.
+
+#include "app/main_window.h"
+#include "drive_fixture.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST(PassWindow, CountdownIsPaintedDuringThePassAndClicksWaitForItsEnd) {
+  DriveFixture f;
+  app::MainWindow window(f.controller);
+  window.show();
+  f.c.Timer1.SetTimerEnabled(false);  // the test runs the ticks itself
+  f.controller.ControlTick();
+  QApplication::processEvents();
+
+  auto* countdown = qobject_cast<QLineEdit*>(window.widgetFor(QStringLiteral("Text10")));
+  auto* plus = qobject_cast<QPushButton*>(window.widgetFor(QStringLiteral("Command4")));
+  ASSERT_NE(countdown, nullptr);
+  ASSERT_NE(plus, nullptr);
+  PaintCounter counter;
+  countdown->installEventFilter(&counter);
+
+  // "Delta" 5000 and 300 pulses: a pass of a good fraction of a second.
+  f.c.VScroll18.SetValue(5000);
+  f.Drive(true);
+  f.s.model.modelAltitude = sky::Tagged::Float64(f.s.sky.targetAltitude.value() + 300.5 * f.radDecAlt());
+  bool timerRan = false;
+  QTimer::singleShot(0, [&] { timerRan = true; });
+  ASSERT_TRUE(QMetaObject::invokeMethod(plus, "click", Qt::QueuedConnection));
+
+  f.controller.ControlTick();
+  EXPECT_EQ(f.s.steps.doneDecAlt.value(), 300);
+  EXPECT_GE(counter.paints, 3);  // painted while it ran, not only at its end
+  EXPECT_FALSE(timerRan);
+  EXPECT_EQ(f.s.steps.nudgeDecAlt, 0);
+  EXPECT_EQ(countdown->text(), "1");
+
+  QApplication::processEvents();
+  EXPECT_TRUE(timerRan);
+  EXPECT_EQ(f.s.steps.nudgeDecAlt, 1);  // the click counts in the next pass
+}
+
+}  // namespace
