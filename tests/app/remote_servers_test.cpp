@@ -141,6 +141,10 @@ TEST_F(ServerFixture, StellariumGoToIsSlewedAndReportedBackInJ2000) {
   EXPECT_GE(raAz, 0.0);
   EXPECT_LT(raAz, 1.0);
 
+  const auto [reportedAlt, reportedAz] = ReportedOffsetSteps();
+  EXPECT_LE(std::fabs(reportedAlt), 1.0);
+  EXPECT_LE(std::fabs(reportedAz), 1.0);
+
   client.Drain();
   const QByteArray position = client.Receive(24, 3000);
   ASSERT_EQ(position.size(), 24);
@@ -152,6 +156,34 @@ TEST_F(ServerFixture, StellariumGoToIsSlewedAndReportedBackInJ2000) {
   const double decError =
       (remote::stellarium::DeclinationRadians(back.declination) - sent.declination) * kArcsecPerRadian;
   EXPECT_LE(std::fabs(decError), 3.0);
+}
+
+TEST_F(ServerFixture, AnEquatorialMountReportsItsHourAngleAndDeclination) {
+  f.c.Option2.Click();  // Ra/Dec
+  f.Drive(false);
+  f.controller.ControlTick();
+  f.Drive(true);
+  LoopbackClient client(lx200.port());
+  EXPECT_EQ(client.Ask(QByteArray("\x06"), 1), "P");
+  const remote::Target target = EastOfMeridian(-2, 10);  // two hours west
+  EXPECT_EQ(client.Ask(Lx200Target(target) + ":MS#", 3), "110");
+  f.controller.ControlTick();
+  const double decSteps = (f.s.model.modelDeclination.value() - f.s.sky.declination.value()) / f.radDecAlt();
+  const double haSteps =
+      std::remainder(f.s.model.modelHourAngle - f.s.sky.hourAngle.value(), 2 * sky::kPi) / f.radRaAz();
+  EXPECT_GE(decSteps, 0.0);
+  EXPECT_LT(decSteps, 1.0);
+  EXPECT_GE(haSteps, -0.1);  // the 32-bit hour angle rounds by up to 0.1 step
+  EXPECT_LT(haSteps, 1.1);
+  const remote::TelescopeSnapshot now = f.controller.RemoteSnapshot();
+  EXPECT_FALSE(now.altAzimuthMount);
+  // The right ascension is the sidereal time less the model's hour angle.
+  const double raError = std::remainder(now.rightAscension - target.rightAscensionSeconds, 86400) * 15 *
+                         std::cos(now.declination);
+  EXPECT_LE(std::fabs(raError), 1.2 * f.radRaAz() * kArcsecPerRadian);
+  EXPECT_LE(std::fabs(now.declination * kArcsecPerRadian - target.declinationArcSeconds),
+            f.radDecAlt() * kArcsecPerRadian);
+  EXPECT_LE(std::abs(ParseRa(client.Ask(":GR#", 9)) - target.rightAscensionSeconds), 1);
 }
 
 TEST_F(ServerFixture, GoToBelowTheHorizonIsRefusedAndMovesNothing) {
