@@ -59,6 +59,7 @@ void Controller::WireHandlers() {
   c.Picture1.SetClickHandler([this] { EnlargeMap(); });
   c.Picture1.SetMouseDownHandler([this](int16_t button, int16_t shift, float x, float y) { PickPlace(button, shift, x, y); });
   c.Command8.SetClickHandler([this] { CloseMap(); });
+  WireEditing();
 }
 
 void Controller::Mirror(ScrollBar& bar, TextBox& box) {
@@ -92,11 +93,12 @@ QString Controller::ShowDouble(double value) const {
 
 void Controller::UpdateMessage() {
   // The operator's own typing first: that is what they are looking at.
-  QString text = inputProblem_;
-  for (const QString* problem : {&stepProblem_, &remoteProblem_, &serverProblem_}) {
-    if (!problem->isEmpty()) text = text.isEmpty() ? *problem : text + QStringLiteral("; ") + *problem;
+  QStringList parts;
+  for (const QString* part : {&editProblem_, &inputProblem_, &summerTimeProblem_, &stepProblem_, &remoteProblem_,
+                              &serverProblem_, &portProblem_}) {
+    if (!part->isEmpty()) parts << *part;
   }
-  if (!portProblem_.isEmpty()) text = text.isEmpty() ? portProblem_ : text + QStringLiteral("; ") + portProblem_;
+  const QString text = parts.join(QStringLiteral("; "));
   if (text == lastMessage_) return;
   lastMessage_ = text;
   if (messageHook_) messageHook_(text);

@@ -7,9 +7,11 @@
 #include "app/controller_state.h"
 #include "app/controls.h"
 #include "remote/telescope_link.h"
+#include "sky/conversions.h"
 
 #include <QLocale>
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -48,10 +50,13 @@ class Controller {
 
   // Drive geometry from the ratio bars, then sidereal time and hour angle
   // from the place and object boxes and one clock reading. A box that does
-  // not hold a number is marked, the message says which, and the sky values
-  // keep what they were.
+  // not hold a number, or holds one outside its scroll bar's range, is
+  // marked and named in the message; each computed group (sidereal time,
+  // hour angle, altitude and azimuth) goes on while its own inputs are
+  // good, and only the values of a group that cannot be computed stay.
   void Recalculate();
-  // Altitude and azimuth of the object into the target and the boxes.
+  // Altitude and azimuth of the object into the target and the boxes, when
+  // the last recomputation left a fresh hour angle, latitude and declination.
   void UpdateHorizontal();
 
   // Sets selectedBase from Combo1's selected index and copies that object's
@@ -76,8 +81,11 @@ class Controller {
   // them without handling any input.
   void SetPassRepaintHook(std::function<void(const Control&)> hook) { passRepaintHook_ = std::move(hook); }
 
-  // True while a box the sky section reads is not a number; the sky values
-  // are then stale and nothing may be driven from them.
+  // True while any value the pointing model needs (hour angle, declination,
+  // latitude, altitude and azimuth) could not be computed from good inputs
+  // by the last recomputation: one of the twelve place and object boxes is
+  // not a number or out of range, or the sidereal time is out of range.
+  // Some sky values are then stale and nothing may be driven from them.
   bool inputsUnreadable() const { return inputsUnreadable_; }
 
   // The decimal separator of the user's number format.
@@ -111,6 +119,9 @@ class Controller {
 
   QString ShowDouble(double value) const;
   void ReadDriveSwitch();
+  // A place or object box the operator is still typing into, or null; its
+  // half-typed number must not move the mount.
+  const TextBox* BoxBeingEdited();
   drive::PointingTarget Target() const;
   bool DeclinationReversed() const;
 
@@ -126,8 +137,33 @@ class Controller {
   QString portProblem_;
   QString inputProblem_;
   QString stepProblem_;
+  QString editProblem_;
   QString lastMessage_;
   std::function<void(const QString&)> messageHook_;
+
+  // Input checks (controller_input.cpp): the twelve place and object boxes
+  // with their bars, what each computed group may use, editing, summer time.
+  struct SkyBox {
+    TextBox* box;
+    ScrollBar* bar;
+    const char* label;  // the operator's name of the box
+  };
+  struct SkyBoxesRead {
+    sky::Triple longitude, latitude, rightAscension, declination;
+    bool longitudeGood = false, latitudeGood = false, rightAscensionGood = false, declinationGood = false;
+    QStringList problems;  // one per marked box, in box order
+  };
+  std::array<SkyBox, 12> SkyBoxes();
+  // Reads the twelve boxes, marks each one that cannot be used, says why.
+  SkyBoxesRead ReadSkyBoxes();
+  void WireEditing();
+  // A box that holds a whole number inside its bar's range takes the bar
+  // there without rewriting the text.
+  void BoxEditingFinished(const TextBox& box, ScrollBar& bar);
+  // The message when Check1 disagrees with the system's time zone, else empty.
+  QString SummerTimeProblem();
+  bool horizontalReady_ = false;  // the last recomputation left fresh inputs for UpdateHorizontal
+  QString summerTimeProblem_;
 
   // Planetarium servers (controller_servers.cpp): what the LX200 and
   // Stellarium clients see of the telescope and what their requests do.

@@ -16,12 +16,9 @@ namespace {
 
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-// What the operator calls the boxes the sky section reads, in their order.
-constexpr const char* kSkyBoxLabels[sky::kSkyFieldCount] = {
-    "długość, stopnie",      "długość, minuty",     "długość, sekundy",      "szerokość, stopnie",
-    "szerokość, minuty",     "szerokość, sekundy",  "rektascensja, godziny", "rektascensja, minuty",
-    "rektascensja, sekundy", "deklinacja, stopnie", "deklinacja, minuty",    "deklinacja, sekundy",
-};
+QString ReadingDate(const sky::ClockReading& r) {
+  return QStringLiteral("%1-%2-%3").arg(r.year).arg(r.month, 2, 10, QChar('0')).arg(r.day, 2, 10, QChar('0'));
+}
 
 }  // namespace
 
@@ -53,72 +50,78 @@ void Controller::RecalculateDrive() {
 
 void Controller::RecalculateSky() {
   Controls& c = controls_;
-  TextBox* const boxes[sky::kSkyFieldCount] = {&c.L1,  &c.L2,  &c.L3,  &c.W1,  &c.W2,  &c.W3,
-                                               &c.RA1, &c.RA2, &c.RA3, &c.De1, &c.De2, &c.De3};
-  // A box that holds a number holds ASCII digits, signs and separators, so
-  // its UTF-8 bytes read as they show.
-  std::string texts[sky::kSkyFieldCount];
-  for (std::size_t i = 0; i < sky::kSkyFieldCount; ++i) texts[i] = boxes[i]->text().toStdString();
-  const sky::SkyTexts skyTexts{
-      .longitude = {texts[0], texts[1], texts[2]},
-      .latitude = {texts[3], texts[4], texts[5]},
-      .rightAscension = {texts[6], texts[7], texts[8]},
-      .declination = {texts[9], texts[10], texts[11]},
+  const SkyBoxesRead read = ReadSkyBoxes();
+  const sky::SkyConstants constants{
+      .epochDate = state_.constants.epochDate.value(),
+      .secondsPerDay = state_.constants.secondsPerDay.value(),
+      .siderealGain = state_.constants.siderealGain.value(),
   };
-  const sky::SkyTextsRead read = sky::ReadSkyTexts(skyTexts, decimalSeparator_);
-  QStringList unreadable;
-  for (std::size_t i = 0; i < sky::kSkyFieldCount; ++i) {
-    boxes[i]->SetMarked(read.unreadable[i]);
-    if (read.unreadable[i]) {
-      unreadable << QStringLiteral("%1 (%2)").arg(QString::fromUtf8(kSkyBoxLabels[i]),
-                                                  QString::fromStdString(boxes[i]->name()));
-    }
+  sky::SkyPosition& p = state_.sky;
+  if (read.latitudeGood) {
+    p.latitude = sky::Tagged::Float64(
+        sky::DmsToRadians(read.latitude.degreesOrHours, read.latitude.minutes, read.latitude.seconds));
+  }
+  if (read.declinationGood) {
+    p.declination = sky::Tagged::Float64(
+        sky::DmsToRadians(read.declination.degreesOrHours, read.declination.minutes, read.declination.seconds));
   }
 
+  // Sidereal time: the longitude, the clock and the summer-time box.
   std::optional<sky::SkyOutputs> out;
-  if (read.values) {
-    const sky::SkyConstants constants{
-        .epochDate = state_.constants.epochDate.value(),
-        .secondsPerDay = state_.constants.secondsPerDay.value(),
-        .siderealGain = state_.constants.siderealGain.value(),
-    };
-    out = sky::ComputeSky(*read.values, clock_.Now(), static_cast<int16_t>(c.Check1.value()), constants);
+  QString siderealProblem;
+  if (read.longitudeGood) {
+    const sky::ClockReading reading = clock_.Now();
+    out = sky::ComputeSiderealTime(read.longitude, reading, static_cast<int16_t>(c.Check1.value()), constants);
+    if (!out) {
+      siderealProblem = QStringLiteral("czas gwiazdowy poza zakresem: data zegara %1").arg(ReadingDate(reading));
+    }
   }
-  inputsUnreadable_ = !out.has_value();
-  if (!unreadable.isEmpty()) {
-    inputProblem_ = QStringLiteral("Nie jest liczbą: %1; obliczenia wstrzymane").arg(unreadable.join(", "));
-  } else if (!out) {
-    inputProblem_ = QStringLiteral("Czas gwiazdowy poza zakresem: obliczenia wstrzymane");
-  } else {
-    inputProblem_.clear();
+  // The hour angle adds the right ascension.
+  const bool hourAngleGood = out && read.rightAscensionGood;
+  if (hourAngleGood) sky::ComputeHourAngle(read.rightAscension, constants.secondsPerDay, *out);
+  // Altitude and azimuth add the latitude and the declination.
+  horizontalReady_ = hourAngleGood && read.latitudeGood && read.declinationGood;
+  inputsUnreadable_ = !horizontalReady_;
+
+  QStringList problems = read.problems;
+  if (!siderealProblem.isEmpty()) problems << siderealProblem;
+  if (!out) {
+    problems << QStringLiteral("wstrzymane: czas gwiazdowy, kąt godzinny, wysokość i azymut");
+  } else if (!hourAngleGood) {
+    problems << QStringLiteral("wstrzymane: kąt godzinny, wysokość i azymut");
+  } else if (!horizontalReady_) {
+    problems << QStringLiteral("wstrzymane: wysokość i azymut");
   }
+  inputProblem_ = problems.join(QStringLiteral("; "));
+  if (!inputProblem_.isEmpty()) inputProblem_[0] = inputProblem_[0].toUpper();
+  summerTimeProblem_ = SummerTimeProblem();
   UpdateMessage();
   if (!out) return;
 
-  sky::SkyPosition& p = state_.sky;
+  const sky::SkyBoxTexts shown = sky::ShowSkyBoxes(*out, decimalSeparator_);
   p.longitudeSeconds = sky::Tagged::Float64(out->longitudeSeconds);
-  p.latitude = sky::Tagged::Float64(out->latitude);
-  p.rightAscension = sky::Tagged::Float64(out->rightAscension);
-  p.declination = sky::Tagged::Float64(out->declination);
   p.clockSeconds = out->clockSeconds;
   p.summerTime = sky::Tagged::Int16(out->summerTime);
   p.localSiderealTime = out->localSiderealTime;
+  p.dms = {sky::Tagged::Float64(out->siderealTriple.hours), sky::Tagged::Float64(out->siderealTriple.minutes),
+           sky::Tagged::Float64(out->siderealTriple.seconds)};
+  c.Text1.SetText(Text(shown.siderealHours));
+  c.Text2.SetText(Text(shown.siderealMinutes));
+  c.Text3.SetText(Text(shown.siderealSeconds));
+  if (!hourAngleGood) return;
+
+  p.rightAscension = sky::Tagged::Float64(out->rightAscension);
   p.hourAngleSeconds = sky::Tagged::Float64(out->hourAngleSeconds);
   p.hourAngle = sky::Tagged::Float64(out->hourAngle);
   p.dms = {sky::Tagged::Float64(out->hourAngleTriple.hours), sky::Tagged::Float64(out->hourAngleTriple.minutes),
            sky::Tagged::Float64(out->hourAngleTriple.seconds)};
-
-  const sky::SkyBoxTexts shown = sky::ShowSkyBoxes(*out, decimalSeparator_);
-  c.Text1.SetText(Text(shown.siderealHours));
-  c.Text2.SetText(Text(shown.siderealMinutes));
-  c.Text3.SetText(Text(shown.siderealSeconds));
   c.Text6.SetText(Text(shown.hourAngleHours));
   c.Text7.SetText(Text(shown.hourAngleMinutes));
   c.Text8.SetText(Text(shown.hourAngleSeconds));
 }
 
 void Controller::UpdateHorizontal() {
-  if (inputsUnreadable_) return;  // the last good position stays
+  if (!horizontalReady_) return;  // the last good position stays
   Controls& c = controls_;
   sky::SkyPosition& p = state_.sky;
   const sky::HorizontalPosition h =

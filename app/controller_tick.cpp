@@ -33,12 +33,19 @@ void Controller::ControlTick() {
     // A box that holds no number leaves the model where it was: the target
     // is stale, and the mount is not taken to stand there.
     if (!inputsUnreadable_) SyncModelToTarget();
+    if (!editProblem_.isEmpty()) {  // nothing waits while the drive is off
+      editProblem_.clear();
+      UpdateMessage();
+    }
     return;
   }
 
   Recalculate();
   UpdateHorizontal();
   if (inputsUnreadable_) return;  // neither track nor sync on stale values
+  // "3" on the way to "38" is not a target: the mount waits, where it is,
+  // for the operator to finish the box.
+  if (BoxBeingEdited() != nullptr) return;
 
   // The altitude's whole degrees as just shown decide: 0 and above is
   // above the horizon.
@@ -66,6 +73,21 @@ void Controller::ControlTick() {
     if (inputsUnreadable_) return;
   }
   SyncModelToTarget();
+}
+
+const TextBox* Controller::BoxBeingEdited() {
+  const TextBox* editing = nullptr;
+  for (const SkyBox& b : SkyBoxes()) {
+    if (b.box->editing()) {
+      editing = b.box;
+      editProblem_ = QStringLiteral("Edycja: %1 (%2); napęd czeka na zatwierdzenie (Enter lub Tab)")
+                         .arg(QString::fromUtf8(b.label), QString::fromStdString(b.box->name()));
+      break;
+    }
+  }
+  if (editing == nullptr) editProblem_.clear();
+  UpdateMessage();
+  return editing;
 }
 
 void Controller::ShowBelowHorizon() { controls_.Text21.SetVisible(true); }

@@ -54,9 +54,17 @@ void TextBox::SetText(const QString& text) {
   NotifyView();
 }
 
-void TextBox::SetMarked(bool marked) {
-  if (marked_ == marked) return;
+void TextBox::SetLocked(bool locked) {
+  if (locked_ == locked) return;
+  locked_ = locked;
+  NotifyView();
+}
+
+void TextBox::SetMarked(bool marked, const QString& note) {
+  const QString& shown = marked ? note : QString();
+  if (marked_ == marked && markNote_ == shown) return;
   marked_ = marked;
+  markNote_ = shown;
   NotifyView();
 }
 

@@ -100,13 +100,34 @@ class TextBox : public Control {
   // beside the box stays where it is.
   void TypeText(const QString& text) { text_ = text; }
 
-  // Marks a box whose text a computation could not read as a number.
+  // A locked box is written only by the program: the window takes no
+  // typing into it and skips it when tabbing.
+  bool locked() const { return locked_; }
+  void SetLocked(bool locked);
+
+  // Marks a box whose text a computation could not use; the note says why
+  // (not a number, outside the allowed range).
   bool marked() const { return marked_; }
-  void SetMarked(bool marked);
+  const QString& markNote() const { return markNote_; }
+  void SetMarked(bool marked, const QString& note = {});
+
+  // The operator is typing into the box and has not finished yet.
+  bool editing() const { return editing_; }
+  void BeginEditing() { editing_ = true; }
+  // The operator finished editing the box (Enter, Tab, leaving it).
+  void FinishEditing() {
+    editing_ = false;
+    if (onEditingFinished_) onEditingFinished_();
+  }
+  void SetEditingFinishedHandler(std::function<void()> handler) { onEditingFinished_ = std::move(handler); }
 
  private:
   QString text_;
+  bool locked_ = false;
+  bool editing_ = false;
   bool marked_ = false;
+  QString markNote_;
+  std::function<void()> onEditingFinished_;
 };
 
 // A vertical scroll bar whose top value may be the larger one: the up arrow

@@ -2,7 +2,9 @@
 
 #include "app/controller.h"
 #include "app/controls.h"
+#include "app/design_widgets.h"
 #include "app/window_design.h"
+#include "app/window_texts.h"
 #include "drive/port_library.h"
 #include "drive/simulated_port.h"
 
@@ -22,6 +24,8 @@
 #include <QStatusBar>
 #include <QSvgRenderer>
 #include <QTimer>
+
+#include <memory>
 
 // The window's artwork lives in a static library, whose resources are
 // registered by hand.
@@ -92,65 +96,6 @@ QFont DesignFont(const DesignRow& row) {
   if (row.fontPoints > 0.0) font.setPointSizeF(row.fontPoints);
   return font;
 }
-
-// A vertical scroll bar whose Top value may be the larger one. Qt keeps the
-// minimum at the top; with the larger value at the top the appearance is
-// inverted and the arrows and trough clicks are turned round, so that the
-// up arrow always moves toward Top.
-class DesignScrollBar : public QScrollBar {
- public:
-  DesignScrollBar(const ScrollBar& model, QWidget* parent) : QScrollBar(Qt::Vertical, parent) {
-    setRange(model.minimum(), model.maximum());
-    setSingleStep(1);
-    setPageStep(model.pageStep());
-    const bool topIsLarger = model.topValue() > model.bottomValue();
-    setInvertedAppearance(topIsLarger);
-    setInvertedControls(topIsLarger);
-    setValue(model.value());
-    if (topIsLarger) {
-      connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) { TurnRound(action); });
-    }
-  }
-
- private:
-  void TurnRound(int action) {
-    const int v = value();
-    switch (action) {
-      case SliderSingleStepAdd:
-        setSliderPosition(v - singleStep());
-        break;
-      case SliderSingleStepSub:
-        setSliderPosition(v + singleStep());
-        break;
-      case SliderPageStepAdd:
-        setSliderPosition(v - pageStep());
-        break;
-      case SliderPageStepSub:
-        setSliderPosition(v + pageStep());
-        break;
-      default:
-        break;
-    }
-  }
-};
-
-// A check box whose clicks go to the control, which decides the next state
-// (a grayed box set by code becomes clear on a click).
-class DesignCheckBox : public QCheckBox {
- public:
-  DesignCheckBox(CheckBox& model, QWidget* parent) : QCheckBox(model.caption(), parent), model_(model) {
-    setTristate(true);
-  }
-
- protected:
-  void nextCheckState() override {
-    model_.Click();
-    setCheckState(static_cast<Qt::CheckState>(model_.value()));
-  }
-
- private:
-  CheckBox& model_;
-};
 
 void SetColours(QWidget* w, QPalette::ColorRole backRole, QPalette::ColorRole foreRole, const DesignRow& row) {
   QPalette p = w->palette();
@@ -239,6 +184,7 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent) : QMainWindow(pa
   setWindowTitle(QString::fromUtf8(design.caption));
   createControls();
   createStatusBar();
+  createTabOrder();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   // During a stepping pass no event is handled, so the changed boxes and
   // bars are painted at once; a bar may have grown, so its area is painted
@@ -260,6 +206,33 @@ MainWindow::~MainWindow() {
   controller_.SetMessageHook({});
   controller_.SetPassRepaintHook({});
   if (drive::SimulatedPort* sim = controller_.port().Simulation()) sim->SetChangeListener({});
+}
+
+void MainWindow::createTabOrder() {
+  // What the operator can change, panel by panel: place, object, catalogue,
+  // summer time, mount type and options, the PC's port and "Delta", nudges.
+  // clang-format off
+  static const char* const kOrder[] = {
+      "L1", "VScroll1", "L2", "VScroll2", "L3", "VScroll3", "W1", "VScroll4", "W2", "VScroll5", "W3", "VScroll6",
+      "RA1", "VScroll7", "RA2", "VScroll8", "RA3", "VScroll9", "De1", "VScroll10", "De2", "VScroll11", "De3", "VScroll12",
+      "Combo1", "Command1", "Command2", "Command3", "Command8",
+      "Check1",
+      "VScroll13", "VScroll16", "VScroll14", "VScroll17", "Option1", "Option2", "Check2",
+      "VScroll15", "VScroll18",
+      "Command6", "Command7", "Command4", "Command5",
+  };
+  // clang-format on
+  QWidget* previous = nullptr;
+  for (const char* name : kOrder) {
+    QWidget* widget = widgetFor(QString::fromLatin1(name));
+    if (widget == nullptr) continue;
+    if (previous != nullptr) QWidget::setTabOrder(previous, widget);
+    previous = widget;
+  }
+  if (auto* first = qobject_cast<QLineEdit*>(widgetFor(QStringLiteral("L1")))) {
+    first->setFocus(Qt::TabFocusReason);
+    first->selectAll();  // as if tabbed into: ready to retype
+  }
 }
 
 QWidget* MainWindow::widgetFor(const QString& name) const {
@@ -291,7 +264,7 @@ void MainWindow::createControls() {
       widget->setAccessibleName(name);
     }
     widget->setAccessibleDescription(name + QStringLiteral(": ") + QString::fromUtf8(control->design().role));
-    widget->setFont(DesignFont(control->design()));
+    if (!widget->testAttribute(Qt::WA_SetFont)) widget->setFont(DesignFont(control->design()));
     placeWidget(widget, *control);
     widget->setVisible(control->visible());
     widget->setEnabled(control->enabled());
@@ -325,8 +298,43 @@ QWidget* MainWindow::createWidget(Control& control) {
         edit->setPalette(pal);
       }
       const QPalette normal = edit->palette();
-      connect(edit, &QLineEdit::textEdited, edit, [&box](const QString& text) { box.TypeText(text); });
-      box.SetViewHook([this, edit, &box, normal] {
+      const QString designText = QString::fromUtf8(row.text);
+      // Typing, and changes from outside (a screen reader, a test tool), are
+      // the operator's; a read-only box takes back what it showed.
+      auto showToolTip = [edit, &box] {
+        // Set only on a change: a tooltip on screen would be redrawn on every tick.
+        const QString tip = BoxToolTip(box.markNote(), edit, BoxNote(box.name()));
+        if (edit->toolTip() != tip) edit->setToolTip(tip);
+      };
+      connect(edit, &QLineEdit::textChanged, edit, [edit, &box, showToolTip](const QString& text) {
+        if (!FromOperator() || text == box.text()) return;
+        if (box.locked()) {
+          const ProgramChange change;
+          edit->setText(box.text());
+          edit->setCursorPosition(0);
+          return;
+        }
+        box.TypeText(text);
+        // Typing with the keyboard lasts until Enter, Tab or leaving the
+        // box; a change from outside is whole at once.
+        if (edit->hasFocus()) box.BeginEditing();
+        showToolTip();
+      });
+      connect(edit, &QLineEdit::editingFinished, edit, [edit, &box] {
+        edit->setCursorPosition(0);  // the beginning of a long text shows again
+        box.FinishEditing();
+      });
+      const QFont designFont = DesignFont(row);
+      edit->setFont(designFont);
+      // What the font and the tooltip were last fitted to; they are measured
+      // again only when one of these changes, not on every tick.
+      struct Fitted {
+        QString text, note;
+        int width = -1;
+      };
+      auto fitted = std::make_shared<Fitted>();
+      auto refresh = [this, edit, &box, &row, normal, designText, designFont, showToolTip, fitted] {
+        const ProgramChange change;
         if (edit->text() != box.text()) {
           edit->setText(box.text());
           if (!edit->hasFocus()) edit->setCursorPosition(0);
@@ -337,11 +345,24 @@ QWidget* MainWindow::createWidget(Control& control) {
           pal.setColor(QPalette::Text, QColor(0, 0, 0));
         }
         edit->setPalette(pal);
-        edit->setToolTip(box.marked() ? QStringLiteral("Nie jest liczbą") : QString());
+        // Boxes the program only writes are read-only and no tab stop; their
+        // text can still be selected with the mouse and read from outside.
+        edit->setReadOnly(box.locked());
+        edit->setFocusPolicy(box.locked() ? Qt::ClickFocus : Qt::StrongFocus);
         edit->setVisible(box.visible());
         edit->setEnabled(box.enabled());
         placeWidget(edit, box);
-      });
+        // A design text (a caption, a label, the notice) shrinks until it
+        // fits; a number keeps its size and shows its beginning.
+        if (fitted->text == box.text() && fitted->note == box.markNote() && fitted->width == edit->width()) return;
+        if (row.kind != Kind::ValueBox) {
+          FitFont(edit, designFont, box.text() == designText ? box.text() : QString(), LineEditTextWidth(edit));
+        }
+        showToolTip();
+        *fitted = {box.text(), box.markNote(), edit->width()};
+      };
+      box.SetViewHook(refresh);
+      refresh();
       return edit;
     }
     case Kind::ScrollBar: {
@@ -385,9 +406,15 @@ QWidget* MainWindow::createWidget(Control& control) {
       pal.setColor(QPalette::Button, ToQColor(BackColour(row)));
       pal.setColor(QPalette::ButtonText, ToQColor(ForeColour(row)));
       widget->setPalette(pal);
-      connect(widget->lineEdit(), &QLineEdit::textEdited, widget, [&combo](const QString& t) { combo.TypeText(t); });
-      connect(widget, qOverload<int>(&QComboBox::activated), widget, [&combo](int i) { combo.SetListIndex(i); });
+      // Typing, a choice from the list, and changes from outside are the operator's.
+      connect(widget, &QComboBox::editTextChanged, widget, [&combo](const QString& t) {
+        if (FromOperator() && t != combo.text()) combo.TypeText(t);
+      });
+      connect(widget, qOverload<int>(&QComboBox::currentIndexChanged), widget, [&combo](int i) {
+        if (FromOperator() && i != combo.listIndex()) combo.SetListIndex(i);
+      });
       combo.SetViewHook([this, widget, &combo] {
+        const ProgramChange change;
         QStringList shown;
         for (int i = 0; i < widget->count(); ++i) shown << widget->itemText(i);
         if (shown != combo.items()) {
@@ -406,9 +433,15 @@ QWidget* MainWindow::createWidget(Control& control) {
       auto& check = static_cast<CheckBox&>(control);
       auto* widget = new DesignCheckBox(check, client_);
       SetButtonColours(widget, row);
-      widget->setCheckState(static_cast<Qt::CheckState>(check.value()));
+      widget->setCheckState(ToQtCheckState(check.value()));
+      // A change that did not come from the program (a click, a toggle from
+      // outside) is the operator's.
+      connect(widget, &QCheckBox::stateChanged, widget, [&check](int state) {
+        if (FromOperator() && FromQtCheckState(state) != check.value()) check.SetValue(FromQtCheckState(state));
+      });
       check.SetViewHook([this, widget, &check] {
-        widget->setCheckState(static_cast<Qt::CheckState>(check.value()));
+        const ProgramChange change;
+        widget->setCheckState(ToQtCheckState(check.value()));
         widget->setVisible(check.visible());
         widget->setEnabled(check.enabled());
         placeWidget(widget, check);
@@ -420,8 +453,11 @@ QWidget* MainWindow::createWidget(Control& control) {
       auto* widget = new QRadioButton(option.caption(), client_);
       SetButtonColours(widget, row);
       widget->setChecked(option.value());
-      connect(widget, &QRadioButton::clicked, widget, [&option] { option.Click(); });
+      connect(widget, &QRadioButton::toggled, widget, [&option](bool on) {
+        if (FromOperator() && on && !option.value()) option.Click();
+      });
       option.SetViewHook([this, widget, &option] {
+        const ProgramChange change;
         widget->setChecked(option.value());
         widget->setVisible(option.visible());
         widget->setEnabled(option.enabled());
@@ -502,6 +538,9 @@ void MainWindow::createStatusBar() {
   simulationLabel_ = new QLabel(this);
   simulationLabel_->setObjectName(QStringLiteral("simulatedSteps"));
   simulationLabel_->setToolTip(QStringLiteral("Kroki policzone przez symulowany montaż"));
+  messageLabel_ = new MessageLabel(this);
+  messageLabel_->setObjectName(QStringLiteral("message"));
+  statusBar()->addWidget(messageLabel_, 1);
   statusBar()->addPermanentWidget(simulationLabel_);
   statusBar()->addPermanentWidget(driveSwitch_);
   statusBar()->addPermanentWidget(portLabel_);
@@ -511,14 +550,7 @@ void MainWindow::createStatusBar() {
     if (drive::SimulatedPort* sim = controller_.port().Simulation()) sim->SetDriveEnabled(on);
   });
   controller_.port().SetListener([this] { refreshPortStatus(); });
-  controller_.SetMessageHook([this](const QString& text) {
-    if (text.isEmpty()) {
-      statusBar()->clearMessage();
-    } else {
-      statusBar()->showMessage(text);
-    }
-    statusBar()->setToolTip(text);  // the whole message, when the bar cuts it short
-  });
+  controller_.SetMessageHook([this](const QString& text) { messageLabel_->SetMessage(text); });
   refreshPortStatus();
 }
 
@@ -556,7 +588,7 @@ void MainWindow::refreshPortStatus() {
     });
     showSteps();
   }
-  if (!error.empty()) statusBar()->showMessage(QString::fromStdString(error));
+  if (!error.empty()) messageLabel_->SetMessage(QString::fromStdString(error));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

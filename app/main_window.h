@@ -19,6 +19,7 @@ namespace app {
 
 class Controller;
 class Control;
+class MessageLabel;
 struct DesignRow;
 
 // A filled rectangle with a border: the panel frames and the progress bars.
@@ -86,6 +87,7 @@ class MainWindow : public QMainWindow {
  private:
   void createControls();
   void createStatusBar();
+  void createTabOrder();
   QWidget* createWidget(Control& control);
   void placeWidget(QWidget* widget, const Control& control);
   void refreshPortStatus();
@@ -99,6 +101,7 @@ class MainWindow : public QMainWindow {
   QLabel* simulationLabel_ = nullptr;
   std::chrono::steady_clock::time_point simulationShown_{};
   bool simulationRefreshQueued_ = false;
+  MessageLabel* messageLabel_ = nullptr;  // the controller's and the port's messages
 };
 
 }  // namespace app

@@ -74,6 +74,23 @@ ClockReading SystemClock::Now() {
   return r;
 }
 
+std::optional<bool> SystemClock::SummerTimeInForce() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local) == nullptr || local.tm_isdst < 0) return std::nullopt;
+  // A zone whose offset is the same in January and in July keeps no summer
+  // time, whatever tm_isdst says.
+  std::tm january{};
+  january.tm_year = local.tm_year;
+  january.tm_mday = 1;
+  january.tm_isdst = -1;
+  std::tm july = january;
+  july.tm_mon = 6;
+  if (std::mktime(&january) == -1 || std::mktime(&july) == -1) return std::nullopt;
+  if (january.tm_gmtoff == july.tm_gmtoff) return std::nullopt;
+  return local.tm_isdst > 0;
+}
+
 void FixedClock::Advance(int64_t seconds) { reading_ = ReadingFromDayZero(SecondsFromDayZero(reading_) + seconds); }
 
 AcceleratedClock::AcceleratedClock(const ClockReading& start, double speedFactor, TimeSource source)

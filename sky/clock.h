@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace sky {
 
@@ -27,6 +28,10 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual ClockReading Now() = 0;
+  // Whether summer time is in force at this moment by the clock's own time
+  // zone: nullopt when the clock cannot say, or its zone keeps no summer
+  // time at all.
+  virtual std::optional<bool> SummerTimeInForce() { return std::nullopt; }
 };
 
 // The machine's local date and time (time zone and daylight saving as the
@@ -34,6 +39,7 @@ class Clock {
 class SystemClock final : public Clock {
  public:
   ClockReading Now() override;
+  std::optional<bool> SummerTimeInForce() override;
 };
 
 // Gives whatever reading it was last set to.
@@ -42,11 +48,14 @@ class FixedClock final : public Clock {
   explicit FixedClock(const ClockReading& reading) : reading_(reading) {}
   ClockReading Now() override { return reading_; }
   void Set(const ClockReading& reading) { reading_ = reading; }
+  std::optional<bool> SummerTimeInForce() override { return summerTime_; }
+  void SetSummerTimeInForce(std::optional<bool> inForce) { summerTime_ = inForce; }
   // Moves the reading by a number of seconds, across days as needed.
   void Advance(int64_t seconds);
 
  private:
   ClockReading reading_;
+  std::optional<bool> summerTime_;
 };
 
 // Starts at a given reading and runs `speedFactor` times as fast as a

@@ -58,17 +58,10 @@ double HourAngleRadians(double hourAngleSeconds, double secondsPerDay) {
   return ((hourAngleSeconds / secondsPerDay) * 2) * kPi;
 }
 
-std::optional<SkyOutputs> ComputeSky(const SkyValues& values, const ClockReading& reading, int16_t summerTimeBox,
-                                     const SkyConstants& constants) {
+std::optional<SkyOutputs> ComputeSiderealTime(const Triple& longitude, const ClockReading& reading,
+                                              int16_t summerTimeBox, const SkyConstants& constants) {
   SkyOutputs out;
-  out.longitudeSeconds =
-      LongitudeToSeconds(values.longitude.degreesOrHours, values.longitude.minutes, values.longitude.seconds);
-  out.latitude = DmsToRadians(values.latitude.degreesOrHours, values.latitude.minutes, values.latitude.seconds);
-  out.rightAscension =
-      HmsToSeconds(values.rightAscension.degreesOrHours, values.rightAscension.minutes, values.rightAscension.seconds);
-  out.declination =
-      DmsToRadians(values.declination.degreesOrHours, values.declination.minutes, values.declination.seconds);
-
+  out.longitudeSeconds = LongitudeToSeconds(longitude.degreesOrHours, longitude.minutes, longitude.seconds);
   out.clockSeconds = ClockSeconds(reading);
   out.summerTime = summerTimeBox >= 1 ? 1 : summerTimeBox;
   out.localMeanTime = LocalMeanTime(out.clockSeconds, out.longitudeSeconds, ZoneShift(out.summerTime));
@@ -79,10 +72,24 @@ std::optional<SkyOutputs> ComputeSky(const SkyValues& values, const ClockReading
   if (!wrapped) return std::nullopt;
   out.localSiderealTime = *wrapped;
   out.siderealTriple = SecondsToHms(out.localSiderealTime.value());
+  return out;
+}
 
-  out.hourAngleSeconds = HourAngleSeconds(out.localSiderealTime, out.rightAscension, constants.secondsPerDay);
-  out.hourAngle = HourAngleRadians(out.hourAngleSeconds, constants.secondsPerDay);
+void ComputeHourAngle(const Triple& rightAscension, double secondsPerDay, SkyOutputs& out) {
+  out.rightAscension = HmsToSeconds(rightAscension.degreesOrHours, rightAscension.minutes, rightAscension.seconds);
+  out.hourAngleSeconds = HourAngleSeconds(out.localSiderealTime, out.rightAscension, secondsPerDay);
+  out.hourAngle = HourAngleRadians(out.hourAngleSeconds, secondsPerDay);
   out.hourAngleTriple = SecondsToHms(out.hourAngleSeconds);
+}
+
+std::optional<SkyOutputs> ComputeSky(const SkyValues& values, const ClockReading& reading, int16_t summerTimeBox,
+                                     const SkyConstants& constants) {
+  std::optional<SkyOutputs> out = ComputeSiderealTime(values.longitude, reading, summerTimeBox, constants);
+  if (!out) return std::nullopt;
+  out->latitude = DmsToRadians(values.latitude.degreesOrHours, values.latitude.minutes, values.latitude.seconds);
+  out->declination =
+      DmsToRadians(values.declination.degreesOrHours, values.declination.minutes, values.declination.seconds);
+  ComputeHourAngle(values.rightAscension, constants.secondsPerDay, *out);
   return out;
 }
 

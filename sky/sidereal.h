@@ -129,6 +129,18 @@ double HourAngleSeconds(const Tagged& localSiderealTime, double rightAscension, 
 // Hour angle in radians of an hour angle in seconds of time.
 double HourAngleRadians(double hourAngleSeconds, double secondsPerDay);
 
+// The sidereal part of the section: from the longitude, one clock reading
+// and the summer-time box it fills longitudeSeconds, clockSeconds,
+// summerTime, localMeanTime, daysSinceEpoch, localSiderealTime and
+// siderealTriple; nullopt when the sidereal time is too large to wrap.
+std::optional<SkyOutputs> ComputeSiderealTime(const Triple& longitude, const ClockReading& reading,
+                                              int16_t summerTimeBox, const SkyConstants& constants);
+
+// The hour-angle part: from the sidereal time ComputeSiderealTime left in
+// `outputs` and the right ascension it fills rightAscension,
+// hourAngleSeconds, hourAngle and hourAngleTriple.
+void ComputeHourAngle(const Triple& rightAscension, double secondsPerDay, SkyOutputs& outputs);
+
 // The whole sky section. summerTimeBox is the summer-time check box's value:
 // 0 clear, 1 ticked, 2 grayed (counts as ticked). nullopt only when the
 // sidereal time is too large to wrap, which takes a longitude or date far

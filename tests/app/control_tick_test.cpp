@@ -255,3 +255,33 @@ TEST(ControlTick, ProgressBarsAndCountBoxesAfterAPass) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ControlTick, AHalfTypedBoxHoldsTheMountUntilItIsFinished) {
+  DriveFixture f;
+  QString message;
+  f.controller.SetMessageHook([&](const QString& text) { message = text; });
+  f.SetObject(18, 37, 41, 38, 48, 24);
+  f.controller.ControlTick();
+  f.Drive(true);
+  f.controller.ControlTick();
+  // Retyping 38 as the keyboard delivers it: "3" first.
+  f.c.De1.TypeText("3");
+  f.c.De1.BeginEditing();
+  const int64_t writes = f.sim->WriteCount();
+  for (int i = 0; i < 3; ++i) f.controller.ControlTick();
+  EXPECT_EQ(f.sim->WriteCount(), writes);
+  EXPECT_TRUE(message.contains("De1")) << message.toStdString();
+  f.c.De1.TypeText("38");
+  f.c.De1.FinishEditing();
+  f.controller.ControlTick();
+  EXPECT_FALSE(message.contains("De1")) << message.toStdString();
+  // Back on Vega: the mount never went to 3°.
+  EXPECT_LT(std::abs(f.sim->StepsDecAlt()), 10);
+  const auto [decAlt, raAz] = f.OffsetSteps();
+  EXPECT_LT(std::abs(decAlt), 1.0);
+  EXPECT_LT(std::abs(raAz), 1.0);
+}
+
+}  // namespace

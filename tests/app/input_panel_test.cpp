@@ -21,6 +21,13 @@ struct MirrorCase {
 
 class MirrorTest : public ::testing::TestWithParam<MirrorCase> {};
 
+std::string MirrorCaseName(const ::testing::TestParamInfo<MirrorCase>& info) {
+  static const char* const actions[] = {"Up", "Down", "TroughUp", "TroughDown"};
+  const MirrorCase& c = info.param;
+  return std::string(c.bar) + actions[c.action] + "From" +
+         (c.start < 0 ? "Minus" + std::to_string(-c.start) : std::to_string(c.start));
+}
+
 TEST_P(MirrorTest, OperatorActionMovesBarAndRewritesBox) {
   ControllerFixture f;
   const MirrorCase& c = GetParam();
@@ -62,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(Panel, MirrorTest,
                              MirrorCase{"VScroll14", "Text5", 1, MirrorCase::Up, 2, "2"},
                              MirrorCase{"VScroll18", "Text19", 5000, MirrorCase::TroughDown, 4995, "4995"},
                              MirrorCase{"VScroll18", "Text19", 3, MirrorCase::TroughDown, 1, "1"},
-                             MirrorCase{"VScroll18", "Text19", 4998, MirrorCase::TroughUp, 5000, "5000"}));
+                             MirrorCase{"VScroll18", "Text19", 4998, MirrorCase::TroughUp, 5000, "5000"}),
+                         MirrorCaseName);
 
 TEST(InputPanel, EveryPlaceAndCoordinateBarMirrorsIntoItsOwnBox) {
   ControllerFixture f;

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -57,6 +58,35 @@ TEST(PassWindow, CountdownIsPaintedDuringThePassAndClicksWaitForItsEnd) {
   QApplication::processEvents();
   EXPECT_TRUE(timerRan);
   EXPECT_EQ(f.s.steps.nudgeDecAlt, 1);  // the click counts in the next pass
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PassWindow, TypingWithTheKeyboardLastsUntilTabAndAnOutsideChangeIsWhole) {
+  DriveFixture f;
+  app::MainWindow window(f.controller);
+  window.show();
+  f.c.Timer1.SetTimerEnabled(false);
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  auto* edit = qobject_cast<QLineEdit*>(window.widgetFor(QStringLiteral("De1")));
+  ASSERT_NE(edit, nullptr);
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, "3");
+  EXPECT_TRUE(f.c.De1.editing());
+  QTest::keyClicks(edit, "8");
+  QTest::keyClick(edit, Qt::Key_Tab);
+  EXPECT_FALSE(f.c.De1.editing());
+  EXPECT_EQ(f.c.De1.text(), "38");
+
+  window.widgetFor(QStringLiteral("RA1"))->clearFocus();
+  auto* ra = qobject_cast<QLineEdit*>(window.widgetFor(QStringLiteral("RA1")));
+  ra->setText("7");  // as a screen reader or a test tool sets it, without focus
+  EXPECT_EQ(f.c.RA1.text(), "7");
+  EXPECT_FALSE(f.c.RA1.editing());
 }
 
 }  // namespace

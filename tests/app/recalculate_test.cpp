@@ -91,7 +91,7 @@ TEST(Recalculate, PolishSeparatorReadsAndShows) {
   EXPECT_TRUE(c.L1.marked());
 }
 
-TEST(Recalculate, ABoxThatIsNotANumberIsMarkedAndTheLastGoodValuesStay) {
+TEST(Recalculate, ABadDeclinationStopsOnlyAltitudeAndAzimuth) {
   ControllerFixture f;
   QString message;
   f.controller.SetMessageHook([&](const QString& m) { message = m; });
@@ -100,24 +100,30 @@ TEST(Recalculate, ABoxThatIsNotANumberIsMarkedAndTheLastGoodValuesStay) {
   EnterWorkedExample(c);
   f.controller.ControlTick();
   const QString altitude = c.AZ1.text();
-  const double hourAngle = f.controller.state().sky.hourAngle.value();
+  const double targetAltitude = f.controller.state().sky.targetAltitude.value();
 
-  for (const char* bad : {"", "abc", "1 2", "--3", "1,5"}) {
+  for (const char* bad : {"", "abc", "1 2", "--3", "1,5", "90", "-90"}) {
     c.De1.TypeText(bad);
-    f.clock.Advance(3600);  // the sky moves on, the stale values must not
+    const QString sidereal = c.Text3.text();
+    const double hourAngle = f.controller.state().sky.hourAngle.value();
+    f.clock.Advance(3600);  // the sky moves on; only what needs the declination stays
     f.controller.ControlTick();
     EXPECT_TRUE(c.De1.marked()) << bad;
     EXPECT_FALSE(c.RA1.marked());
     EXPECT_TRUE(f.controller.inputsUnreadable());
     EXPECT_TRUE(message.contains("De1")) << message.toStdString();
-    EXPECT_EQ(f.controller.state().sky.hourAngle.value(), hourAngle);
+    EXPECT_TRUE(message.contains(QString::fromUtf8("wstrzymane: wysokość i azymut"))) << message.toStdString();
+    EXPECT_NE(c.Text3.text(), sidereal) << "the sidereal time runs on";
+    EXPECT_NE(f.controller.state().sky.hourAngle.value(), hourAngle) << "the hour angle runs on";
+    EXPECT_EQ(f.controller.state().sky.targetAltitude.value(), targetAltitude);
     EXPECT_EQ(c.AZ1.text(), altitude);
   }
   c.De1.TypeText(" 38 ");  // blanks around a number are fine
   f.controller.ControlTick();
   EXPECT_FALSE(c.De1.marked());
   EXPECT_FALSE(f.controller.inputsUnreadable());
-  EXPECT_NE(f.controller.state().sky.hourAngle.value(), hourAngle);
+  EXPECT_FALSE(message.contains("De1")) << message.toStdString();
+  EXPECT_NE(f.controller.state().sky.targetAltitude.value(), targetAltitude);
 }
 
 TEST(Recalculate, RatioBoxesFollowTheBars) {

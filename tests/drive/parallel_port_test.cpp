@@ -37,7 +37,11 @@ INSTANTIATE_TEST_SUITE_P(AllSelectors, PortTable,
                                          RowCase{1, 1, 632, 633, "LPT2", "/dev/parport1"},
                                          RowCase{2, 1, 632, 633, "LPT2", "/dev/parport1"},
                                          RowCase{-1, 1, 632, 633, "LPT2", "/dev/parport1"},
-                                         RowCase{32767, 1, 632, 633, "LPT2", "/dev/parport1"}));
+                                         RowCase{32767, 1, 632, 633, "LPT2", "/dev/parport1"}),
+                         [](const testing::TestParamInfo<RowCase>& info) {
+                           const int16_t s = info.param.portSelect;
+                           return "Selector" + (s < 0 ? "Minus" + std::to_string(-s) : std::to_string(s));
+                         });
 
 TEST(PortTable, AddressesOutsideTheTableHaveNoRow) {
   // Just below each base, each control register (base + 2), LPT3's base and the extremes.

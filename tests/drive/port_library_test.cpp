@@ -87,7 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(DescribeCase{0, true, "LPT1: zamknięty", "LPT1: /dev/parport0", ""},
                     DescribeCase{1, true, "LPT2: zamknięty", "LPT2: /dev/parport1", ""},
                     DescribeCase{0, false, "LPT1: zamknięty", "LPT1: symulacja", "/dev/parport0: Permission denied"},
-                    DescribeCase{3, false, "LPT2: zamknięty", "LPT2: symulacja", "/dev/parport1: Permission denied"}));
+                    DescribeCase{3, false, "LPT2: zamknięty", "LPT2: symulacja", "/dev/parport1: Permission denied"}),
+    [](const testing::TestParamInfo<DescribeCase>& info) {
+      return "Selector" + std::to_string(info.param.portSelect) + (info.param.deviceOpens ? "Device" : "Simulation");
+    });
 
 TEST_F(LibraryFixture, ChangingThePortWhileOpenReopensOnTheNewOne) {
   library.SelectPort(1);  // closed: only remembered

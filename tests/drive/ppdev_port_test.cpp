@@ -45,7 +45,10 @@ TEST_P(PpdevLifecycle, ClaimsReadsStatusWritesDataAndReleases) {
   EXPECT_FALSE(port.IsOpen());
 }
 
-INSTANTIATE_TEST_SUITE_P(BothPorts, PpdevLifecycle, testing::Values(int16_t{0}, int16_t{1}));
+INSTANTIATE_TEST_SUITE_P(BothPorts, PpdevLifecycle, testing::Values(int16_t{0}, int16_t{1}),
+                         [](const testing::TestParamInfo<int16_t>& info) {
+                           return "LPT" + std::to_string(info.param + 1);
+                         });
 
 struct Refusal {
   uint16_t address;

@@ -48,7 +48,13 @@ TEST_P(StatusByte, OnlyBitThreeDecidesAndNoByteMeansOff) {
 INSTANTIATE_TEST_SUITE_P(Bytes, StatusByte,
                          testing::Values(StatusCase{0x08, 1, true}, StatusCase{0xFF, 1, true},
                                          StatusCase{0x00, 0, true}, StatusCase{0xF7, 0, true},
-                                         StatusCase{std::nullopt, 1, false}));
+                                         StatusCase{std::nullopt, 1, false}),
+                         [](const testing::TestParamInfo<StatusCase>& info) {
+                           if (!info.param.status) return std::string("NoByte");
+                           static const char* const digits = "0123456789ABCDEF";
+                           const uint8_t b = *info.param.status;
+                           return std::string("Status") + digits[b >> 4] + digits[b & 15];
+                         });
 
 // Addresses that cannot be a status register are not read at all, and count as drive off.
 TEST(ReadStatusPort, UnusableAddressIsNotReadAndMeansOff) {

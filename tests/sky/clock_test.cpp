@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
 
 namespace sky {
 namespace {
@@ -58,6 +62,59 @@ TEST(AcceleratedClock, RunsFasterThanItsTimeSourceInWholeSeconds) {
   EXPECT_EQ(clock.Now(), (ClockReading{2004, 7, 3, 22, 0, 1}));
   now = steady_clock::time_point{} + seconds(12);  // two hours: past midnight
   EXPECT_EQ(clock.Now(), (ClockReading{2004, 7, 4, 0, 0, 0}));
+}
+
+// Runs with TZ set to a zone, and puts the old TZ back.
+class ZoneScope {
+ public:
+  explicit ZoneScope(const char* zone) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~ZoneScope() {
+    if (old_) {
+      setenv("TZ", old_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  ZoneScope(const ZoneScope&) = delete;
+  ZoneScope& operator=(const ZoneScope&) = delete;
+
+ private:
+  std::optional<std::string> old_;
+};
+
+TEST(SystemClock, SaysWhetherSummerTimeIsInForceWhereTheZoneKeepsIt) {
+  SystemClock clock;
+  {
+    const ZoneScope zone("Europe/Warsaw");
+    const std::optional<bool> inForce = clock.SummerTimeInForce();
+    ASSERT_TRUE(inForce.has_value());
+    // Polish summer time runs from the end of March to the end of October.
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    const int month = utc.tm_mon + 1;
+    if (month >= 4 && month <= 9) {
+      EXPECT_TRUE(*inForce);
+    } else if (month >= 11 || month <= 2) {
+      EXPECT_FALSE(*inForce);
+    }
+  }
+  {
+    const ZoneScope zone("UTC");
+    EXPECT_FALSE(clock.SummerTimeInForce().has_value()) << "a zone without summer time says nothing";
+  }
+}
+
+TEST(FixedClock, SaysNothingAboutSummerTimeUntilTold) {
+  FixedClock clock(ClockReading{2004, 7, 3, 22, 0, 0});
+  EXPECT_FALSE(clock.SummerTimeInForce().has_value());
+  clock.SetSummerTimeInForce(true);
+  EXPECT_EQ(clock.SummerTimeInForce(), std::optional<bool>(true));
 }
 
 TEST(SystemClock, GivesAReadingWithinRange) {

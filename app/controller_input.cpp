@@ -1,0 +1,107 @@
+// The operator's input as the computations take it: the twelve place and
+// object boxes checked against their scroll bars' ranges, the bars following
+// a finished edit, and the summer-time box checked against the system's zone.
+
+#include "app/controller.h"
+
+#include "sky/clock.h"
+#include "sky/numeric.h"
+
+#include <cmath>
+
+namespace app {
+
+namespace {
+
+// A whole number as the window shows a range: a true minus sign.
+QString RangeEnd(int value) {
+  return value < 0 ? QStringLiteral("\u2212") + QString::number(-value) : QString::number(value);
+}
+
+QString AllowedRange(const ScrollBar& bar) {
+  return QStringLiteral("dozwolone %1..%2").arg(RangeEnd(bar.minimum()), RangeEnd(bar.maximum()));
+}
+
+}  // namespace
+
+std::array<Controller::SkyBox, 12> Controller::SkyBoxes() {
+  Controls& c = controls_;
+  return {{
+      {&c.L1, &c.VScroll1, "długość, stopnie"},
+      {&c.L2, &c.VScroll2, "długość, minuty"},
+      {&c.L3, &c.VScroll3, "długość, sekundy"},
+      {&c.W1, &c.VScroll4, "szerokość, stopnie"},
+      {&c.W2, &c.VScroll5, "szerokość, minuty"},
+      {&c.W3, &c.VScroll6, "szerokość, sekundy"},
+      {&c.RA1, &c.VScroll7, "rektascensja, godziny"},
+      {&c.RA2, &c.VScroll8, "rektascensja, minuty"},
+      {&c.RA3, &c.VScroll9, "rektascensja, sekundy"},
+      {&c.De1, &c.VScroll10, "deklinacja, stopnie"},
+      {&c.De2, &c.VScroll11, "deklinacja, minuty"},
+      {&c.De3, &c.VScroll12, "deklinacja, sekundy"},
+  }};
+}
+
+Controller::SkyBoxesRead Controller::ReadSkyBoxes() {
+  SkyBoxesRead read;
+  double values[12] = {};
+  bool good[12] = {};
+  const std::array<SkyBox, 12> boxes = SkyBoxes();
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const SkyBox& b = boxes[i];
+    // A box that holds a number holds ASCII digits, signs and separators, so
+    // its UTF-8 bytes read as they show.
+    const std::optional<double> number = sky::ReadNumber(b.box->text().toStdString(), decimalSeparator_);
+    auto name = [&b] {
+      return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(b.label), QString::fromStdString(b.box->name()));
+    };
+    if (!number) {
+      b.box->SetMarked(true, QStringLiteral("Nie jest liczbą"));
+      read.problems << QStringLiteral("nie jest liczbą: %1").arg(name());
+    } else if (*number < b.bar->minimum() || *number > b.bar->maximum()) {
+      b.box->SetMarked(true, QStringLiteral("Poza zakresem: %1").arg(AllowedRange(*b.bar)));
+      read.problems
+          << QStringLiteral("poza zakresem: %1 = %2, %3").arg(name(), b.box->text().trimmed(), AllowedRange(*b.bar));
+    } else {
+      b.box->SetMarked(false);
+      values[i] = *number;
+      good[i] = true;
+    }
+  }
+  sky::Triple* const triples[4] = {&read.longitude, &read.latitude, &read.rightAscension, &read.declination};
+  bool* const triplesGood[4] = {&read.longitudeGood, &read.latitudeGood, &read.rightAscensionGood,
+                                &read.declinationGood};
+  for (int t = 0; t < 4; ++t) {
+    *triples[t] = {values[3 * t], values[3 * t + 1], values[3 * t + 2]};
+    *triplesGood[t] = good[3 * t] && good[3 * t + 1] && good[3 * t + 2];
+  }
+  return read;
+}
+
+void Controller::WireEditing() {
+  // The program reads what is typed into the twelve boxes only; every other
+  // box is a caption or shows what the program computed.
+  for (Control* control : controls_.all()) {
+    if (auto* box = dynamic_cast<TextBox*>(control)) box->SetLocked(true);
+  }
+  for (const SkyBox& b : SkyBoxes()) {
+    b.box->SetLocked(false);
+    b.box->SetEditingFinishedHandler([this, box = b.box, bar = b.bar] { BoxEditingFinished(*box, *bar); });
+  }
+}
+
+void Controller::BoxEditingFinished(const TextBox& box, ScrollBar& bar) {
+  const std::optional<double> number = sky::ReadNumber(box.text().toStdString(), decimalSeparator_);
+  if (!number || *number != std::floor(*number) || *number < bar.minimum() || *number > bar.maximum()) return;
+  bar.SetValueQuietly(static_cast<int>(*number));
+}
+
+QString Controller::SummerTimeProblem() {
+  const std::optional<bool> inForce = clock_.SummerTimeInForce();
+  if (!inForce) return {};
+  const bool ticked = controls_.Check1.value() >= 1;  // grayed counts as ticked
+  if (ticked == *inForce) return {};
+  return QStringLiteral("Czas Letni nie zgadza się z zegarem systemu");
+}
+
+}  // namespace app
