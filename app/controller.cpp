@@ -101,8 +101,8 @@ void Controller::UpdateMessage() {
   // looking at.
   QStringList parts;
   for (const QString* part : {&editProblem_, &catalogueEditProblem_, &inputProblem_, &summerTimeProblem_,
-                              &stepProblem_, &catalogueSaveProblem_, &settingsSaveProblem_, &fileProblem_,
-                              &portProblem_}) {
+                              &stepProblem_, &remoteProblem_, &serverProblem_, &catalogueSaveProblem_,
+                              &settingsSaveProblem_, &fileProblem_, &portProblem_}) {
     if (!part->isEmpty()) parts << *part;
   }
   const QString text = parts.join(QStringLiteral("; "));

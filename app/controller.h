@@ -6,6 +6,7 @@
 
 #include "app/controller_state.h"
 #include "app/controls.h"
+#include "remote/telescope_link.h"
 #include "sky/conversions.h"
 
 #include <QLocale>
@@ -164,6 +165,30 @@ class Controller {
   QString SummerTimeProblem();
   bool horizontalReady_ = false;  // the last recomputation left fresh inputs for UpdateHorizontal
   QString summerTimeProblem_;
+
+  // Planetarium servers (controller_servers.cpp): what the LX200 and
+  // Stellarium clients see of the telescope and what their requests do.
+ public:
+  // Where the pointing model says the mount stands, as right ascension and
+  // declination with the sidereal time of the last tick, and the place and
+  // clock the protocols report.
+  remote::TelescopeSnapshot RemoteSnapshot();
+  // Carries out one request of a client (go to, sync, stop, place, clock).
+  void ApplyRemoteRequest(const remote::Request& request);
+  // The servers' own message (a port that cannot be taken); empty clears it.
+  void ReportServerProblem(const QString& problem);
+
+ private:
+  // Puts a target into RA1..De3 and their scroll bars as a catalogue object
+  // is entered, and hides the below-horizon notice.
+  void GoToObject(const remote::Target& target);
+  void SyncToObject(const remote::Target& target);
+  void StopWhereTheMountStands();
+  void SetPlaceLatitude(int32_t arcSeconds);
+  void SetPlaceLongitude(int32_t arcSeconds);
+  void ShowRemoteProblem(const QString& problem);
+  QString remoteProblem_;
+  QString serverProblem_;
   // ---- Settings and catalogue files: controller_files.cpp, controller_catalogue.cpp ----
   // tel.dat and dane.dat live in one data folder: the user's data folder of
   // the program, unless a folder is set before StartUp (tests). Both are

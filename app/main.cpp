@@ -4,6 +4,7 @@
 
 #include "app/controller.h"
 #include "app/main_window.h"
+#include "app/remote_servers.h"
 #include "drive/port_library.h"
 #include "sky/clock.h"
 
@@ -12,7 +13,9 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
+#include <string_view>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -38,9 +41,31 @@ void CatchTerminationSignals() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // Help needs no display: answered before the window system is reached.
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument(argv[i]);
+    if (argument != "-h" && argument != "--help") continue;
+    QCoreApplication core(argc, argv);
+    QString error, helpText;
+    app::ParseRemoteOptions({QCoreApplication::arguments().first(), QStringLiteral("--help")}, &error, &helpText);
+    std::fputs(helpText.toLocal8Bit().constData(), stdout);
+    return 0;
+  }
   CatchTerminationSignals();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("orbitrak"));
+
+  QString optionError, helpText;
+  const std::optional<app::RemoteOptions> options =
+      app::ParseRemoteOptions(QApplication::arguments(), &optionError, &helpText);
+  if (!options) {
+    if (!helpText.isEmpty()) {
+      std::fputs(helpText.toLocal8Bit().constData(), stdout);
+      return 0;
+    }
+    std::fprintf(stderr, "orbitrak: %s\n", optionError.toLocal8Bit().constData());
+    return 2;
+  }
 
   drive::PortLibrary port;
   sky::SystemClock clock;
@@ -64,6 +89,9 @@ int main(int argc, char* argv[]) {
   QObject::connect(&application, &QCoreApplication::aboutToQuit, &window, [&] { controller.ShutDown(); });
 
   controller.StartUp();
+  app::RemoteServers servers(controller, *options);
+  servers.ShowIn(window.statusBar());
+  servers.Start();
   window.show();
   const int status = QApplication::exec();
   controller.ShutDown();

@@ -15,15 +15,19 @@
 #include <memory>
 #include <utility>
 
-struct DriveFixture {
-  explicit DriveFixture(sky::ClockReading start = {2026, 12, 22, 22, 0, 0})
+// ClockType is sky::FixedClock unless a test wants another (the accelerated
+// clock takes its speed after the start reading).
+template <typename ClockType = sky::FixedClock>
+struct BasicDriveFixture {
+  template <typename... ClockArguments>
+  explicit BasicDriveFixture(sky::ClockReading start = {2026, 12, 22, 22, 0, 0}, ClockArguments... clockArguments)
       : port([this](const drive::PortTableRow& row) {
           auto p = std::make_unique<drive::SimulatedPort>(row);
           p->Open();
           sim = p.get();
           return p;
         }),
-        clock(start),
+        clock(start, clockArguments...),
         controller(port, clock, QLocale::c()),
         c(controller.controls()),
         s(controller.state()) {
@@ -94,8 +98,10 @@ struct DriveFixture {
   QTemporaryDir dataFolder;
   drive::SimulatedPort* sim = nullptr;
   drive::PortLibrary port;
-  sky::FixedClock clock;
+  ClockType clock;
   app::Controller controller;
   app::Controls& c;
   app::ControllerState& s;
 };
+
+using DriveFixture = BasicDriveFixture<>;

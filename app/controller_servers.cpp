@@ -1,0 +1,155 @@
+// The planetarium servers' side of the controller: the telescope as the
+// clients see it, and what their requests do through the window's own
+// procedures. A go-to only fills the object boxes; the drive switch and the
+// next tick decide whether the mount moves.
+
+#include "app/controller.h"
+
+#include "sky/clock.h"
+#include "sky/equatorial.h"
+#include "sky/horizontal.h"
+
+#include <cstdlib>
+
+namespace app {
+
+namespace {
+
+// Sets a box and then its scroll bar, as a catalogue object is entered: the
+// bar's handler rewrites the box when the value changes.
+void SetBoxAndBar(TextBox& box, ScrollBar& bar, const std::string& text) {
+  box.SetText(QString::fromStdString(text));
+  bar.SetValue(std::stoi(text));
+}
+
+QString SignedSeconds(int64_t seconds) {
+  const int64_t magnitude = std::llabs(seconds);
+  const QString sign = seconds < 0 ? QStringLiteral("-") : QStringLiteral("+");
+  if (magnitude < 3600) return sign + QStringLiteral("%1 s").arg(magnitude);
+  return sign + QStringLiteral("%1 h %2 min %3 s")
+                    .arg(magnitude / 3600)
+                    .arg((magnitude / 60) % 60)
+                    .arg(magnitude % 60);
+}
+
+}  // namespace
+
+remote::TelescopeSnapshot Controller::RemoteSnapshot() {
+  const sky::SkyPosition& p = state_.sky;
+  const drive::PointingModel& m = state_.model;
+  remote::TelescopeSnapshot s;
+  s.latitude = p.latitude.value();
+  s.longitudeSeconds = p.longitudeSeconds.value();
+  s.localSiderealTime = p.localSiderealTime.value();
+  s.altAzimuthMount = state_.mountType == 0;
+  s.clock = clock_.Now();
+  s.zoneShiftSeconds = p.summerTime.value() >= 1 ? 7200 : 3600;
+
+  double hourAngle = 0.0, declination = 0.0;
+  if (s.altAzimuthMount) {
+    s.altitude = m.modelAltitude.value();
+    s.azimuth = m.modelAzimuth.value();
+    const sky::HourAngleDeclination e = sky::EquatorialOf(s.latitude, s.altitude, s.azimuth);
+    hourAngle = e.hourAngle;
+    declination = e.declination;
+  } else {
+    hourAngle = m.modelHourAngle;
+    declination = m.modelDeclination.value();
+    s.altitude = sky::AltitudeOf(s.latitude, declination, hourAngle);
+    s.azimuth = sky::AzimuthOf(declination, s.latitude, s.altitude, hourAngle);
+  }
+  s.rightAscension = sky::RightAscensionOf(s.localSiderealTime, hourAngle);
+  s.declination = declination;
+  return s;
+}
+
+void Controller::ApplyRemoteRequest(const remote::Request& request) {
+  if (const auto* r = std::get_if<remote::GoToRequest>(&request)) {
+    GoToObject(r->target);
+    ShowRemoteProblem({});
+  } else if (const auto* r = std::get_if<remote::BelowHorizonRequest>(&request)) {
+    const remote::ObjectTexts t = remote::ObjectTextsOf(r->target);
+    ShowRemoteProblem(QStringLiteral("Klient: obiekt %1h %2m %3s, %4° %5′ %6″ jest pod horyzontem, nie wprowadzono")
+                          .arg(QString::fromStdString(t.hours), QString::fromStdString(t.minutes),
+                               QString::fromStdString(t.seconds), QString::fromStdString(t.degrees),
+                               QString::fromStdString(t.arcMinutes), QString::fromStdString(t.arcSeconds)));
+  } else if (const auto* r = std::get_if<remote::SyncRequest>(&request)) {
+    SyncToObject(r->target);
+  } else if (std::holds_alternative<remote::StopRequest>(request)) {
+    StopWhereTheMountStands();
+  } else if (const auto* r = std::get_if<remote::LatitudeRequest>(&request)) {
+    SetPlaceLatitude(r->arcSeconds);
+  } else if (const auto* r = std::get_if<remote::LongitudeRequest>(&request)) {
+    SetPlaceLongitude(r->arcSeconds);
+  } else if (const auto* r = std::get_if<remote::ClockDifferenceRequest>(&request)) {
+    ShowRemoteProblem(QStringLiteral("Zegar klienta różni się od zegara komputera o %1").arg(SignedSeconds(r->seconds)));
+  }
+}
+
+void Controller::ReportServerProblem(const QString& problem) {
+  serverProblem_ = problem;
+  UpdateMessage();
+}
+
+void Controller::ShowRemoteProblem(const QString& problem) {
+  remoteProblem_ = problem;
+  UpdateMessage();
+}
+
+void Controller::GoToObject(const remote::Target& target) {
+  Controls& c = controls_;
+  const remote::ObjectTexts t = remote::ObjectTextsOf(target);
+  SetBoxAndBar(c.RA1, c.VScroll7, t.hours);
+  SetBoxAndBar(c.RA2, c.VScroll8, t.minutes);
+  SetBoxAndBar(c.RA3, c.VScroll9, t.seconds);
+  SetBoxAndBar(c.De1, c.VScroll10, t.degrees);
+  SetBoxAndBar(c.De2, c.VScroll11, t.arcMinutes);
+  SetBoxAndBar(c.De3, c.VScroll12, t.arcSeconds);
+  c.Text21.SetVisible(false);
+}
+
+// The mount is taken to stand on the object at once; the next tracking tick
+// then emits only the sky's motion. Nothing is synced from stale boxes.
+void Controller::SyncToObject(const remote::Target& target) {
+  GoToObject(target);
+  Recalculate();
+  UpdateHorizontal();
+  if (inputsUnreadable_) {
+    ShowRemoteProblem(QStringLiteral("Klient: synchronizacja niemożliwa, popraw zaznaczone pola"));
+    return;
+  }
+  SyncModelToTarget();
+  ShowRemoteProblem({});
+}
+
+// The target becomes the place the model holds (to the whole second and
+// arc-second of the boxes); the model is synced there, so no step is owed
+// and the mount tracks on from where it stands.
+void Controller::StopWhereTheMountStands() {
+  const remote::TelescopeSnapshot now = RemoteSnapshot();
+  SyncToObject(remote::RoundTarget(now.rightAscension, now.declination));
+}
+
+// Each component carries the sign, as the map writes a place.
+void Controller::SetPlaceLatitude(int32_t arcSeconds) {
+  Controls& c = controls_;
+  const int32_t magnitude = std::abs(arcSeconds);
+  const int sign = arcSeconds < 0 ? -1 : 1;
+  const int parts[3] = {sign * (magnitude / 3600), sign * ((magnitude / 60) % 60), sign * (magnitude % 60)};
+  SetBoxAndBar(c.W1, c.VScroll4, std::to_string(parts[0]));
+  SetBoxAndBar(c.W2, c.VScroll5, std::to_string(parts[1]));
+  SetBoxAndBar(c.W3, c.VScroll6, std::to_string(parts[2]));
+  Recalculate();  // the next query already tells the new place
+  UpdateHorizontal();
+}
+
+void Controller::SetPlaceLongitude(int32_t arcSeconds) {
+  Controls& c = controls_;
+  SetBoxAndBar(c.L1, c.VScroll1, std::to_string(arcSeconds / 3600));
+  SetBoxAndBar(c.L2, c.VScroll2, std::to_string((arcSeconds / 60) % 60));
+  SetBoxAndBar(c.L3, c.VScroll3, std::to_string(arcSeconds % 60));
+  Recalculate();
+  UpdateHorizontal();
+}
+
+}  // namespace app

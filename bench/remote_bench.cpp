@@ -1,0 +1,204 @@
+// The planetarium servers while the window ticks every 50 ms (holding ticks
+// on the simulated port): the round trip of ":GR#" seen by a client on
+// another thread, and the window thread's CPU time per tick period with
+// clients connected against none.
+
+#include "app/controller.h"
+#include "app/remote_server.h"
+#include "drive/port_library.h"
+#include "drive/simulated_port.h"
+#include "sky/clock.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+QCoreApplication& Application() {
+  static int argc = 1;
+  static char name[] = "orbitrak-bench";
+  static char* argv[] = {name, nullptr};
+  if (QCoreApplication::instance() == nullptr) new QCoreApplication(argc, argv);
+  return *QCoreApplication::instance();
+}
+
+// A controller on the simulated port with a place and an object, holding.
+struct Window {
+  drive::PortLibrary port{[](const drive::PortTableRow& row) {
+    auto sim = std::make_unique<drive::SimulatedPort>(row);
+    sim->Open();
+    return sim;
+  }};
+  sky::SystemClock clock;
+  app::Controller controller{port, clock, QLocale::c()};
+  app::RemoteServer lx200{app::Protocol::Lx200, controller};
+  app::RemoteServer stellarium{app::Protocol::Stellarium, controller};
+  QTimer timer;
+  int ticks = 0;
+
+  Window() {
+    Application();
+    controller.StartUp();
+    app::Controls& c = controller.controls();
+    c.VScroll1.SetValue(21), c.VScroll4.SetValue(52), c.VScroll5.SetValue(14);
+    c.VScroll7.SetValue(18), c.VScroll8.SetValue(36), c.VScroll10.SetValue(38);
+    lx200.Listen(QHostAddress::LocalHost, 0, nullptr);
+    stellarium.Listen(QHostAddress::LocalHost, 0, nullptr);
+    timer.setInterval(50);
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      controller.ControlTick();
+      ++ticks;
+    });
+    timer.start();
+  }
+  ~Window() { controller.ShutDown(); }
+
+  // Runs the window's event loop, asleep between events, until `done` (looked
+  // at every 10 ms) or `limit`.
+  void Run(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+      if (done()) loop.quit();
+    });
+    check.start(10);
+    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+};
+
+int Connect(quint16 port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  timeval timeout{2, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Reads until `hashes` '#' have come; false on a time-out or a closed peer.
+bool ReadReplies(int fd, int hashes) {
+  char buffer[256];
+  while (hashes > 0) {
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) return false;
+    hashes -= static_cast<int>(std::count(buffer, buffer + n, '#'));
+  }
+  return true;
+}
+
+double Percentile(std::vector<double> samples, double p) {
+  if (samples.empty()) return 0.0;
+  std::sort(samples.begin(), samples.end());
+  const std::size_t at = std::min(samples.size() - 1, static_cast<std::size_t>(p * (samples.size() - 1) + 0.5));
+  return samples[at];
+}
+
+void BM_Lx200RoundTripWhileTicking(benchmark::State& state) {
+  Window window;
+  std::vector<double> samples;
+  for (auto _ : state) {
+    std::atomic<bool> finished{false};
+    std::vector<double> batch;
+    std::thread client([&] {
+      const int fd = Connect(window.lx200.port());
+      for (int i = 0; fd >= 0 && i < 400; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        if (::send(fd, ":GR#", 4, MSG_NOSIGNAL) != 4 || !ReadReplies(fd, 1)) break;
+        batch.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        std::this_thread::sleep_for(std::chrono::microseconds(2500));  // spread over several ticks
+      }
+      if (fd >= 0) ::close(fd);
+      finished = true;
+    });
+    window.Run([&] { return finished.load(); }, std::chrono::seconds(30));
+    client.join();
+    samples.insert(samples.end(), batch.begin(), batch.end());
+  }
+  state.counters["median_us"] = Percentile(samples, 0.5);
+  state.counters["p99_us"] = Percentile(samples, 0.99);
+  state.counters["samples"] = static_cast<double>(samples.size());
+  state.counters["ticks"] = window.ticks;
+}
+BENCHMARK(BM_Lx200RoundTripWhileTicking)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+double ThreadCpuMicroseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
+}
+
+// The window thread's CPU time per 50 ms tick period over three seconds, with
+// range(0) LX200 clients each asking ":GR#:GD#" twice a second (as INDI and
+// Stellarium's LX200 mode poll) and range(1) Stellarium clients taking the
+// position twice a second. Compare with 0/0: the difference is the servers'.
+void BM_WindowCpuPerTick(benchmark::State& state) {
+  Window window;
+  const int lx200Clients = static_cast<int>(state.range(0));
+  const int stellariumClients = static_cast<int>(state.range(1));
+  for (auto _ : state) {
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < lx200Clients; ++i) {
+      clients.emplace_back([&] {
+        const int fd = Connect(window.lx200.port());
+        while (fd >= 0 && !stop) {
+          if (::send(fd, ":GR#:GD#", 8, MSG_NOSIGNAL) != 8 || !ReadReplies(fd, 2)) break;
+          std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        if (fd >= 0) ::close(fd);
+      });
+    }
+    for (int i = 0; i < stellariumClients; ++i) {
+      clients.emplace_back([&] {
+        const int fd = Connect(window.stellarium.port());
+        char buffer[256];
+        while (fd >= 0 && !stop) {
+          if (::recv(fd, buffer, sizeof buffer, 0) == 0) break;
+        }
+        if (fd >= 0) ::close(fd);
+      });
+    }
+    window.Run([&] { return window.lx200.clientCount() + window.stellarium.clientCount() ==
+                            lx200Clients + stellariumClients; },
+               std::chrono::seconds(5));
+    const int ticksBefore = window.ticks;
+    const double cpuBefore = ThreadCpuMicroseconds();
+    window.Run([] { return false; }, std::chrono::seconds(3));
+    const double cpu = ThreadCpuMicroseconds() - cpuBefore;
+    const int ticks = window.ticks - ticksBefore;
+    stop = true;
+    window.Run([] { return false; }, std::chrono::milliseconds(600));  // let the clients see the stop
+    for (auto& t : clients) t.join();
+    state.counters["cpu_us_per_tick"] = ticks > 0 ? cpu / ticks : 0.0;
+    state.counters["ticks"] = ticks;
+  }
+}
+BENCHMARK(BM_WindowCpuPerTick)->Args({0, 0})->Args({8, 0})->Args({0, 8})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

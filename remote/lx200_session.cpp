@@ -1,0 +1,188 @@
+#include "remote/lx200_session.h"
+
+#include <cstdlib>
+
+#include "remote/lx200_format.h"
+
+namespace remote {
+
+namespace {
+
+constexpr char kAck = '\x06';
+constexpr int64_t kSecondsPerDay = 86400;
+// A client clock this far from the PC clock or nearer is taken as agreeing.
+constexpr int64_t kClockToleranceSeconds = 60;
+
+constexpr std::string_view kBelowHorizonReply = "1Obiekt jest teraz pod horyzontem, wybierz inny#";
+constexpr std::string_view kNoTargetReply = "1Nie podano celu#";
+constexpr std::string_view kSyncedReply = "Zsynchronizowano#";
+constexpr std::string_view kNoSyncTargetReply = "Nie podano celu#";
+// The hand box's answer to a good date: a line and a line of blanks.
+constexpr std::string_view kDateAcceptedReply = "1Updating Planetary Data#                                #";
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// d modulo one day, into -43200 < d <= 43200.
+int64_t NearestWithinDay(int64_t d) {
+  d %= kSecondsPerDay;
+  if (d > kSecondsPerDay / 2) d -= kSecondsPerDay;
+  if (d <= -kSecondsPerDay / 2) d += kSecondsPerDay;
+  return d;
+}
+
+}  // namespace
+
+Lx200Session::Lx200Session(std::string productName, std::string version)
+    : productName_(std::move(productName)), version_(std::move(version)) {}
+
+SessionOutput Lx200Session::Feed(std::string_view bytes, const TelescopeSnapshot& now) {
+  SessionOutput out;
+  for (const char byte : bytes) {
+    if (out.close) break;
+    if (byte == kAck && line_.empty()) {
+      out.reply += now.altAzimuthMount ? 'A' : 'P';
+      continue;
+    }
+    if (byte == '#') {
+      const std::size_t colon = line_.find(':');
+      if (colon != std::string::npos) Handle(std::string_view(line_).substr(colon + 1), now, out);
+      line_.clear();
+      continue;
+    }
+    line_ += byte;
+    if (line_.size() > kMaxLineBytes) {
+      out.close = true;
+      line_.clear();
+    }
+  }
+  return out;
+}
+
+void Lx200Session::Handle(std::string_view command, const TelescopeSnapshot& now, SessionOutput& out) {
+  using namespace lx200;
+  if (command == "GR") {
+    out.reply += ShowRightAscension(now.rightAscension, highPrecision_);
+  } else if (command == "GD") {
+    out.reply += ShowDeclination(now.declination, highPrecision_);
+  } else if (command == "GA") {
+    out.reply += ShowDeclination(now.altitude, highPrecision_);
+  } else if (command == "GZ") {
+    out.reply += ShowAzimuth(now.azimuth, highPrecision_);
+  } else if (command == "U") {
+    highPrecision_ = !highPrecision_;
+  } else if (command == "MS") {
+    if (!targetRightAscension_ || !targetDeclination_) {
+      out.reply += kNoTargetReply;
+      return;
+    }
+    const Target target{*targetRightAscension_, *targetDeclination_};
+    if (AboveHorizon(now, target)) {
+      out.reply += '0';
+      out.requests.push_back(GoToRequest{target});
+    } else {
+      out.reply += kBelowHorizonReply;
+      out.requests.push_back(BelowHorizonRequest{target});
+    }
+  } else if (command == "CM") {
+    if (!targetRightAscension_ || !targetDeclination_) {
+      out.reply += kNoSyncTargetReply;
+      return;
+    }
+    out.reply += kSyncedReply;
+    out.requests.push_back(SyncRequest{Target{*targetRightAscension_, *targetDeclination_}});
+  } else if (command == "Q") {
+    out.requests.push_back(StopRequest{});
+  } else if (command == "Gt") {
+    out.reply += ShowLatitude(now.latitude);
+  } else if (command == "Gg") {
+    out.reply += ShowWestLongitude(now.longitudeSeconds);
+  } else if (command == "GG") {
+    out.reply += ShowUtcOffset(-now.zoneShiftSeconds);
+  } else if (command == "GL") {
+    out.reply += ShowTimeOfDay(now.clock.hour, now.clock.minute, now.clock.second);
+  } else if (command == "GC") {
+    out.reply += ShowDate(now.clock.year, now.clock.month, now.clock.day);
+  } else if (command == "GVP") {
+    out.reply += productName_ + '#';
+  } else if (command == "GVN") {
+    out.reply += version_ + '#';
+  } else if (StartsWith(command, "S")) {
+    HandleSet(command, now, out);
+  }
+}
+
+void Lx200Session::HandleSet(std::string_view command, const TelescopeSnapshot& now, SessionOutput& out) {
+  using namespace lx200;
+  if (command.size() < 2) return;  // ":S#" is no command
+  const std::string_view name = command.substr(0, 2);
+  const std::string_view argument = command.substr(2);
+  if (name == "Sr") {
+    const auto ra = ParseRightAscension(argument);
+    if (ra) targetRightAscension_ = *ra;
+    out.reply += ra ? '1' : '0';
+  } else if (name == "Sd") {
+    const auto dec = ParseDeclination(argument);
+    if (dec) targetDeclination_ = *dec;
+    out.reply += dec ? '1' : '0';
+  } else if (name == "St") {
+    const auto latitude = ParseDeclination(argument);
+    if (latitude) out.requests.push_back(LatitudeRequest{*latitude});
+    out.reply += latitude ? '1' : '0';
+  } else if (name == "Sg") {
+    const auto longitude = ParseWestLongitude(argument);
+    if (longitude) out.requests.push_back(LongitudeRequest{*longitude});
+    out.reply += longitude ? '1' : '0';
+  } else if (name == "SG") {
+    const auto offset = ParseUtcOffset(argument);
+    if (offset) clientUtcOffset_ = *offset;
+    out.reply += offset ? '1' : '0';
+  } else if (name == "SL") {
+    const auto time = ParseTimeOfDay(argument);
+    out.reply += time ? '1' : '0';
+    if (time) {
+      clientTimeOfDay_ = *time;
+      pcUniversalAtClientTime_ = now.UniversalSecondsFromDayZero();
+      CompareTime(now, out);
+    }
+  } else if (name == "SC") {
+    const auto date = ParseDate(argument);
+    if (!date) {
+      out.reply += '0';
+      return;
+    }
+    out.reply += kDateAcceptedReply;
+    clientDateSerial_ = sky::DateSerial(date->year, date->month, date->day);
+    CompareDate(now, out);
+  }
+}
+
+// The client's time of day against the PC clock; without a date from the
+// client, the nearest day is taken.
+void Lx200Session::CompareTime(const TelescopeSnapshot& now, SessionOutput& out) {
+  const int64_t offset = clientUtcOffset_.value_or(-now.zoneShiftSeconds);
+  const int64_t pc = pcUniversalAtClientTime_;
+  int64_t difference = 0;
+  if (clientDateSerial_) {
+    difference = *clientDateSerial_ * kSecondsPerDay + *clientTimeOfDay_ + offset - pc;
+  } else {
+    difference = NearestWithinDay(*clientTimeOfDay_ + offset - pc);
+  }
+  if (std::llabs(difference) > kClockToleranceSeconds) out.requests.push_back(ClockDifferenceRequest{difference});
+}
+
+// The client's date, with its time of day when it sent one, against the PC
+// clock; without a time, the PC's time of day in the client's zone.
+void Lx200Session::CompareDate(const TelescopeSnapshot& now, SessionOutput& out) {
+  const int64_t offset = clientUtcOffset_.value_or(-now.zoneShiftSeconds);
+  if (clientTimeOfDay_) {
+    CompareTime(now, out);
+    return;
+  }
+  const int64_t pc = now.UniversalSecondsFromDayZero();
+  int64_t clientLocalTimeOfDay = (pc - offset) % kSecondsPerDay;
+  if (clientLocalTimeOfDay < 0) clientLocalTimeOfDay += kSecondsPerDay;
+  const int64_t difference = *clientDateSerial_ * kSecondsPerDay + clientLocalTimeOfDay + offset - pc;
+  if (std::llabs(difference) > kClockToleranceSeconds) out.requests.push_back(ClockDifferenceRequest{difference});
+}
+
+}  // namespace remote

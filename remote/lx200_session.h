@@ -1,0 +1,52 @@
+#pragma once
+// One LX200 client connection: the bytes it sent go in, the reply bytes and
+// the requests come out. Commands are ':' <letters and argument> '#'; the
+// single byte ACK (0x06) asks for the mount type. Bytes before a ':' and a
+// lone '#' are ignored; a command this telescope does not have is read to
+// its '#' and answered with nothing.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "remote/telescope_link.h"
+
+namespace remote {
+
+class Lx200Session {
+ public:
+  // A line (all bytes since the last '#') longer than this closes the connection.
+  static constexpr std::size_t kMaxLineBytes = 256;
+
+  // Answered to :GVP# and :GVN#.
+  Lx200Session(std::string productName, std::string version);
+
+  // Handles every complete command in `bytes` (after what earlier calls left
+  // over) against the telescope as `now` shows it.
+  SessionOutput Feed(std::string_view bytes, const TelescopeSnapshot& now);
+
+  bool highPrecision() const { return highPrecision_; }
+
+ private:
+  void Handle(std::string_view command, const TelescopeSnapshot& now, SessionOutput& out);
+  void HandleSet(std::string_view command, const TelescopeSnapshot& now, SessionOutput& out);
+  void CompareTime(const TelescopeSnapshot& now, SessionOutput& out);
+  void CompareDate(const TelescopeSnapshot& now, SessionOutput& out);
+
+  std::string productName_;
+  std::string version_;
+  std::string line_;
+  bool highPrecision_ = true;
+  std::optional<int32_t> targetRightAscension_;  // whole seconds
+  std::optional<int32_t> targetDeclination_;     // whole arc-seconds
+  // The client's clock as it last told it: hours added to its local time to
+  // give universal time (seconds), its date, and its time of day with the
+  // PC's universal time when it arrived.
+  std::optional<int32_t> clientUtcOffset_;
+  std::optional<int64_t> clientDateSerial_;
+  std::optional<int32_t> clientTimeOfDay_;
+  int64_t pcUniversalAtClientTime_ = 0;
+};
+
+}  // namespace remote

@@ -1,0 +1,101 @@
+#pragma once
+// What the planetarium servers exchange with the controller: a snapshot of
+// the telescope as the last tick left it (read by the protocol codecs to
+// answer queries), and the requests a client's bytes turn into (applied by
+// the controller after the codec has answered).
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "sky/clock.h"
+
+namespace remote {
+
+// The telescope at the moment a client's bytes are handled.
+struct TelescopeSnapshot {
+  double rightAscension = 0.0;     // seconds of time, 0..86400, equinox of date
+  double declination = 0.0;        // radians, -pi/2..pi/2
+  double altitude = 0.0;           // radians, positive above the horizon
+  double azimuth = 0.0;            // radians, 0 north, pi/2 east
+  bool altAzimuthMount = true;     // false: equatorial
+  double latitude = 0.0;           // radians, north positive
+  double longitudeSeconds = 0.0;   // seconds of time, east positive (15 degrees = 3600 s)
+  double localSiderealTime = 0.0;  // seconds, as the last tick computed it
+  sky::ClockReading clock;         // the PC clock, local civil time
+  int32_t zoneShiftSeconds = 3600;  // the clock minus universal time (3600, 7200 in summer)
+
+  // Universal time of the clock reading, seconds from 1899-12-30 00:00:00.
+  int64_t UniversalSecondsFromDayZero() const { return sky::SecondsFromDayZero(clock) - zoneShiftSeconds; }
+};
+
+// A place in the sky as the object boxes hold it: whole seconds of right
+// ascension and whole arc-seconds of declination, equinox of date. The
+// degree boxes hold -89..89, so the poles themselves are out of reach.
+inline constexpr int32_t kMaxDeclinationArcSeconds = 90 * 3600 - 1;  // 89 59' 59"
+
+struct Target {
+  int32_t rightAscensionSeconds = 0;  // 0..86399
+  int32_t declinationArcSeconds = 0;  // -kMaxDeclinationArcSeconds..kMaxDeclinationArcSeconds
+
+  friend bool operator==(const Target&, const Target&) = default;
+};
+
+// The nearest Target to a right ascension in seconds (any value; wrapped
+// into one day) and a declination in radians (held within 89 59' 59").
+Target RoundTarget(double rightAscensionSeconds, double declinationRadians);
+
+// Right ascension in seconds and declination in radians of a Target.
+double TargetRightAscension(const Target& target);
+double TargetDeclination(const Target& target);
+
+// Whether the tick would track `target` now: its altitude, computed as the
+// tick computes it from the snapshot's latitude and sidereal time, is 0 or
+// more.
+bool AboveHorizon(const TelescopeSnapshot& now, const Target& target);
+
+// The six object box texts of a Target: hours, minutes, seconds of right
+// ascension; degrees, minutes, seconds of declination, each declination
+// component that is not zero carrying the minus sign of a southern one.
+struct ObjectTexts {
+  std::string hours, minutes, seconds;
+  std::string degrees, arcMinutes, arcSeconds;
+};
+ObjectTexts ObjectTextsOf(const Target& target);
+
+// Requests a client can make.
+struct GoToRequest {
+  Target target;  // above the horizon when the request was made
+};
+struct BelowHorizonRequest {  // a go-to refused because the object is below the horizon
+  Target target;
+};
+struct SyncRequest {
+  Target target;
+};
+struct StopRequest {};
+struct LatitudeRequest {
+  int32_t arcSeconds = 0;  // north positive, within 89 59' 59"
+};
+struct LongitudeRequest {
+  int32_t arcSeconds = 0;  // east positive, 0 <= value < 1296000 (360 degrees)
+};
+// The client's clock differs from the PC clock by more than a minute.
+struct ClockDifferenceRequest {
+  int64_t seconds = 0;  // client minus PC
+};
+
+using Request = std::variant<GoToRequest, BelowHorizonRequest, SyncRequest, StopRequest, LatitudeRequest,
+                             LongitudeRequest, ClockDifferenceRequest>;
+
+// What one batch of a client's bytes gives: the bytes to send back, the
+// requests to apply, and whether the connection must be closed (after the
+// reply has been sent).
+struct SessionOutput {
+  std::string reply;
+  std::vector<Request> requests;
+  bool close = false;
+};
+
+}  // namespace remote

@@ -1,0 +1,148 @@
+// A client no one here wrote: INDI's LX200 driver (indiserver with
+// indi_lx200basic from Debian's indi-bin) connects over TCP to the LX200
+// server, sets coordinates through indi_setprop and reads the position back
+// through indi_getprop. The INDI programs run with a home folder of their own.
+
+#include "app/remote_server.h"
+#include "drive_fixture.h"
+#include "loopback_client.h"
+#include "sky/conversions.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+constexpr const char* kDevice = "LX200 Basic";
+
+class IndiLx200 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* program : {"indiserver", "indi_lx200basic", "indi_setprop", "indi_getprop"}) {
+      if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) {
+        GTEST_SKIP() << program << " is not installed (scripts/install-deps installs indi-bin)";
+      }
+    }
+    ASSERT_TRUE(home_.isValid());
+    environment_ = QProcessEnvironment::systemEnvironment();
+    environment_.insert(QStringLiteral("HOME"), home_.path());
+    ASSERT_TRUE(lx200_.Listen(QHostAddress::LocalHost, 0, nullptr));
+
+    QTcpServer probe;  // a free port for indiserver
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    indiPort_ = QString::number(probe.serverPort());
+    probe.close();
+    indiserver_.setProcessEnvironment(environment_);
+    indiserver_.setWorkingDirectory(home_.path());
+    indiserver_.start(QStringLiteral("indiserver"), {QStringLiteral("-p"), indiPort_, QStringLiteral("indi_lx200basic")});
+    ASSERT_TRUE(indiserver_.waitForStarted(5000));
+    ASSERT_TRUE(Pump([this] { return Get("CONNECTION.CONNECT").has_value(); }, 10000)) << "indiserver did not answer";
+  }
+
+  void TearDown() override {
+    if (indiserver_.state() != QProcess::NotRunning) {
+      indiserver_.terminate();
+      if (!indiserver_.waitForFinished(3000)) {
+        indiserver_.kill();
+        indiserver_.waitForFinished(3000);
+      }
+    }
+  }
+
+  // Runs an INDI tool while the event loop turns, so that the LX200 server
+  // can answer the driver meanwhile; its standard output, or nullopt.
+  std::optional<QString> Run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setProcessEnvironment(environment_);
+    process.start(program, arguments);
+    if (!process.waitForStarted(5000)) return std::nullopt;
+    if (!Pump([&] { return process.state() == QProcess::NotRunning; }, 10000)) {
+      process.kill();
+      process.waitForFinished(1000);
+      return std::nullopt;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return std::nullopt;
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+  }
+  bool Set(const QString& property) {
+    return Run(QStringLiteral("indi_setprop"), {QStringLiteral("-p"), indiPort_, QString::fromLatin1(kDevice) + "." + property})
+        .has_value();
+  }
+  std::optional<QString> Get(const QString& property) {
+    return Run(QStringLiteral("indi_getprop"),
+               {QStringLiteral("-1"), QStringLiteral("-t"), QStringLiteral("2"), QStringLiteral("-p"), indiPort_,
+                QString::fromLatin1(kDevice) + "." + property});
+  }
+  std::optional<double> GetNumber(const QString& property) {
+    const std::optional<QString> text = Get(property);
+    if (!text) return std::nullopt;
+    bool ok = false;
+    const double value = text->toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+  }
+
+  DriveFixture f;
+  app::RemoteServer lx200_{app::Protocol::Lx200, f.controller};
+  QTemporaryDir home_;
+  QProcessEnvironment environment_;
+  QProcess indiserver_;
+  QString indiPort_;
+};
+
+TEST_F(IndiLx200, SetsCoordinatesThatTheTelescopeSlewsToAndReadsThePositionBack) {
+  f.SetObject(5, 35, 17, 22, 0, 0);
+  f.controller.ControlTick();  // holding on that object
+  f.Drive(true);
+  f.controller.ControlTick();
+
+  ASSERT_TRUE(Set(QStringLiteral("CONNECTION_MODE.CONNECTION_SERIAL;CONNECTION_TCP=Off;On")));
+  ASSERT_TRUE(Set(QStringLiteral("DEVICE_ADDRESS.ADDRESS;PORT=127.0.0.1;%1").arg(lx200_.port())));
+  ASSERT_TRUE(Set(QStringLiteral("CONNECTION.CONNECT;DISCONNECT=On;Off")));
+  ASSERT_TRUE(Pump([this] { return Get(QStringLiteral("CONNECTION.CONNECT")) == QStringLiteral("On"); }, 10000));
+  EXPECT_EQ(lx200_.clientCount(), 1);
+
+  // Two hours east of the meridian at +40°: well up from 52° N.
+  const int ra = (static_cast<int>(f.s.sky.localSiderealTime.value()) + 7200) % 86400;
+  const int dec = 40 * 3600 + 30 * 60 + 15;
+  ASSERT_TRUE(Set(QStringLiteral("EQUATORIAL_EOD_COORD.RA;DEC=%1;%2")
+                      .arg(ra / 3600.0, 0, 'f', 8)
+                      .arg(dec / 3600.0, 0, 'f', 8)));
+  ASSERT_TRUE(Pump([&] {
+    return f.c.RA1.text().toInt() == ra / 3600 && f.c.RA2.text().toInt() == (ra / 60) % 60 &&
+           f.c.RA3.text().toInt() == ra % 60 && f.c.De1.text() == "40" && f.c.De2.text() == "30" &&
+           f.c.De3.text() == "15";
+  }, 10000)) << "the go-to did not reach the boxes: " << f.c.RA1.text().toStdString() << " "
+             << f.c.De1.text().toStdString();
+
+  const int64_t before = std::abs(f.sim->StepsRaAz()) + std::abs(f.sim->StepsDecAlt());
+  f.controller.ControlTick();  // the first tracking tick slews
+  EXPECT_GT(std::abs(f.sim->StepsRaAz()) + std::abs(f.sim->StepsDecAlt()) - before, 10000);
+  const double altSteps = (f.s.model.modelAltitude.value() - f.s.sky.targetAltitude.value()) / f.radDecAlt();
+  const double azSteps =
+      std::remainder(f.s.model.modelAzimuth.value() - f.s.sky.targetAzimuth.value(), 2 * sky::kPi) / f.radRaAz();
+  EXPECT_GE(altSteps, 0.0);
+  EXPECT_LT(altSteps, 1.0);
+  EXPECT_GE(azSteps, 0.0);
+  EXPECT_LT(azSteps, 1.0);
+
+  // The driver polls once a second; its position comes to the target.
+  double raRead = -1, decRead = -100;
+  const bool arrived = Pump([&] {
+    const std::optional<double> r = GetNumber(QStringLiteral("EQUATORIAL_EOD_COORD.RA"));
+    const std::optional<double> d = GetNumber(QStringLiteral("EQUATORIAL_EOD_COORD.DEC"));
+    if (!r || !d) return false;
+    raRead = *r * 3600, decRead = *d * 3600;
+    return std::fabs(std::remainder(raRead - ra, 86400)) <= 1.0 && std::fabs(decRead - dec) <= 3.0;
+  }, 15000);
+  EXPECT_TRUE(arrived) << "INDI reads RA " << raRead << " s, Dec " << decRead << "\" for " << ra << " s, " << dec
+                       << "\"";
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+#include "remote/lx200_session.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "remote_fixture.h"
+
+namespace remote {
+namespace {
+
+using testing::Describe;
+using testing::WorkedSnapshot;
+using Requests = std::vector<std::string>;
+
+struct Lx200Case {
+  const char* name;
+  std::string input;
+  std::string reply;
+  Requests requests;
+};
+
+void PrintTo(const Lx200Case& c, std::ostream* os) { *os << c.name; }
+
+const std::string kBelow = "1Obiekt jest teraz pod horyzontem, wybierz inny#";
+const std::string kDateOk = "1Updating Planetary Data#                                #";
+
+// Every command with a good, a malformed and an out-of-range argument where
+// it takes one, each in a new session against the worked snapshot.
+const Lx200Case kCases[] = {
+    // Position, in the high precision a session starts with, then low.
+    {"GR high", ":GR#", "18:36:56#", {}},
+    {"GR low", ":U#:GR#", "18:36.9#", {}},
+    {"GD high", ":GD#", "+38\xDF" "47'01#", {}},
+    {"GD low", ":U#:GD#", "+38\xDF" "47#", {}},
+    {"GA high", ":GA#", "+54\xDF" "16'44#", {}},
+    {"GA low", ":U#:GA#", "+54\xDF" "17#", {}},
+    {"GZ high", ":GZ#", "092\xDF" "28'12#", {}},
+    {"GZ low", ":U#:GZ#", "092\xDF" "28#", {}},
+    {"U twice is high again", ":U#:U#:GR#", "18:36:56#", {}},
+    {"ACK alt-az", "\x06", "A", {}},
+    {"Stellarium's leading hash", "#:GR##:GD#", "18:36:56#+38\xDF" "47'01#", {}},
+    // Target.
+    {"Sr high", ":Sr 12:34:56#", "1", {}},
+    {"Sr without space", ":Sr12:34:56#", "1", {}},
+    {"Sr low", ":Sr12:34.5#", "1", {}},
+    {"Sr fractional seconds", ":Sr12:34:56.50#", "1", {}},
+    {"Sr malformed", ":Sr 12:3x:56#", "0", {}},
+    {"Sr empty", ":Sr#", "0", {}},
+    {"Sr hour out of range", ":Sr 24:00:00#", "0", {}},
+    {"Sr minute out of range", ":Sr 12:60:00#", "0", {}},
+    {"Sd high", ":Sd +45*30:15#", "1", {}},
+    {"Sd degree sign and apostrophe", ":Sd-12\xDF" "34'56#", "1", {}},
+    {"Sd low", ":Sd+45*30#", "1", {}},
+    {"Sd malformed", ":Sd +45#", "0", {}},
+    {"Sd past the pole", ":Sd +90*00:01#", "0", {}},
+    {"Sd the pole itself, past the degree box", ":Sd-90*00:00#", "0", {}},
+    {"Sd next to the pole", ":Sd+89*59:59#:Sr00:00:00#:MS#", "110", {"goto 0 323999"}},
+    {"Sd degrees out of range", ":Sd -91*00#", "0", {}},
+    {"Sd seconds out of range", ":Sd +10*00:60#", "0", {}},
+    // Slew, sync, stop.
+    {"MS above the horizon", ":Sr 18:36:56#:Sd +38*47:01#:MS#", "110", {"goto 67016 139621"}},
+    {"MS with low-precision target", ":Sr18:36.9#:Sd+38*47#:MS#", "110", {"goto 67014 139620"}},
+    {"MS below the horizon", ":Sr 18:36:56#:Sd -80*00:00#:MS#", "11" + kBelow, {"below 67016 -288000"}},
+    {"MS without a target", ":MS#", "1Nie podano celu#", {}},
+    {"MS after a refused Sd keeps no target", ":Sr 18:36:56#:Sd +95*00#:MS#", "101Nie podano celu#", {}},
+    {"CM", ":Sr 01:02:03#:Sd -01*02:03#:CM#", "11Zsynchronizowano#", {"sync 3723 -3723"}},
+    {"CM without a target", ":CM#", "Nie podano celu#", {}},
+    {"Q", ":Q#", "", {"stop"}},
+    // Site.
+    {"Gt", ":Gt#", "+52\xDF" "14#", {}},
+    {"Gg counts westward", ":Gg#", "-021\xDF" "00#", {}},
+    {"St", ":St+52*14#", "1", {"latitude 188040"}},
+    {"St with seconds and space", ":St -33*52:04#", "1", {"latitude -121924"}},
+    {"St malformed", ":St+52x14#", "0", {}},
+    {"St out of range", ":St+91*00#", "0", {}},
+    {"St a pole, past the degree box", ":St+90*00#", "0", {}},
+    {"Sg west 0..360", ":Sg339*00#", "1", {"longitude 75600"}},
+    {"Sg signed east", ":Sg-021*00#", "1", {"longitude 75600"}},
+    {"Sg west with seconds", ":Sg +021*30:30#", "1", {"longitude 1218570"}},
+    {"Sg Greenwich", ":Sg000*00#", "1", {"longitude 0"}},
+    {"Sg full turn is Greenwich", ":Sg360*00#", "1", {"longitude 0"}},
+    {"Sg malformed", ":Sgabc#", "0", {}},
+    {"Sg out of range", ":Sg361*00#", "0", {}},
+    // Time.
+    {"GG", ":GG#", "-02.0#", {}},
+    {"GL", ":GL#", "22:00:00#", {}},
+    {"GC", ":GC#", "07/03/04#", {}},
+    {"SG", ":SG-02.0#", "1", {}},
+    {"SG malformed", ":SGx#", "0", {}},
+    {"SG out of range", ":SG+15.0#", "0", {}},
+    {"SL agreeing", ":SL22:00:00#", "1", {}},
+    {"SL within a minute", ":SL22:01:00#", "1", {}},
+    {"SL five minutes ahead", ":SL22:05:00#", "1", {"clock 300"}},
+    {"SL in the client's own zone", ":SG+00.0#:SL22:00:00#", "11", {"clock 7200"}},
+    {"SL malformed", ":SL22:00#", "0", {}},
+    {"SL out of range", ":SL24:00:00#", "0", {}},
+    {"SC agreeing", ":SC07/03/04#", kDateOk, {}},
+    {"SC a day ahead", ":SC07/04/04#", kDateOk, {"clock 86400"}},
+    {"SC after SL", ":SL21:58:30#:SC07/03/04#", "1" + kDateOk, {"clock -90", "clock -90"}},
+    {"SC malformed", ":SC7-3-04#", "0", {}},
+    {"SC no such day", ":SC02/30/04#", "0", {}},
+    {"SC month out of range", ":SC13/01/04#", "0", {}},
+    // Identity and commands the telescope does not have.
+    {"GVP", ":GVP#", "ORBITRAK#", {}},
+    {"GVN", ":GVN#", "5.01#", {}},
+    {"unknown command", ":XY123#:Me#:RS#", "", {}},
+    {"bare S", ":S#", "", {}},
+    {"garbage before a command", "\r\nxyz:GR#", "18:36:56#", {}},
+};
+
+class Lx200Command : public ::testing::TestWithParam<Lx200Case> {};
+
+TEST_P(Lx200Command, RepliesAndRequests) {
+  const Lx200Case& c = GetParam();
+  Lx200Session session("ORBITRAK", "5.01");
+  const SessionOutput out = session.Feed(c.input, WorkedSnapshot());
+  EXPECT_EQ(out.reply, c.reply);
+  EXPECT_EQ(Describe(out.requests), c.requests);
+  EXPECT_FALSE(out.close);
+}
+
+// The same bytes one at a time give the same replies and requests.
+TEST_P(Lx200Command, SameWhenSplitIntoSingleBytes) {
+  const Lx200Case& c = GetParam();
+  Lx200Session session("ORBITRAK", "5.01");
+  std::string reply;
+  std::vector<Request> requests;
+  for (const char byte : c.input) {
+    SessionOutput out = session.Feed(std::string_view(&byte, 1), WorkedSnapshot());
+    reply += out.reply;
+    requests.insert(requests.end(), out.requests.begin(), out.requests.end());
+  }
+  EXPECT_EQ(reply, c.reply);
+  EXPECT_EQ(Describe(requests), c.requests);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, Lx200Command, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return testing::TestName(info.param.name); });
+
+TEST(Lx200Session, AckOfAnEquatorialMount) {
+  TelescopeSnapshot now = WorkedSnapshot();
+  now.altAzimuthMount = false;
+  Lx200Session session("ORBITRAK", "5.01");
+  EXPECT_EQ(session.Feed("\x06", now).reply, "P");
+}
+
+TEST(Lx200Session, ManyCommandsInOneRead) {
+  Lx200Session session("ORBITRAK", "5.01");
+  const SessionOutput out = session.Feed(":GR#:GD#:GA#:GZ#\x06:Sr 00:00:00#:Sd+00*00#:Q#", WorkedSnapshot());
+  EXPECT_EQ(out.reply, "18:36:56#+38\xDF" "47'01#+54\xDF" "16'44#092\xDF" "28'12#A11");
+  EXPECT_EQ(Describe(out.requests), (Requests{"stop"}));
+}
+
+TEST(Lx200Session, TargetOutlivesTheRead) {
+  Lx200Session session("ORBITRAK", "5.01");
+  const TelescopeSnapshot now = WorkedSnapshot();
+  EXPECT_EQ(session.Feed(":Sr 18:3", now).reply, "");
+  EXPECT_EQ(session.Feed("6:56#:Sd +38*4", now).reply, "1");
+  const SessionOutput out = session.Feed("7:01#:MS", now);
+  EXPECT_EQ(out.reply, "1");
+  EXPECT_TRUE(out.requests.empty());
+  EXPECT_EQ(Describe(session.Feed("#", now).requests), (Requests{"goto 67016 139621"}));
+}
+
+TEST(Lx200Session, RightAscensionRoundsAndWrapsAtTheEndOfTheDay) {
+  Lx200Session session("ORBITRAK", "5.01");
+  TelescopeSnapshot now = WorkedSnapshot();
+  now.rightAscension = 86399.6;
+  EXPECT_EQ(session.Feed(":GR#", now).reply, "00:00:00#");
+  now.rightAscension = 86399.4;
+  EXPECT_EQ(session.Feed(":GR#", now).reply, "23:59:59#");
+  EXPECT_EQ(session.Feed(":U#:GR#", now).reply, "00:00.0#");
+}
+
+TEST(Lx200Session, SouthernDeclinationsAndPoles) {
+  Lx200Session session("ORBITRAK", "5.01");
+  TelescopeSnapshot now = WorkedSnapshot();
+  now.declination = sky::DmsToRadians(-12, -34, -56);
+  EXPECT_EQ(session.Feed(":GD#", now).reply, "-12\xDF" "34'56#");
+  now.declination = -0.1 / 206264.8;  // rounds to zero: no minus on nothing
+  EXPECT_EQ(session.Feed(":GD#", now).reply, "+00\xDF" "00'00#");
+  now.declination = -sky::kPi / 2;
+  EXPECT_EQ(session.Feed(":GD#:U#:GD#", now).reply, "-90\xDF" "00'00#-90\xDF" "00#");
+}
+
+struct LongLine {
+  const char* name;
+  std::size_t bytes;
+  bool closes;
+};
+
+class Lx200LongLine : public ::testing::TestWithParam<LongLine> {};
+
+TEST_P(Lx200LongLine, ClosesOnlyPastTheLimit) {
+  Lx200Session session("ORBITRAK", "5.01");
+  const std::string line = ":" + std::string(GetParam().bytes - 1, 'x');
+  const SessionOutput out = session.Feed(line, WorkedSnapshot());
+  EXPECT_EQ(out.close, GetParam().closes);
+  EXPECT_EQ(out.reply, "");
+  if (!GetParam().closes) {
+    // The line ends as an unknown command and the session goes on.
+    EXPECT_EQ(session.Feed("#:GR#", WorkedSnapshot()).reply, "18:36:56#");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Limit, Lx200LongLine,
+                         ::testing::Values(LongLine{"at_256", 256, false}, LongLine{"at_257", 257, true},
+                                           LongLine{"far_past", 5000, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Lx200Session, CommandsAfterAnOverlongLineInTheSameReadAreNotAnswered) {
+  Lx200Session session("ORBITRAK", "5.01");
+  const SessionOutput out = session.Feed(":GR#" + std::string(300, 'x') + ":Q#", WorkedSnapshot());
+  EXPECT_TRUE(out.close);
+  EXPECT_EQ(out.reply, "18:36:56#");
+  EXPECT_TRUE(out.requests.empty());
+}
+
+}  // namespace
+}  // namespace remote

@@ -1,0 +1,59 @@
+#pragma once
+// The telescope the codec tests talk to, and a readable form of requests.
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "remote/telescope_link.h"
+#include "sky/conversions.h"
+
+namespace remote::testing {
+
+// The worked example of the sky section: 2004-07-03 22:00:00 summer time at
+// 21 E, 52 14' N; the object 18h36m56.4s +38 47' 01" at altitude 54 16' 44"
+// and azimuth 92 28' 12", local sidereal time 55390 s.
+inline TelescopeSnapshot WorkedSnapshot() {
+  TelescopeSnapshot s;
+  s.rightAscension = 67016.4;
+  s.declination = sky::DmsToRadians(38, 47, 1);
+  s.altitude = 0.9473456791115427;
+  s.azimuth = 1.6139077087093627;
+  s.altAzimuthMount = true;
+  s.latitude = sky::DmsToRadians(52, 14, 0);
+  s.longitudeSeconds = 5040;
+  s.localSiderealTime = 55390;
+  s.clock = sky::ClockReading{2004, 7, 3, 22, 0, 0};
+  s.zoneShiftSeconds = 7200;
+  return s;
+}
+
+inline std::string Describe(const Request& request) {
+  const auto target = [](const char* what, const Target& t) {
+    return std::string(what) + " " + std::to_string(t.rightAscensionSeconds) + " " +
+           std::to_string(t.declinationArcSeconds);
+  };
+  if (const auto* r = std::get_if<GoToRequest>(&request)) return target("goto", r->target);
+  if (const auto* r = std::get_if<BelowHorizonRequest>(&request)) return target("below", r->target);
+  if (const auto* r = std::get_if<SyncRequest>(&request)) return target("sync", r->target);
+  if (std::holds_alternative<StopRequest>(request)) return "stop";
+  if (const auto* r = std::get_if<LatitudeRequest>(&request)) return "latitude " + std::to_string(r->arcSeconds);
+  if (const auto* r = std::get_if<LongitudeRequest>(&request)) return "longitude " + std::to_string(r->arcSeconds);
+  if (const auto* r = std::get_if<ClockDifferenceRequest>(&request)) return "clock " + std::to_string(r->seconds);
+  return "?";
+}
+
+inline std::vector<std::string> Describe(const std::vector<Request>& requests) {
+  std::vector<std::string> out;
+  for (const auto& r : requests) out.push_back(Describe(r));
+  return out;
+}
+
+// A test name from a readable case name.
+inline std::string TestName(const std::string& name) {
+  std::string out;
+  for (const char c : name) out += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return out;
+}
+
+}  // namespace remote::testing
