@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <arpa/inet.h>
@@ -41,6 +42,7 @@ QCoreApplication& Application() {
 
 // A controller on the simulated port with a place and an object, holding.
 struct Window {
+  QTemporaryDir dataFolder;
   drive::PortLibrary port{[](const drive::PortTableRow& row) {
     auto sim = std::make_unique<drive::SimulatedPort>(row);
     sim->Open();
@@ -55,6 +57,8 @@ struct Window {
 
   Window() {
     Application();
+    controller.SetDataFolder(dataFolder.path());  // the settings files, away from the home folder
+    controller.SetStarterCatalogue(QString());
     controller.StartUp();
     app::Controls& c = controller.controls();
     c.VScroll1.SetValue(21), c.VScroll4.SetValue(52), c.VScroll5.SetValue(14);

@@ -9,6 +9,7 @@
 #include "sky/clock.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -36,6 +37,9 @@ void BM_WindowControlTick(benchmark::State& state) {
   });
   sky::FixedClock clock(sky::ClockReading{2004, 7, 3, 22, 0, 0});
   app::Controller controller(port, clock, QLocale::c());
+  QTemporaryDir dataFolder;  // the settings files, away from the home folder
+  controller.SetDataFolder(dataFolder.path());
+  controller.SetStarterCatalogue(QString());
   app::MainWindow window(controller);
   controller.StartUp();
   app::Controls& c = controller.controls();
