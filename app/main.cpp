@@ -90,7 +90,7 @@ int main(int argc, char* argv[]) {
 
   controller.StartUp();
   app::RemoteServers servers(controller, *options);
-  servers.ShowIn(window.statusBar());
+  servers.ShowIn([&window](QWidget* entry) { window.addStatusEntry(entry); });
   servers.Start();
   window.show();
   const int status = QApplication::exec();

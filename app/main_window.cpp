@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QIcon>
+#include <QAction>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include <QStatusBar>
 #include <QSvgRenderer>
 #include <QTimer>
+#include <QToolBar>
 
 #include <memory>
 
@@ -528,6 +530,11 @@ QWidget* MainWindow::createWidget(Control& control) {
   return nullptr;
 }
 
+QAction* MainWindow::addStatusEntry(QWidget* entry) {
+  entry->setContentsMargins(4, 0, 8, 0);
+  return statusEntries_->addWidget(entry);  // the row shows and hides it by this action
+}
+
 void MainWindow::createStatusBar() {
   portLabel_ = new QLabel(this);
   portLabel_->setObjectName(QStringLiteral("portStatus"));
@@ -540,11 +547,20 @@ void MainWindow::createStatusBar() {
   simulationLabel_->setToolTip(QStringLiteral("Kroki policzone przez symulowany montaż"));
   messageLabel_ = new MessageLabel(this);
   messageLabel_->setObjectName(QStringLiteral("message"));
+  // The message has the status bar's whole width; the port, the simulated
+  // switch and the servers stand in a row of their own above it.
   statusBar()->addWidget(messageLabel_, 1);
-  statusBar()->addPermanentWidget(simulationLabel_);
-  statusBar()->addPermanentWidget(driveSwitch_);
-  statusBar()->addPermanentWidget(portLabel_);
   statusBar()->setSizeGripEnabled(false);
+  statusEntries_ = new QToolBar(QStringLiteral("Stan"), this);
+  statusEntries_->setObjectName(QStringLiteral("statusEntries"));
+  statusEntries_->setMovable(false);
+  statusEntries_->setFloatable(false);
+  statusEntries_->toggleViewAction()->setVisible(false);
+  addToolBar(Qt::BottomToolBarArea, statusEntries_);
+  setContextMenuPolicy(Qt::NoContextMenu);  // no menu to hide that row
+  addStatusEntry(portLabel_);
+  driveSwitchEntry_ = addStatusEntry(driveSwitch_);
+  simulationEntry_ = addStatusEntry(simulationLabel_);
 
   connect(driveSwitch_, &QCheckBox::toggled, this, [this](bool on) {
     if (drive::SimulatedPort* sim = controller_.port().Simulation()) sim->SetDriveEnabled(on);
@@ -561,8 +577,8 @@ void MainWindow::refreshPortStatus() {
   drive::SimulatedPort* sim = port.Simulation();
   portLabel_->setText(text);
   portLabel_->setToolTip(QString::fromStdString(error.empty() ? port.FallbackReason() : error));
-  driveSwitch_->setVisible(sim != nullptr);
-  simulationLabel_->setVisible(sim != nullptr);
+  driveSwitchEntry_->setVisible(sim != nullptr);
+  simulationEntry_->setVisible(sim != nullptr);
   if (sim != nullptr) {
     const QSignalBlocker block(driveSwitch_);
     driveSwitch_->setChecked(sim->DriveEnabled());

@@ -12,6 +12,8 @@
 
 class QCheckBox;
 class QLabel;
+class QToolBar;
+class QAction;
 class QSvgRenderer;
 class QTimer;
 
@@ -79,6 +81,8 @@ class MainWindow : public QMainWindow {
   ~MainWindow() override;
 
   QWidget* clientArea() const { return client_; }
+  // A permanent entry (the port, a server) in the row above the message.
+  QAction* addStatusEntry(QWidget* entry);
   QWidget* widgetFor(const QString& name) const;
 
  protected:
@@ -99,6 +103,9 @@ class MainWindow : public QMainWindow {
   QLabel* portLabel_ = nullptr;
   QCheckBox* driveSwitch_ = nullptr;
   QLabel* simulationLabel_ = nullptr;
+  QToolBar* statusEntries_ = nullptr;
+  QAction* driveSwitchEntry_ = nullptr;
+  QAction* simulationEntry_ = nullptr;
   std::chrono::steady_clock::time_point simulationShown_{};
   bool simulationRefreshQueued_ = false;
   MessageLabel* messageLabel_ = nullptr;  // the controller's and the port's messages

@@ -110,13 +110,13 @@ QString RemoteServers::StatusDescription(const RemoteServer& server) const {
       .arg(RemoteServer::kMaxClients);
 }
 
-void RemoteServers::ShowIn(QStatusBar* bar) {
-  lx200Label_ = new QLabel(bar);
+void RemoteServers::ShowIn(const std::function<void(QWidget*)>& addEntry) {
+  lx200Label_ = new QLabel;
   lx200Label_->setObjectName(QStringLiteral("lx200Status"));
-  stellariumLabel_ = new QLabel(bar);
+  stellariumLabel_ = new QLabel;
   stellariumLabel_->setObjectName(QStringLiteral("stellariumStatus"));
-  bar->addPermanentWidget(lx200Label_);
-  bar->addPermanentWidget(stellariumLabel_);
+  addEntry(lx200Label_);
+  addEntry(stellariumLabel_);
   Refresh();
 }
 

@@ -39,7 +39,8 @@ class RemoteServers : public QObject {
   // leaves that server off with a message; the program runs on.
   void Start();
   // Adds one entry per server to the status bar.
-  void ShowIn(QStatusBar* bar);
+  // Puts the two entries into the window's row of status entries.
+  void ShowIn(const std::function<void(QWidget*)>& addEntry);
 
   RemoteServer& lx200() { return lx200_; }
   RemoteServer& stellarium() { return stellarium_; }

@@ -346,9 +346,11 @@ TEST(WindowObserver, ALongStatusMessageElidesBeforeTheCountsAndKeepsItsWholeText
   EXPECT_TRUE(message->text().endsWith(QChar(0x2026))) << message->text().toStdString();
   EXPECT_TRUE(whole.startsWith(message->text().chopped(1)));
   EXPECT_LE(message->fontMetrics().horizontalAdvance(message->text()), message->contentsRect().width());
-  const QPoint messageRight = message->mapTo(&window, QPoint(message->width(), 0));
-  const QPoint stepsLeft = steps->mapTo(&window, QPoint(0, 0));
-  EXPECT_LT(messageRight.x(), stepsLeft.x());
+  // The message has a row of its own, clear of the step counts.
+  const QRect messageRect(message->mapTo(&window, QPoint(0, 0)), message->size());
+  const QRect stepsRect(steps->mapTo(&window, QPoint(0, 0)), steps->size());
+  EXPECT_FALSE(messageRect.intersects(stepsRect));
+  EXPECT_GT(message->width(), window.width() * 3 / 4);
   EXPECT_EQ(message->accessibleName(), whole);
   controller.ShutDown();
 }
