@@ -122,12 +122,14 @@ void Controller::SyncToObject(const remote::Target& target) {
   ShowRemoteProblem({});
 }
 
-// The target becomes the place the model holds (to the whole second and
-// arc-second of the boxes); the model is synced there, so no step is owed
-// and the mount tracks on from where it stands.
+// The target becomes the place the model holds, to the whole second and
+// arc-second of the boxes. The model is not synced to the rounded place: it
+// stays where the mount really is, and the next tracking tick closes the
+// rounding with a step or two before tracking on from there.
 void Controller::StopWhereTheMountStands() {
   const remote::TelescopeSnapshot now = RemoteSnapshot();
-  SyncToObject(remote::RoundTarget(now.rightAscension, now.declination));
+  GoToObject(remote::RoundTarget(now.rightAscension, now.declination));
+  ShowRemoteProblem({});
 }
 
 // Each component carries the sign, as the map writes a place.

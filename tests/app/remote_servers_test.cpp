@@ -242,9 +242,15 @@ TEST_F(ServerFixture, StopKeepsTheMountWhereItStands) {
   EXPECT_EQ(client.Ask(Lx200Target(far) + ":MS#", 3), "110");
   client.Send(":Q#");
   ASSERT_TRUE(Pump([&] { return f.c.RA1.text().toInt() != far.rightAscensionSeconds / 3600; }));
-  const int64_t steps = std::abs(f.sim->StepsRaAz()) + std::abs(f.sim->StepsDecAlt());
+  const int64_t raAz = f.sim->StepsRaAz(), decAlt = f.sim->StepsDecAlt();
   f.controller.ControlTick();
-  EXPECT_LT(std::abs(f.sim->StepsRaAz()) + std::abs(f.sim->StepsDecAlt()) - steps, 400);
+  // Half a second of right ascension and half an arc-second of rounding at
+  // most, and the sky's motion since: a few steps, then on the target.
+  EXPECT_LE(std::abs(f.sim->StepsRaAz() - raAz), 10);
+  EXPECT_LE(std::abs(f.sim->StepsDecAlt() - decAlt), 10);
+  const auto [offDecAlt, offRaAz] = f.OffsetSteps();
+  EXPECT_LT(std::abs(offDecAlt), 1.0);
+  EXPECT_LT(std::abs(offRaAz), 1.0);
 }
 
 TEST_F(ServerFixture, SiteCommandsSetThePlaceBoxesAndBars) {
