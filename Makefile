@@ -22,8 +22,9 @@ test: build
 bench: build
 	./$(BUILD_DIR)/bench/orbitrak_bench
 
-# The settings and catalogue readers under libFuzzer (clang), for FUZZ_SECONDS;
-# built apart from the program in build-fuzz/. Findings land in build-fuzz/.
+# The settings and catalogue readers and the two protocol codecs under
+# libFuzzer (clang), FUZZ_SECONDS each; built apart from the program in
+# build-fuzz/. Findings land in build-fuzz/.
 FUZZ_SECONDS ?= 600
 fuzz:
 	bash scripts/install-deps --fuzz
@@ -31,6 +32,9 @@ fuzz:
 	cmake --build build-fuzz -j $(JOBS)
 	mkdir -p build-fuzz/corpus && cp -n fuzz/corpus/* build-fuzz/corpus/
 	cd build-fuzz && ./codec_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=8192 -print_final_stats=1 corpus
+	mkdir -p build-fuzz/corpus-lx200 build-fuzz/corpus-stellarium
+	cd build-fuzz && ./fuzz_lx200 -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 corpus-lx200
+	cd build-fuzz && ./fuzz_stellarium -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 corpus-stellarium
 
 clean:
 	rm -rf $(BUILD_DIR)
