@@ -11,6 +11,7 @@
 #include "sky/clock.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QPixmap>
 #include <QTemporaryDir>
 
@@ -33,8 +34,16 @@ int main(int argc, char* argv[]) {
     return sim;
   });
   sky::FixedClock clock(sky::ClockReading{2026, 12, 22, 21, 30, 0});
+  QTemporaryDir dataFolder;  // files of its own, not the user's
+  {
+    // An earlier run has written the settings, so the window opens as it
+    // does on every day but the first.
+    app::Controller earlier(port, clock);
+    earlier.SetDataFolder(dataFolder.path());
+    earlier.StartUp();
+    earlier.ShutDown();
+  }
   app::Controller controller(port, clock);
-  QTemporaryDir dataFolder;  // first-start files, not the user's own
   controller.SetDataFolder(dataFolder.path());
   app::MainWindow window(controller);
   controller.StartUp();
@@ -59,6 +68,11 @@ int main(int argc, char* argv[]) {
   c.VScroll15.SetValue(1);
   c.VScroll15.SetValue(0);
   c.Option1.Select();
+  controller.ControlTick();
+  // The drive switched on in the status bar: the mount follows Vega.
+  if (auto* driveSwitch = window.findChild<QCheckBox*>(QStringLiteral("simulatedDriveSwitch"))) {
+    driveSwitch->setChecked(true);
+  }
   controller.ControlTick();
   if (withMap) {
     c.Picture2.Click();
