@@ -531,7 +531,7 @@ QWidget* MainWindow::createWidget(Control& control) {
 }
 
 QAction* MainWindow::addStatusEntry(QWidget* entry) {
-  entry->setContentsMargins(4, 0, 8, 0);
+  entry->setContentsMargins(2, 0, 4, 0);
   return statusEntries_->addWidget(entry);  // the row shows and hides it by this action
 }
 
@@ -557,6 +557,9 @@ void MainWindow::createStatusBar() {
   statusEntries_->setFloatable(false);
   statusEntries_->toggleViewAction()->setVisible(false);
   addToolBar(Qt::BottomToolBarArea, statusEntries_);
+  // The window keeps its designed width however long the entries grow; what
+  // no longer fits goes behind the row's extension button.
+  statusEntries_->setMaximumWidth(client_->width());
   setContextMenuPolicy(Qt::NoContextMenu);  // no menu to hide that row
   addStatusEntry(portLabel_);
   driveSwitchEntry_ = addStatusEntry(driveSwitch_);

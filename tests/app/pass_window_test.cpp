@@ -5,6 +5,7 @@
 #include "drive_fixture.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -87,6 +88,32 @@ TEST(PassWindow, TypingWithTheKeyboardLastsUntilTabAndAnOutsideChangeIsWhole) {
   ra->setText("7");  // as a screen reader or a test tool sets it, without focus
   EXPECT_EQ(f.c.RA1.text(), "7");
   EXPECT_FALSE(f.c.RA1.editing());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PassWindow, LongStatusEntriesNeverWidenTheWindow) {
+  DriveFixture f;
+  app::MainWindow window(f.controller);
+  window.show();
+  f.c.Timer1.SetTimerEnabled(false);
+  QApplication::processEvents();
+  const QSize size = window.size();
+  auto* lx200 = new QLabel(QStringLiteral("LX200 :4030 [8]"));
+  auto* stellarium = new QLabel(QStringLiteral("Stellarium :10001 [8]"));
+  window.addStatusEntry(lx200);
+  window.addStatusEntry(stellarium);
+  // A long slew's worth of counts on both axes of the simulated mount.
+  for (int k = 0; k < 123456; ++k) f.port.Write(888, 2), f.port.Write(888, 6);
+  for (int k = 0; k < 98765; ++k) f.port.Write(888, 4), f.port.Write(888, 6);
+  QApplication::processEvents();
+  QApplication::processEvents();
+  auto* steps = window.findChild<QLabel*>(QStringLiteral("simulatedSteps"));
+  ASSERT_NE(steps, nullptr);
+  EXPECT_TRUE(steps->text().contains(QStringLiteral("-123456"))) << steps->text().toStdString();
+  EXPECT_EQ(window.size(), size);
 }
 
 }  // namespace
