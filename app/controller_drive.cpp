@@ -120,8 +120,10 @@ void Controller::DriveSteps() {
 void Controller::WireNudges() {
   Controls& c = controls_;
   // A count at its 16-bit limit stays there on a further press.
-  c.Command4.SetClickHandler([this] { state_.steps.nudgeDecAlt = sky::StoreInt16Clamped(state_.steps.nudgeDecAlt + 1.0); });
-  c.Command5.SetClickHandler([this] { state_.steps.nudgeDecAlt = sky::StoreInt16Clamped(state_.steps.nudgeDecAlt - 1.0); });
+  c.Command4.SetClickHandler(
+      [this] { state_.steps.nudgeDecAlt = sky::StoreInt16Clamped(state_.steps.nudgeDecAlt + 1.0); });
+  c.Command5.SetClickHandler(
+      [this] { state_.steps.nudgeDecAlt = sky::StoreInt16Clamped(state_.steps.nudgeDecAlt - 1.0); });
   // The Ra/Az count is a tagged value: past 16 bits it widens.
   c.Command6.SetClickHandler([this] { state_.steps.nudgeRaAz = state_.steps.nudgeRaAz + sky::Tagged::Int16(1); });
   c.Command7.SetClickHandler([this] { state_.steps.nudgeRaAz = state_.steps.nudgeRaAz - sky::Tagged::Int16(1); });

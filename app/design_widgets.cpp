@@ -10,6 +10,17 @@
 
 namespace app {
 
+QColor ToQColor(Rgb c) { return QColor(c.r, c.g, c.b); }
+
+QFont DesignFont(const DesignRow& row) {
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPointSizeF(8.0);
+  if (row.fontFamily[0] != '\0') font.setFamily(QString::fromUtf8(row.fontFamily));
+  if (row.fontPoints > 0.0) font.setPointSizeF(row.fontPoints);
+  return font;
+}
+
 namespace {
 int programChanges = 0;
 }  // namespace

@@ -1,14 +1,23 @@
 #pragma once
-// The widgets that stand for the design's scroll bars and check boxes, and
-// the guard that tells the program's changes of a widget from the operator's.
+// The design's colours and fonts as Qt takes them, the widgets that stand for
+// the design's scroll bars and check boxes, and the guard that tells the
+// program's changes of a widget from the operator's.
+
+#include "app/window_design.h"
 
 #include <QCheckBox>
+#include <QColor>
+#include <QFont>
 #include <QScrollBar>
 
 namespace app {
 
 class CheckBox;
 class ScrollBar;
+
+QColor ToQColor(Rgb c);
+// The dialog font of the design, and the fonts some buttons name.
+QFont DesignFont(const DesignRow& row);
 
 // Held while the window brings a widget in line with its control: whatever
 // the widget reports meanwhile came from the program, not from the operator.

@@ -100,8 +100,8 @@ void BM_PulseTrain(benchmark::State& state) {
   for (auto _ : state) {
     falls.clear();
     auto& model = controller.state().model;
-    model.modelAltitude =
-        sky::Tagged::Float64(controller.state().sky.targetAltitude.value() + (kPulses + 0.5) * controller.state().geometry.radPerStepDecAlt);
+    model.modelAltitude = sky::Tagged::Float64(controller.state().sky.targetAltitude.value() +
+                                               (kPulses + 0.5) * controller.state().geometry.radPerStepDecAlt);
     const auto start = Clock::now();
     controller.ControlTick();
     seconds += std::chrono::duration<double>(Clock::now() - start).count();
@@ -148,7 +148,8 @@ void BM_TimerLateness(benchmark::State& state) {
     TimerWatch watch([&] {
       const auto now = Clock::now();
       if (ticks == 0) first = now;
-      lateMs.push_back(std::chrono::duration<double, std::milli>(now - (first + ticks * std::chrono::milliseconds(50))).count());
+      lateMs.push_back(
+          std::chrono::duration<double, std::milli>(now - (first + ticks * std::chrono::milliseconds(50))).count());
       if (++ticks == kTicks) loop.quit();
     });
     timer->installEventFilter(&watch);

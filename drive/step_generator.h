@@ -60,7 +60,7 @@ class PassHost {
 float ProgressWidth(float redWidth, int64_t left, int64_t total);
 
 struct PassRequest {
-  double stepsDecAlt = 0.0;          // from the model, signed, fractional
+  double stepsDecAlt = 0.0;  // from the model, signed, fractional
   double stepsRaAz = 0.0;
   int16_t mountType = 0;             // 1 = equatorial: "Odwrotna" reverses its declination
   bool declinationReversed = false;  // "Odwrotna" ticked
@@ -72,8 +72,8 @@ struct PassRequest {
 uint8_t RestByte(int dirRaAz, int dirDecAlt);
 
 struct PassResult {
-  bool completed = true;        // false when the drive was switched off or a write failed
-  int64_t pulsesDecAlt = 0;     // pulses emitted
+  bool completed = true;     // false when the drive was switched off or a write failed
+  int64_t pulsesDecAlt = 0;  // pulses emitted
   int64_t pulsesRaAz = 0;
 };
 
@@ -81,7 +81,6 @@ struct PassResult {
 // `steps` the directions and the signed counts of the pulses actually
 // emitted, which the model then advances by. A pass stopped by the drive
 // switch or by a failed write ends at once and counts only whole pulses.
-PassResult DriveSteps(const PassRequest& request, StepState& steps, ParallelPort& port, PassHost& host,
-                      Pauser& pauser);
+PassResult DriveSteps(const PassRequest& request, StepState& steps, ParallelPort& port, PassHost& host, Pauser& pauser);
 
 }  // namespace drive

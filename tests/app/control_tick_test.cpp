@@ -237,7 +237,7 @@ TEST(ControlTick, TheSwitchStopsALongPassAndTheModelAgreesWithTheMount) {
   EXPECT_EQ(f.s.steps.doneDecAlt.value(), -400);
   EXPECT_EQ(f.sim->StepsDecAlt() - before, 400);
   EXPECT_NEAR((f.s.model.modelAltitude.value() - start) / f.radDecAlt(), 400.0, 1e-6);
-  EXPECT_EQ(writes, 800);  // the Ra/Az pulses never went out
+  EXPECT_EQ(writes, 800);               // the Ra/Az pulses never went out
   EXPECT_EQ(f.c.Text10.text(), "602");  // the countdown where it stopped
   EXPECT_TRUE(message.contains("Napęd wyłączony")) << message.toStdString();
 }

@@ -20,8 +20,8 @@ PointingTarget TargetAt(double altitude, double azimuth, double declination, dou
 }
 
 TEST(ComputeOffsets, TurnsTheRaAzAxisTheShorterWayOnce) {
-  const std::pair<double, double> cases[] = {
-      {6.1, 6.1 - 2 * kPi}, {-3.2, -3.2 + 2 * kPi}, {kPi, kPi}, {-kPi, -kPi}, {10.0, 10.0 - 2 * kPi}, {0.5, 0.5}};
+  const std::pair<double, double> cases[] = {{6.1, 6.1 - 2 * kPi}, {-3.2, -3.2 + 2 * kPi}, {kPi, kPi},
+                                             {-kPi, -kPi},         {10.0, 10.0 - 2 * kPi}, {0.5, 0.5}};
   for (auto [offset, expected] : cases) {
     PointingModel m;
     m.modelAzimuth = Tagged::Float64(offset);
@@ -95,14 +95,14 @@ TEST_P(DriveTick, DoneCountsAndWhereTheModelEnds) {
   EXPECT_NEAR((model - 0.4) / 0.001, c.endInSteps, 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Edges, DriveTick,
-    testing::Values(TickCase{"AltAzPlus2p5", 0, false, 2.5, 2, 0.5}, TickCase{"AltAzMinus2p5", 0, false, -2.5, -3, 0.5},
-                    TickCase{"RaDecPlus2p5", 1, false, 2.5, 2, 0.5},
-                    // Reversed: driven -2.5, three steps added: half a step below.
-                    TickCase{"RaDecReversedPlus2p5", 1, true, 2.5, -3, -0.5},
-                    TickCase{"RaDecReversedMinus2p5", 1, true, -2.5, 2, -0.5}),
-    [](const testing::TestParamInfo<TickCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Edges, DriveTick,
+                         testing::Values(TickCase{"AltAzPlus2p5", 0, false, 2.5, 2, 0.5},
+                                         TickCase{"AltAzMinus2p5", 0, false, -2.5, -3, 0.5},
+                                         TickCase{"RaDecPlus2p5", 1, false, 2.5, 2, 0.5},
+                                         // Reversed: driven -2.5, three steps added: half a step below.
+                                         TickCase{"RaDecReversedPlus2p5", 1, true, 2.5, -3, -0.5},
+                                         TickCase{"RaDecReversedMinus2p5", 1, true, -2.5, 2, -0.5}),
+                         [](const testing::TestParamInfo<TickCase>& info) { return std::string(info.param.name); });
 
 TEST(AdvanceModel, AltAzMovesBothAxesByTheSignedSteps) {
   DriveGeometry g;

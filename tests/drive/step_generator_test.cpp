@@ -27,7 +27,7 @@ struct Pass {
 };
 
 TEST(PauseFactor, FollowsFiveHundredOverMPlusFive) {
-  const std::pair<int, int> named[] = {{1, 83}, {2, 71},  {3, 62},  {4, 55},  {5, 50},  {10, 33},
+  const std::pair<int, int> named[] = {{1, 83},  {2, 71},  {3, 62}, {4, 55},  {5, 50},  {10, 33},
                                        {20, 20}, {45, 10}, {95, 5}, {245, 2}, {495, 1}, {496, 0}};
   for (auto [m, factor] : named) EXPECT_EQ(PauseFactor(m, m), factor) << m;
   for (int m = 1; m <= 1000; ++m) {
@@ -87,21 +87,20 @@ TEST_P(PassCounts, DirectionsPulsesAndSignedCounts) {
   EXPECT_EQ(pass.port.bytes.size(), 2 * static_cast<std::size_t>(std::fabs(c.doneDecAlt) + std::fabs(c.doneRaAz)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Edges, PassCounts,
-    testing::Values(CountCase{"AltAzPlus2p7", 0, false, 2.7, 0, 0, 0, 2, 0},
-                    CountCase{"AltAzMinus2p7", 0, false, -2.7, 0, 1, 0, -3, 0},
-                    CountCase{"AltAzPlus2p5", 0, false, 2.5, 0, 0, 0, 2, 0},
-                    CountCase{"AltAzMinus2p5", 0, false, -2.5, 0, 1, 0, -3, 0},
-                    CountCase{"RaAzMinus0p3", 0, false, 0, -0.3, 0, 1, 0, -1},
-                    CountCase{"RaAzPlus0p3", 0, false, 0, 0.3, 0, 0, 0, 0},
-                    CountCase{"RaDecPlus2p5", 1, false, 2.5, 0, 0, 0, 2, 0},
-                    CountCase{"RaDecReversedPlus2p5", 1, true, 2.5, 0, 1, 0, -3, 0},
-                    CountCase{"RaDecReversedPlus2p7", 1, true, 2.7, 0, 1, 0, -3, 0},
-                    // Only mount type 1 reverses.
-                    CountCase{"AltAzIgnoresReversed", 0, true, 2.7, 0, 0, 0, 2, 0},
-                    CountCase{"NotFiniteDrivesNothing", 0, false, NAN, INFINITY, 0, 0, 0, 0}),
-    [](const testing::TestParamInfo<CountCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Edges, PassCounts,
+                         testing::Values(CountCase{"AltAzPlus2p7", 0, false, 2.7, 0, 0, 0, 2, 0},
+                                         CountCase{"AltAzMinus2p7", 0, false, -2.7, 0, 1, 0, -3, 0},
+                                         CountCase{"AltAzPlus2p5", 0, false, 2.5, 0, 0, 0, 2, 0},
+                                         CountCase{"AltAzMinus2p5", 0, false, -2.5, 0, 1, 0, -3, 0},
+                                         CountCase{"RaAzMinus0p3", 0, false, 0, -0.3, 0, 1, 0, -1},
+                                         CountCase{"RaAzPlus0p3", 0, false, 0, 0.3, 0, 0, 0, 0},
+                                         CountCase{"RaDecPlus2p5", 1, false, 2.5, 0, 0, 0, 2, 0},
+                                         CountCase{"RaDecReversedPlus2p5", 1, true, 2.5, 0, 1, 0, -3, 0},
+                                         CountCase{"RaDecReversedPlus2p7", 1, true, 2.7, 0, 1, 0, -3, 0},
+                                         // Only mount type 1 reverses.
+                                         CountCase{"AltAzIgnoresReversed", 0, true, 2.7, 0, 0, 0, 2, 0},
+                                         CountCase{"NotFiniteDrivesNothing", 0, false, NAN, INFINITY, 0, 0, 0, 0}),
+                         [](const testing::TestParamInfo<CountCase>& info) { return std::string(info.param.name); });
 
 TEST(PassBytes, RestBytePulsesAndOrder) {
   // dirRaAz 1, dirDecAlt 0: rest 14; a Dec/Alt pulse 12 then 14, a Ra/Az
