@@ -77,9 +77,9 @@ class Controller {
   void ShowBelowHorizon();
   // The pause of the pulses; the busy loop unless a test gives another.
   void SetPauser(drive::Pauser* pauser) { pauser_ = pauser; }
-  // Called while a pass runs, at most about every 30 ms and once at its end,
-  // after the changed controls have told the window: the window repaints
-  // them without handling any input.
+  // Called while a pass runs, at most about every 30 ms, after the changed
+  // controls have told the window: the window repaints them without
+  // handling any input. After the pass the event loop paints as usual.
   void SetPassRepaintHook(std::function<void(const Control&)> hook) { passRepaintHook_ = std::move(hook); }
 
   // True while any value the pointing model needs (hour angle, declination,
@@ -120,9 +120,9 @@ class Controller {
 
   QString ShowDouble(double value) const;
   void ReadDriveSwitch();
-  // A place or object box the operator is still typing into, or null; its
-  // half-typed number must not move the mount.
-  const TextBox* BoxBeingEdited();
+  // True while the operator is still typing into a place or object box,
+  // whose half-typed number must not move the mount; the message names it.
+  bool WaitingForEdit();
   drive::PointingTarget Target() const;
   bool DeclinationReversed() const;
 
@@ -155,6 +155,13 @@ class Controller {
     QStringList problems;  // one per marked box, in box order
   };
   std::array<SkyBox, 12> SkyBoxes();
+  // Puts a text into one of the twelve boxes and its scroll bar, as an
+  // object or a place is entered: the box takes the text, then the bar the
+  // number it reads as (its handler rewrites the box when the value
+  // changes). A number outside the bar's range leaves the bar quietly at its
+  // nearer end and the text as it is; a text that is no number leaves the
+  // bar where it stands. The next recomputation marks either.
+  void EnterBoxText(TextBox& box, ScrollBar& bar, const QString& text);
   // Reads the twelve boxes, marks each one that cannot be used, says why.
   SkyBoxesRead ReadSkyBoxes();
   void WireEditing();

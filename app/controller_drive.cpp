@@ -104,7 +104,9 @@ void Controller::DriveSteps() {
   WindowPassHost host(controls_, port_, state_.port, state_.port.driveDisabled, passRepaintHook_);
   controls_.HoldViews();
   const drive::PassResult result = drive::DriveSteps(request, state_.steps, port_, host, pauser);
-  controls_.ReleaseViews(passRepaintHook_);
+  // What changed since the last repaint is painted by the window's own
+  // event loop, as soon as the tick returns.
+  controls_.ReleaseViews();
   if (!result.completed) {
     stepProblem_ = state_.port.driveDisabled != 0
                        ? QStringLiteral("Napęd wyłączony w trakcie ruchu: zatrzymano po %1 + %2 krokach")

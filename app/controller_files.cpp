@@ -99,16 +99,8 @@ void Controller::LoadSettings() {
 
   // Lines 1 to 12: each box gets its number's text, then its bar the number;
   // a bar that moves writes the same text again.
-  const std::pair<TextBox*, ScrollBar*> places[12] = {
-      {&c.L1, &c.VScroll1},  {&c.L2, &c.VScroll2},   {&c.L3, &c.VScroll3},   {&c.W1, &c.VScroll4},
-      {&c.W2, &c.VScroll5},  {&c.W3, &c.VScroll6},   {&c.RA1, &c.VScroll7},  {&c.RA2, &c.VScroll8},
-      {&c.RA3, &c.VScroll9}, {&c.De1, &c.VScroll10}, {&c.De2, &c.VScroll11}, {&c.De3, &c.VScroll12},
-  };
-  for (std::size_t i = 0; i < 12; ++i) {
-    auto [box, bar] = places[i];
-    box->SetText(QString::number(v.coordinates[i]));
-    bar->SetValue(v.coordinates[i]);  // every usable value lies in the bar's range
-  }
+  const std::array<SkyBox, 12> boxes = SkyBoxes();
+  for (std::size_t i = 0; i < 12; ++i) EnterBoxText(*boxes[i].box, *boxes[i].bar, QString::number(v.coordinates[i]));
 
   state_.sky.summerTime = sky::Tagged::Int16(v.summerTime);
   state_.geometry.mechRatioRaAz = sky::Tagged::Int16(v.ratios[0]);

@@ -42,6 +42,18 @@ std::array<Controller::SkyBox, 12> Controller::SkyBoxes() {
   }};
 }
 
+void Controller::EnterBoxText(TextBox& box, ScrollBar& bar, const QString& text) {
+  box.SetText(text);
+  const std::optional<double> number = sky::ReadNumber(text.toStdString(), decimalSeparator_);
+  if (!number) return;
+  const int16_t value = sky::StoreInt16Clamped(*number);
+  if (bar.InRange(value)) {
+    bar.SetValue(value);
+  } else {
+    bar.SetValueQuietly(value < bar.minimum() ? bar.minimum() : bar.maximum());
+  }
+}
+
 Controller::SkyBoxesRead Controller::ReadSkyBoxes() {
   SkyBoxesRead read;
   double values[12] = {};

@@ -15,21 +15,11 @@ namespace app {
 
 namespace {
 
-// Sets a box and then its scroll bar, as a catalogue object is entered: the
-// bar's handler rewrites the box when the value changes.
-void SetBoxAndBar(TextBox& box, ScrollBar& bar, const std::string& text) {
-  box.SetText(QString::fromStdString(text));
-  bar.SetValue(std::stoi(text));
-}
-
 QString SignedSeconds(int64_t seconds) {
   const int64_t magnitude = std::llabs(seconds);
   const QString sign = seconds < 0 ? QStringLiteral("-") : QStringLiteral("+");
   if (magnitude < 3600) return sign + QStringLiteral("%1 s").arg(magnitude);
-  return sign + QStringLiteral("%1 h %2 min %3 s")
-                    .arg(magnitude / 3600)
-                    .arg((magnitude / 60) % 60)
-                    .arg(magnitude % 60);
+  return sign + QStringLiteral("%1 h %2 min %3 s").arg(magnitude / 3600).arg((magnitude / 60) % 60).arg(magnitude % 60);
 }
 
 }  // namespace
@@ -82,7 +72,8 @@ void Controller::ApplyRemoteRequest(const remote::Request& request) {
   } else if (const auto* r = std::get_if<remote::LongitudeRequest>(&request)) {
     SetPlaceLongitude(r->arcSeconds);
   } else if (const auto* r = std::get_if<remote::ClockDifferenceRequest>(&request)) {
-    ShowRemoteProblem(QStringLiteral("Zegar klienta różni się od zegara komputera o %1").arg(SignedSeconds(r->seconds)));
+    ShowRemoteProblem(
+        QStringLiteral("Zegar klienta różni się od zegara komputera o %1").arg(SignedSeconds(r->seconds)));
   }
 }
 
@@ -99,12 +90,12 @@ void Controller::ShowRemoteProblem(const QString& problem) {
 void Controller::GoToObject(const remote::Target& target) {
   Controls& c = controls_;
   const remote::ObjectTexts t = remote::ObjectTextsOf(target);
-  SetBoxAndBar(c.RA1, c.VScroll7, t.hours);
-  SetBoxAndBar(c.RA2, c.VScroll8, t.minutes);
-  SetBoxAndBar(c.RA3, c.VScroll9, t.seconds);
-  SetBoxAndBar(c.De1, c.VScroll10, t.degrees);
-  SetBoxAndBar(c.De2, c.VScroll11, t.arcMinutes);
-  SetBoxAndBar(c.De3, c.VScroll12, t.arcSeconds);
+  EnterBoxText(c.RA1, c.VScroll7, QString::fromStdString(t.hours));
+  EnterBoxText(c.RA2, c.VScroll8, QString::fromStdString(t.minutes));
+  EnterBoxText(c.RA3, c.VScroll9, QString::fromStdString(t.seconds));
+  EnterBoxText(c.De1, c.VScroll10, QString::fromStdString(t.degrees));
+  EnterBoxText(c.De2, c.VScroll11, QString::fromStdString(t.arcMinutes));
+  EnterBoxText(c.De3, c.VScroll12, QString::fromStdString(t.arcSeconds));
   c.Text21.SetVisible(false);
 }
 
@@ -138,18 +129,18 @@ void Controller::SetPlaceLatitude(int32_t arcSeconds) {
   const int32_t magnitude = std::abs(arcSeconds);
   const int sign = arcSeconds < 0 ? -1 : 1;
   const int parts[3] = {sign * (magnitude / 3600), sign * ((magnitude / 60) % 60), sign * (magnitude % 60)};
-  SetBoxAndBar(c.W1, c.VScroll4, std::to_string(parts[0]));
-  SetBoxAndBar(c.W2, c.VScroll5, std::to_string(parts[1]));
-  SetBoxAndBar(c.W3, c.VScroll6, std::to_string(parts[2]));
+  EnterBoxText(c.W1, c.VScroll4, QString::number(parts[0]));
+  EnterBoxText(c.W2, c.VScroll5, QString::number(parts[1]));
+  EnterBoxText(c.W3, c.VScroll6, QString::number(parts[2]));
   Recalculate();  // the next query already tells the new place
   UpdateHorizontal();
 }
 
 void Controller::SetPlaceLongitude(int32_t arcSeconds) {
   Controls& c = controls_;
-  SetBoxAndBar(c.L1, c.VScroll1, std::to_string(arcSeconds / 3600));
-  SetBoxAndBar(c.L2, c.VScroll2, std::to_string((arcSeconds / 60) % 60));
-  SetBoxAndBar(c.L3, c.VScroll3, std::to_string(arcSeconds % 60));
+  EnterBoxText(c.L1, c.VScroll1, QString::number(arcSeconds / 3600));
+  EnterBoxText(c.L2, c.VScroll2, QString::number((arcSeconds / 60) % 60));
+  EnterBoxText(c.L3, c.VScroll3, QString::number(arcSeconds % 60));
   Recalculate();
   UpdateHorizontal();
 }

@@ -33,10 +33,8 @@ void Controller::ControlTick() {
     // A box that holds no number leaves the model where it was: the target
     // is stale, and the mount is not taken to stand there.
     if (!inputsUnreadable_) SyncModelToTarget();
-    if (!editProblem_.isEmpty()) {  // nothing waits while the drive is off
-      editProblem_.clear();
-      UpdateMessage();
-    }
+    editProblem_.clear();  // nothing waits while the drive is off
+    UpdateMessage();
     return;
   }
 
@@ -45,7 +43,7 @@ void Controller::ControlTick() {
   if (inputsUnreadable_) return;  // neither track nor sync on stale values
   // "3" on the way to "38" is not a target: the mount waits, where it is,
   // for the operator to finish the box.
-  if (BoxBeingEdited() != nullptr) return;
+  if (WaitingForEdit()) return;
 
   // The altitude's whole degrees as just shown decide: 0 and above is
   // above the horizon.
@@ -75,19 +73,16 @@ void Controller::ControlTick() {
   SyncModelToTarget();
 }
 
-const TextBox* Controller::BoxBeingEdited() {
-  const TextBox* editing = nullptr;
+bool Controller::WaitingForEdit() {
+  editProblem_.clear();
   for (const SkyBox& b : SkyBoxes()) {
-    if (b.box->editing()) {
-      editing = b.box;
-      editProblem_ = QStringLiteral("Edycja: %1 (%2); napęd czeka na zatwierdzenie (Enter lub Tab)")
-                         .arg(QString::fromUtf8(b.label), QString::fromStdString(b.box->name()));
-      break;
-    }
+    if (!b.box->editing()) continue;
+    editProblem_ = QStringLiteral("Edycja: %1 (%2); napęd czeka na zatwierdzenie (Enter lub Tab)")
+                       .arg(QString::fromUtf8(b.label), QString::fromStdString(b.box->name()));
+    break;
   }
-  if (editing == nullptr) editProblem_.clear();
   UpdateMessage();
-  return editing;
+  return !editProblem_.isEmpty();
 }
 
 void Controller::ShowBelowHorizon() { controls_.Text21.SetVisible(true); }
@@ -99,27 +94,9 @@ bool Controller::LoadSelectedObject() {
   const int base = 7 * index;
   if (base + 6 >= kCatalogueTexts) return false;
   state_.selectedBase = static_cast<int16_t>(base);  // at most 9996
-  const std::pair<TextBox*, ScrollBar*> targets[6] = {
-      {&c.RA1, &c.VScroll7},  {&c.RA2, &c.VScroll8},  {&c.RA3, &c.VScroll9},
-      {&c.De1, &c.VScroll10}, {&c.De2, &c.VScroll11}, {&c.De3, &c.VScroll12},
-  };
-  for (int j = 1; j <= 6; ++j) {
-    auto [box, bar] = targets[j - 1];
-    const QString& stored = state_.catalogue[base + j];
-    box->SetText(stored);
-    // A stored text that is not a number leaves the bar where it is (the
-    // next recomputation marks the box); one outside the bar's range puts
-    // the bar at its nearer end and keeps the text, which is then marked.
-    const std::optional<double> number = sky::ReadNumber(stored.toStdString(), decimalSeparator_);
-    if (!number) continue;
-    const int16_t value = sky::StoreInt16Clamped(*number);
-    const int held = value < bar->minimum() ? bar->minimum() : value > bar->maximum() ? bar->maximum() : value;
-    if (held != value) {
-      bar->SetValueQuietly(held);
-    } else {
-      bar->SetValue(held);
-    }
-  }
+  // The six object boxes follow the six place boxes.
+  const std::array<SkyBox, 12> boxes = SkyBoxes();
+  for (int j = 1; j <= 6; ++j) EnterBoxText(*boxes[5 + j].box, *boxes[5 + j].bar, state_.catalogue[base + j]);
   return true;
 }
 

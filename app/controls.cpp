@@ -357,8 +357,8 @@ void Controls::FlushViews(const std::function<void(const Control&)>& after) {
   }
 }
 
-void Controls::ReleaseViews(const std::function<void(const Control&)>& after) {
-  FlushViews(after);
+void Controls::ReleaseViews() {
+  FlushViews();
   batch_.held = false;
 }
 

@@ -308,7 +308,8 @@ class Controls {
   // Tells the window of every change noted so far; each changed control's
   // hook runs once, then `after` with that control. The hold stays.
   void FlushViews(const std::function<void(const Control&)>& after = {});
-  void ReleaseViews(const std::function<void(const Control&)>& after = {});
+  // Ends the hold; every change noted meanwhile reaches the window.
+  void ReleaseViews();
 
  private:
   std::vector<Control*> order_;  // declared first: byName_ is built into it
