@@ -1,6 +1,7 @@
 #pragma once
-// A controller on the simulated port with the gear of a 144-tooth worm and a
-// 200-step motor at 1/16 stepping, at a Warsaw-like place, aimed at Vega.
+// What the benchmarks share: the one application object, a controller on
+// the simulated port with the gear of a 144-tooth worm and a 200-step motor
+// at 1/16 stepping, at a Warsaw-like place, aimed at Vega, and percentiles.
 
 #include "app/controller.h"
 #include "drive/port_library.h"
@@ -10,7 +11,9 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 inline QApplication& BenchApplication() {
   static int argc = 1;
@@ -21,6 +24,14 @@ inline QApplication& BenchApplication() {
     return new QApplication(argc, argv);
   }();
   return *app;
+}
+
+// The p-quantile (0..1) of the samples, the nearest sample; 0 when none.
+inline double Percentile(std::vector<double> samples, double p) {
+  if (samples.empty()) return 0.0;
+  std::sort(samples.begin(), samples.end());
+  const std::size_t at = std::min(samples.size() - 1, static_cast<std::size_t>(p * (samples.size() - 1) + 0.5));
+  return samples[at];
 }
 
 struct BenchRig {

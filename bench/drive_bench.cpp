@@ -5,7 +5,6 @@
 #include "app/main_window.h"
 #include "bench_rig.h"
 
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QTimer>
 
@@ -37,13 +36,6 @@ class TimerWatch : public QObject {
   std::function<void()> onTimer_;
 };
 
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0.0;
-  std::sort(v.begin(), v.end());
-  const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p * (v.size() - 1) + 0.5));
-  return v[i];
-}
-
 void BM_HoldingTick(benchmark::State& state) {
   BenchRig rig;
   for (auto _ : state) rig.controller.ControlTick();
@@ -62,21 +54,6 @@ void BM_TrackingTickWithoutPulses(benchmark::State& state) {
   if (rig.sim->WriteCount() != writes) state.SkipWithError("the tick emitted pulses");
 }
 BENCHMARK(BM_TrackingTickWithoutPulses)->Unit(benchmark::kMicrosecond);
-
-// One Holding tick with the window bound to the controls, the changed boxes
-// painted before the next.
-void BM_HoldingTickWithWindow(benchmark::State& state) {
-  BenchRig rig;
-  app::MainWindow window(rig.controller);
-  window.show();
-  QApplication::processEvents();
-  for (auto _ : state) {
-    rig.fixed.Advance(1);  // every box of the sky changes, as at a new second
-    rig.controller.ControlTick();
-    QApplication::processEvents();
-  }
-}
-BENCHMARK(BM_HoldingTickWithWindow)->Unit(benchmark::kMicrosecond);
 
 // A pass of 10,000 Dec/Alt pulses through the simulated port at each "Delta".
 // Reports pulses per second and the cruise period (pulses 496 to 9505,

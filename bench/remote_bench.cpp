@@ -4,6 +4,7 @@
 // clients connected against none.
 
 #include "app/controller.h"
+#include "bench_rig.h"
 #include "app/remote_server.h"
 #include "drive/port_library.h"
 #include "drive/simulated_port.h"
@@ -11,7 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -32,14 +32,6 @@
 
 namespace {
 
-QCoreApplication& Application() {
-  static int argc = 1;
-  static char name[] = "orbitrak-bench";
-  static char* argv[] = {name, nullptr};
-  if (QCoreApplication::instance() == nullptr) new QCoreApplication(argc, argv);
-  return *QCoreApplication::instance();
-}
-
 // A controller on the simulated port with a place and an object, holding.
 struct Window {
   QTemporaryDir dataFolder;
@@ -56,7 +48,7 @@ struct Window {
   int ticks = 0;
 
   Window() {
-    Application();
+    BenchApplication();
     controller.SetDataFolder(dataFolder.path());  // the settings files, away from the home folder
     controller.SetStarterCatalogue(QString());
     controller.StartUp();
@@ -114,13 +106,6 @@ bool ReadReplies(int fd, int hashes) {
     hashes -= static_cast<int>(std::count(buffer, buffer + n, '#'));
   }
   return true;
-}
-
-double Percentile(std::vector<double> samples, double p) {
-  if (samples.empty()) return 0.0;
-  std::sort(samples.begin(), samples.end());
-  const std::size_t at = std::min(samples.size() - 1, static_cast<std::size_t>(p * (samples.size() - 1) + 0.5));
-  return samples[at];
 }
 
 void BM_Lx200RoundTripWhileTicking(benchmark::State& state) {
@@ -188,9 +173,11 @@ void BM_WindowCpuPerTick(benchmark::State& state) {
         if (fd >= 0) ::close(fd);
       });
     }
-    window.Run([&] { return window.lx200.clientCount() + window.stellarium.clientCount() ==
-                            lx200Clients + stellariumClients; },
-               std::chrono::seconds(5));
+    window.Run(
+        [&] {
+          return window.lx200.clientCount() + window.stellarium.clientCount() == lx200Clients + stellariumClients;
+        },
+        std::chrono::seconds(5));
     const int ticksBefore = window.ticks;
     const double cpuBefore = ThreadCpuMicroseconds();
     window.Run([] { return false; }, std::chrono::seconds(3));

@@ -35,8 +35,8 @@ TEST(ControlTick, HoldingSyncsTheModelHidesTheNoticeAndSendsNothing) {
 
 TEST(ControlTick, TrackingSlewsToANewObjectAndRemembersItsEntry) {
   DriveFixture f;
-  f.SetObject(18, 37, 41, 38, 48, 24);  // Vega, about 12° up
-  f.controller.ControlTick();           // holding: the mount stands on Vega
+  f.SetVega();
+  f.controller.ControlTick();  // holding: the mount stands on Vega
   f.s.selectedBase = 14;
   f.Drive(true);
   f.SetObject(20, 42, 15, 45, 22, 19);  // Deneb: a slew
@@ -57,7 +57,7 @@ TEST(ControlTick, TrackingSlewsToANewObjectAndRemembersItsEntry) {
 
 TEST(ControlTick, SwitchingTheDriveOnEmitsOnlyTheSkysMotion) {
   DriveFixture f;
-  f.SetObject(18, 37, 41, 38, 48, 24);
+  f.SetVega();
   for (int i = 0; i < 3; ++i) f.controller.ControlTick();
   f.clock.Advance(1);
   f.Drive(true);
@@ -70,7 +70,7 @@ TEST(ControlTick, SwitchingTheDriveOnEmitsOnlyTheSkysMotion) {
 
 TEST(ControlTick, EachTickFollowsTheSwitchItReadsAtItsStart) {
   DriveFixture f;
-  f.SetObject(18, 37, 41, 38, 48, 24);
+  f.SetVega();
   const bool inputs[] = {false, true, false, true, true, false};
   for (bool on : inputs) {
     f.Drive(on);
@@ -152,9 +152,7 @@ TEST(ControlTick, RefusingWithoutAFallbackLeavesTheBoxesAndSyncsToThem) {
 
 TEST(ControlTick, UnreadableInputNeitherTracksNorSyncs) {
   DriveFixture f;
-  QString message;
-  f.controller.SetMessageHook([&](const QString& text) { message = text; });
-  f.SetObject(18, 37, 41, 38, 48, 24);
+  f.SetVega();
   f.controller.ControlTick();
   f.Drive(true);
   f.c.De1.TypeText("3x");
@@ -170,7 +168,7 @@ TEST(ControlTick, UnreadableInputNeitherTracksNorSyncs) {
     EXPECT_EQ(f.s.model.modelHourAngle, model.modelHourAngle);
     EXPECT_EQ(f.c.AZ1.text(), altitude);
     EXPECT_TRUE(f.c.De1.marked());
-    EXPECT_TRUE(message.contains("De1")) << message.toStdString();
+    EXPECT_TRUE(f.message.contains("De1")) << f.message.toStdString();
   }
   // Good input again: the drive catches up with ten minutes of sky at once.
   f.Drive(true);
@@ -182,7 +180,7 @@ TEST(ControlTick, UnreadableInputNeitherTracksNorSyncs) {
 
 TEST(ControlTick, NudgesRideOnTheNextPassAndTheModelFollowsThem) {
   DriveFixture f;
-  f.SetObject(18, 37, 41, 38, 48, 24);
+  f.SetVega();
   f.controller.ControlTick();
   for (auto* button : {&f.c.Command4, &f.c.Command4, &f.c.Command4, &f.c.Command5}) button->Click();
   f.c.Command7.Click();
@@ -219,9 +217,7 @@ TEST(ControlTick, ANudgeCountAtItsLimitStaysThere) {
 
 TEST(ControlTick, TheSwitchStopsALongPassAndTheModelAgreesWithTheMount) {
   DriveFixture f;
-  QString message;
-  f.controller.SetMessageHook([&](const QString& text) { message = text; });
-  f.SetObject(18, 37, 41, 38, 48, 24);
+  f.SetVega();
   f.controller.ControlTick();
   f.Drive(true);
   f.controller.ControlTick();
@@ -239,12 +235,12 @@ TEST(ControlTick, TheSwitchStopsALongPassAndTheModelAgreesWithTheMount) {
   EXPECT_NEAR((f.s.model.modelAltitude.value() - start) / f.radDecAlt(), 400.0, 1e-6);
   EXPECT_EQ(writes, 800);               // the Ra/Az pulses never went out
   EXPECT_EQ(f.c.Text10.text(), "602");  // the countdown where it stopped
-  EXPECT_TRUE(message.contains("Napęd wyłączony")) << message.toStdString();
+  EXPECT_TRUE(f.message.contains("Napęd wyłączony")) << f.message.toStdString();
 }
 
 TEST(ControlTick, ProgressBarsAndCountBoxesAfterAPass) {
   DriveFixture f;
-  f.SetObject(18, 37, 41, 38, 48, 24);
+  f.SetVega();
   f.controller.ControlTick();
   f.Drive(true);
   f.s.model.modelAltitude = sky::Tagged::Float64(f.s.sky.targetAltitude.value() + 25.5 * f.radDecAlt());
@@ -260,9 +256,7 @@ namespace {
 
 TEST(ControlTick, AHalfTypedBoxHoldsTheMountUntilItIsFinished) {
   DriveFixture f;
-  QString message;
-  f.controller.SetMessageHook([&](const QString& text) { message = text; });
-  f.SetObject(18, 37, 41, 38, 48, 24);
+  f.SetVega();
   f.controller.ControlTick();
   f.Drive(true);
   f.controller.ControlTick();
@@ -272,11 +266,11 @@ TEST(ControlTick, AHalfTypedBoxHoldsTheMountUntilItIsFinished) {
   const int64_t writes = f.sim->WriteCount();
   for (int i = 0; i < 3; ++i) f.controller.ControlTick();
   EXPECT_EQ(f.sim->WriteCount(), writes);
-  EXPECT_TRUE(message.contains("De1")) << message.toStdString();
+  EXPECT_TRUE(f.message.contains("De1")) << f.message.toStdString();
   f.c.De1.TypeText("38");
   f.c.De1.FinishEditing();
   f.controller.ControlTick();
-  EXPECT_FALSE(message.contains("De1")) << message.toStdString();
+  EXPECT_FALSE(f.message.contains("De1")) << f.message.toStdString();
   // Back on Vega: the mount never went to 3°.
   EXPECT_LT(std::abs(f.sim->StepsDecAlt()), 10);
   const auto [decAlt, raAz] = f.OffsetSteps();

@@ -43,6 +43,7 @@ struct BasicDriveFixture {
     SetBars(c.VScroll16, 144, c.VScroll17, 3200);
     c.VScroll18.SetValue(1);  // "Delta" 1: the shortest pause
     SetPlace(21, 0, 0, 52, 14, 0);
+    controller.SetMessageHook([this](const QString& text) { message = text; });
   }
 
   static void SetBars(app::ScrollBar& a, int va, app::ScrollBar& b, int vb) {
@@ -53,6 +54,8 @@ struct BasicDriveFixture {
     c.VScroll1.SetValue(lonD), c.VScroll2.SetValue(lonM), c.VScroll3.SetValue(lonS);
     c.VScroll4.SetValue(latD), c.VScroll5.SetValue(latM), c.VScroll6.SetValue(latS);
   }
+  // Vega: about 12° up on the fixture's evening, never below the horizon here.
+  void SetVega() { SetObject(18, 37, 41, 38, 48, 24); }
   // Every component of a negative declination carries its sign.
   void SetObject(int h, int m, int sec, int d, int dm, int ds) {
     c.VScroll7.SetValue(h), c.VScroll8.SetValue(m), c.VScroll9.SetValue(sec);
@@ -100,6 +103,7 @@ struct BasicDriveFixture {
   drive::PortLibrary port;
   ClockType clock;
   app::Controller controller;
+  QString message;  // the status message as last shown
   app::Controls& c;
   app::ControllerState& s;
 };
