@@ -2,9 +2,9 @@
 // Closing the window, SIGTERM, SIGINT, SIGHUP and the end of the desktop
 // session all end the program through the same single shut-down.
 
-#include "app/controller.h"
-#include "app/main_window.h"
-#include "app/remote_servers.h"
+#include "app/controller/controller.h"
+#include "app/window/main_window.h"
+#include "app/servers/remote_servers.h"
 #include "drive/port_library.h"
 #include "sky/clock.h"
 

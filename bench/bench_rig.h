@@ -3,7 +3,7 @@
 // the simulated port with the gear of a 144-tooth worm and a 200-step motor
 // at 1/16 stepping, at a Warsaw-like place, aimed at Vega, and percentiles.
 
-#include "app/controller.h"
+#include "app/controller/controller.h"
 #include "drive/port_library.h"
 #include "drive/simulated_port.h"
 #include "sky/clock.h"

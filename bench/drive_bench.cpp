@@ -2,7 +2,7 @@
 // computes, how fast the pulses go at each "Delta", how steady the cruise is,
 // and how punctual the real 50 ms timer is with the window shown.
 
-#include "app/main_window.h"
+#include "app/window/main_window.h"
 #include "bench_rig.h"
 
 #include <QEvent>

@@ -1,7 +1,7 @@
 // The map: drawing it at the sizes the window shows it, building the window
 // (which draws the map once behind the star field), and a press on the open map.
 
-#include "app/main_window.h"
+#include "app/window/main_window.h"
 #include "bench_rig.h"
 
 #include <QImage>

@@ -3,9 +3,9 @@
 // another thread, and the window thread's CPU time per tick period with
 // clients connected against none.
 
-#include "app/controller.h"
+#include "app/controller/controller.h"
 #include "bench_rig.h"
-#include "app/remote_server.h"
+#include "app/servers/remote_server.h"
 #include "drive/port_library.h"
 #include "drive/simulated_port.h"
 #include "sky/clock.h"

@@ -3,7 +3,7 @@
 // widget is rewritten; once with the window only told, once with the
 // changed boxes painted before the next tick.
 
-#include "app/main_window.h"
+#include "app/window/main_window.h"
 #include "bench_rig.h"
 
 #include <benchmark/benchmark.h>

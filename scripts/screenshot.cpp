@@ -4,8 +4,8 @@
 // Usage: orbitrak_screenshot OUT.png [--map] [X Y W H]
 //   --map: with the location map open, after a press on Kraków's place.
 
-#include "app/controller.h"
-#include "app/main_window.h"
+#include "app/controller/controller.h"
+#include "app/window/main_window.h"
 #include "drive/port_library.h"
 #include "drive/simulated_port.h"
 #include "sky/clock.h"

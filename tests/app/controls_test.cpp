@@ -1,6 +1,6 @@
 // The controls as data where they hold state of their own.
 
-#include "app/controls.h"
+#include "app/controls/controls.h"
 
 #include <gtest/gtest.h>
 

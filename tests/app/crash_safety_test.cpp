@@ -3,7 +3,7 @@
 // dane.dat and tel.dat) until it is killed, many times over, and each time
 // every file in the data folder reads whole.
 
-#include "app/controller.h"
+#include "app/controller/controller.h"
 #include "drive/port_library.h"
 #include "drive/simulated_port.h"
 #include "sky/clock.h"

@@ -3,7 +3,7 @@
 // a drive switch, a mount that counts the steps it is sent, a fixed clock,
 // and the gear of a 144-tooth worm with a 200-step motor at 1/16 stepping.
 
-#include "app/controller.h"
+#include "app/controller/controller.h"
 #include "drive/port_library.h"
 #include "drive/simulated_port.h"
 #include "qt_app.h"

@@ -3,7 +3,7 @@
 // server, sets coordinates through indi_setprop and reads the position back
 // through indi_getprop. The INDI programs run with a home folder of their own.
 
-#include "app/remote_server.h"
+#include "app/servers/remote_server.h"
 #include "drive_fixture.h"
 #include "loopback_client.h"
 #include "sky/conversions.h"

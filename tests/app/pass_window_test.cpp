@@ -1,7 +1,7 @@
 // A long stepping pass with the window shown: the countdown and the bar are
 // painted while it runs, and nothing else is handled until it ends.
 
-#include "app/main_window.h"
+#include "app/window/main_window.h"
 #include "drive_fixture.h"
 
 #include <QEvent>

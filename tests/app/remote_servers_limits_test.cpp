@@ -2,7 +2,7 @@
 // once, endless lines, impossible messages, vanishing mid-message; a port
 // that is taken; and the command line that chooses the ports.
 
-#include "app/remote_servers.h"
+#include "app/servers/remote_servers.h"
 #include "loopback_client.h"
 #include "server_fixture.h"
 

@@ -2,7 +2,7 @@
 // Both planetarium servers on ephemeral loopback ports, over a controller on
 // the simulated port, holding on a first object.
 
-#include "app/remote_server.h"
+#include "app/servers/remote_server.h"
 #include "drive_fixture.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 // so that the two check each other. Places and sizes are in twips; a widget
 // stands at the twips divided by 15, rounded to the nearest pixel.
 
-#include "app/main_window.h"
+#include "app/window/main_window.h"
 #include "window_fixture.h"
 
 #include <QAccessible>

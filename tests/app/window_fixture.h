@@ -4,8 +4,8 @@
 // folder that holds, unless asked otherwise, the files of a machine in use:
 // a tel.dat of the first-start settings and an empty dane.dat.
 
-#include "app/controller.h"
-#include "app/main_window.h"
+#include "app/controller/controller.h"
+#include "app/window/main_window.h"
 #include "drive/port_library.h"
 #include "qt_app.h"
 #include "recording_port.h"

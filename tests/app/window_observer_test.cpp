@@ -2,7 +2,7 @@
 // focus, keys and the wheel on the bars, changes made from outside through
 // the accessibility interfaces, the status message and texts that must fit.
 
-#include "app/window_texts.h"
+#include "app/window/window_texts.h"
 #include "drive/simulated_port.h"
 #include "window_fixture.h"
 

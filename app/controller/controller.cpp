@@ -1,4 +1,4 @@
-#include "app/controller.h"
+#include "app/controller/controller.h"
 
 #include "drive/parallel_port.h"
 #include "drive/port_library.h"

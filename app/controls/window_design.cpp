@@ -1,4 +1,4 @@
-#include "app/window_design.h"
+#include "app/controls/window_design.h"
 
 #include <array>
 

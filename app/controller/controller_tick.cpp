@@ -2,7 +2,7 @@
 // (the model follows the object, nothing moves) and driving; while driving,
 // an object at or above the horizon is tracked and one below it is refused.
 
-#include "app/controller.h"
+#include "app/controller/controller.h"
 
 #include "drive/port_library.h"
 #include "drive/status_port.h"

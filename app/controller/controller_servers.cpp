@@ -3,7 +3,7 @@
 // procedures. A go-to only fills the object boxes; the drive switch and the
 // next tick decide whether the mount moves.
 
-#include "app/controller.h"
+#include "app/controller/controller.h"
 
 #include "sky/clock.h"
 #include "sky/equatorial.h"

@@ -1,7 +1,7 @@
 // The drive section of the controller: the pointing model and the step pass
 // of a tracking tick, and the four nudge buttons.
 
-#include "app/controller.h"
+#include "app/controller/controller.h"
 
 #include "drive/pointing_model.h"
 #include "drive/port_library.h"

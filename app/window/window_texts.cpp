@@ -1,4 +1,4 @@
-#include "app/window_texts.h"
+#include "app/window/window_texts.h"
 
 #include <QFontMetrics>
 #include <QLineEdit>

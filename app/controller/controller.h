@@ -4,8 +4,8 @@
 // controls as data; the Qt window only shows the controls and forwards the
 // operator's actions.
 
-#include "app/controller_state.h"
-#include "app/controls.h"
+#include "app/controller/controller_state.h"
+#include "app/controls/controls.h"
 #include "remote/telescope_link.h"
 #include "sky/conversions.h"
 

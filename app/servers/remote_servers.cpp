@@ -1,6 +1,6 @@
-#include "app/remote_servers.h"
+#include "app/servers/remote_servers.h"
 
-#include "app/controller.h"
+#include "app/controller/controller.h"
 
 #include <QCommandLineParser>
 #include <QLabel>

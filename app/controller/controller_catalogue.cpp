@@ -2,7 +2,7 @@
 // editor's three buttons. The list is kept in the array's order, so list
 // item i is always object i.
 
-#include "app/controller.h"
+#include "app/controller/controller.h"
 
 #include "sky/numeric.h"
 #include "storage/catalogue_file.h"

@@ -1,6 +1,6 @@
-#include "app/controls.h"
+#include "app/controls/controls.h"
 
-#include "app/window_design.h"
+#include "app/controls/window_design.h"
 
 #include <cmath>
 #include <stdexcept>

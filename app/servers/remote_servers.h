@@ -2,7 +2,7 @@
 // The two planetarium servers as the program runs them: where they listen
 // (the command line), their start, and their entries in the status bar.
 
-#include "app/remote_server.h"
+#include "app/servers/remote_server.h"
 
 #include <QHostAddress>
 #include <QObject>

@@ -2,7 +2,7 @@
 // object boxes checked against their scroll bars' ranges, the bars following
 // a finished edit, and the summer-time box checked against the system's zone.
 
-#include "app/controller.h"
+#include "app/controller/controller.h"
 
 #include "sky/clock.h"
 #include "sky/numeric.h"

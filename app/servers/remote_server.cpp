@@ -1,6 +1,6 @@
-#include "app/remote_server.h"
+#include "app/servers/remote_server.h"
 
-#include "app/controller.h"
+#include "app/controller/controller.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

@@ -1,6 +1,6 @@
-#include "app/design_widgets.h"
+#include "app/window/design_widgets.h"
 
-#include "app/controls.h"
+#include "app/controls/controls.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 // The settings file tel.dat and the data folder that holds it and dane.dat.
 
-#include "app/controller.h"
+#include "app/controller/controller.h"
 
 #include "drive/parallel_port.h"
 #include "drive/port_library.h"

@@ -1,7 +1,7 @@
 // The sky section of the controller: drive geometry, sidereal time and hour
 // angle, altitude and azimuth, from the boxes of the window and the clock.
 
-#include "app/controller.h"
+#include "app/controller/controller.h"
 
 #include "drive/geometry.h"
 #include "sky/clock.h"

@@ -2,13 +2,13 @@
 // row of permanent entries (the port, the simulated switch and step counts,
 // the planetarium servers).
 
-#include "app/main_window.h"
+#include "app/window/main_window.h"
 
-#include "app/controller.h"
-#include "app/controls.h"
-#include "app/design_widgets.h"
-#include "app/window_design.h"
-#include "app/window_texts.h"
+#include "app/controller/controller.h"
+#include "app/controls/controls.h"
+#include "app/window/design_widgets.h"
+#include "app/controls/window_design.h"
+#include "app/window/window_texts.h"
 #include "drive/port_library.h"
 #include "drive/simulated_port.h"
 

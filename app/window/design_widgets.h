@@ -3,7 +3,7 @@
 // the design's scroll bars and check boxes, and the guard that tells the
 // program's changes of a widget from the operator's.
 
-#include "app/window_design.h"
+#include "app/controls/window_design.h"
 
 #include <QCheckBox>
 #include <QColor>
