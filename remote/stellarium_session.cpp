@@ -92,6 +92,7 @@ SessionOutput StellariumSession::Feed(std::string_view bytes, const TelescopeSna
     const std::size_t skipped = std::min(skipping_, bytes.size());
     skipping_ -= skipped;
     bytes.remove_prefix(skipped);
+    if (skipping_ == 0) ++out.commands;
   }
   pending_.append(bytes);
   std::size_t at = 0;
@@ -110,6 +111,7 @@ SessionOutput StellariumSession::Feed(std::string_view bytes, const TelescopeSna
       const std::size_t available = pending_.size() - at;
       if (available >= length) {
         at += length;
+        ++out.commands;
         continue;
       }
       skipping_ = length - available;
@@ -119,13 +121,14 @@ SessionOutput StellariumSession::Feed(std::string_view bytes, const TelescopeSna
     if (pending_.size() - at < kGoToLength) break;
     const Coordinates c = DecodeGoToBody(std::string_view(pending_).substr(at + kHeaderLength));
     at += kGoToLength;
+    ++out.commands;
     if (!DeclinationInRange(c.declination)) continue;
     const sky::EquatorialPosition ofDate =
         sky::J2000ToOfDate({RightAscensionSeconds(c.rightAscension), DeclinationRadians(c.declination)},
                            sky::TerrestrialTimeOf(now.UniversalSecondsFromDayZero()));
     const Target target = RoundTarget(ofDate.rightAscension, ofDate.declination);
     if (AboveHorizon(now, target)) {
-      out.requests.push_back(GoToRequest{target});
+      out.requests.push_back(GoToRequest{target, "Stellarium"});
     } else {
       out.requests.push_back(BelowHorizonRequest{target});
     }

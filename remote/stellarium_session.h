@@ -61,6 +61,9 @@ class StellariumSession {
   // The position message of the telescope as `now` shows it, in J2000.
   static std::string PositionMessage(const TelescopeSnapshot& now);
 
+  // True while part of a message is held or still being skipped.
+  bool midCommand() const { return !pending_.empty() || skipping_ > 0; }
+
  private:
   std::string pending_;
   std::size_t skipping_ = 0;  // bytes of a skipped message still to come

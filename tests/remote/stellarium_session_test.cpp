@@ -164,6 +164,26 @@ TEST(StellariumSession, ManyMessagesInOneRead) {
   EXPECT_EQ(out.requests.size(), 3u);
 }
 
+TEST(StellariumSession, CountsWholeMessagesAndKnowsWhenOneIsUnfinished) {
+  StellariumSession session;
+  const std::string two = VegaGoTo() + VegaGoTo();
+  SessionOutput out = session.Feed(two.substr(0, 27), WorkedSnapshot());
+  EXPECT_EQ(out.commands, 1);
+  EXPECT_TRUE(session.midCommand());
+  out = session.Feed(two.substr(27), WorkedSnapshot());
+  EXPECT_EQ(out.commands, 1);
+  EXPECT_FALSE(session.midCommand());
+  ASSERT_EQ(out.requests.size(), 1u);
+  EXPECT_STREQ(std::get<GoToRequest>(out.requests[0]).objectName, "Stellarium");
+  // A message skipped by its length counts once all of it has gone by.
+  out = session.Feed(Header(60, 3) + std::string(10, 'x'), WorkedSnapshot());
+  EXPECT_EQ(out.commands, 0);
+  EXPECT_TRUE(session.midCommand());
+  out = session.Feed(std::string(46, 'x'), WorkedSnapshot());
+  EXPECT_EQ(out.commands, 1);
+  EXPECT_FALSE(session.midCommand());
+}
+
 struct FramingCase {
   const char* name;
   std::string bytes;
