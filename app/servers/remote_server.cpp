@@ -74,7 +74,8 @@ RemoteServer::RemoteServer(Protocol protocol, Controller& controller, QObject* p
       server_(new Listener(this, [this](qintptr descriptor) { Accept(descriptor); })),
       positionTimer_(new QTimer(this)),
       housekeepingTimer_(new QTimer(this)),
-      goToTimer_(new QTimer(this)) {
+      goToTimer_(new QTimer(this)),
+      refillTimer_(new QTimer(this)) {
   clock_.start();
   if (protocol_ == Protocol::Stellarium) {
     positionTimer_->setInterval(kPositionIntervalMs);
@@ -84,6 +85,9 @@ RemoteServer::RemoteServer(Protocol protocol, Controller& controller, QObject* p
   connect(housekeepingTimer_, &QTimer::timeout, this, &RemoteServer::Housekeep);
   goToTimer_->setSingleShot(true);
   connect(goToTimer_, &QTimer::timeout, this, &RemoteServer::ApplyDueGoTos);
+  refillTimer_->setSingleShot(true);
+  refillTimer_->setInterval(kGoToIntervalMs);
+  connect(refillTimer_, &QTimer::timeout, this, &RemoteServer::RefillReadBudgets);
 }
 
 RemoteServer::~RemoteServer() {
@@ -133,7 +137,7 @@ void RemoteServer::Accept(qintptr descriptor) {
     client->session.emplace<remote::Lx200Session>(
         remote::Lx200Session::Firmware{"ORBITRAK", "5.01", "Jan 01 2026", "00:00:00"});
   } else {
-    client->session.emplace<remote::StellariumSession>();
+    client->session.emplace<remote::StellariumSession>().SetLatestGoToOnly(true);
   }
   const uint64_t id = client->id;
   client->readNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
@@ -185,8 +189,31 @@ void RemoteServer::ReadOnce(Client& client) {
     // is closed.
     client.readNotifier->setEnabled(false);
     BeginClose(client);
-  } else if (!client.closing) {
-    Handle(client, buffer, static_cast<std::size_t>(n));
+  } else {
+    const int64_t now = NowMs();
+    if (now - client.budgetSinceMs >= kGoToIntervalMs) {
+      client.budgetSinceMs = now;
+      client.readBudget = kReadBudgetBytes;
+    }
+    client.readBudget -= static_cast<int>(n);
+    if (client.readBudget <= 0 && !client.closing) {
+      client.readPaused = true;
+      client.readNotifier->setEnabled(false);
+      if (!refillTimer_->isActive()) refillTimer_->start();
+    }
+    if (!client.closing) Handle(client, buffer, static_cast<std::size_t>(n));
+  }
+}
+
+void RemoteServer::RefillReadBudgets() {
+  const int64_t now = NowMs();
+  for (auto& client : clients_) {
+    if (client->readPaused && !client->dead) {
+      client->budgetSinceMs = now;
+      client->readBudget = kReadBudgetBytes;
+      client->readPaused = false;
+      client->readNotifier->setEnabled(true);
+    }
   }
 }
 

@@ -14,7 +14,8 @@
 // - a command not ended within kCommandTimeoutMs of its start is dropped with
 //   its connection; so is a line too long, a message of impossible length,
 //   or more than kMaxUnsentBytes that the client has not taken;
-// - at most kReadChunkBytes are read from one socket per event-loop turn, and
+// - at most kReadChunkBytes are read from one socket per event-loop turn and
+//   kReadBudgetBytes per tick period (a flood waits in the network), and
 //   of each client's go-tos at most the latest one per kGoToIntervalMs (one
 //   tick) is carried out: the others are answered, but only the last counts;
 // - a client that ends its sending side is answered for every whole command
@@ -65,6 +66,10 @@ class RemoteServer : public QObject {
   static constexpr int kGoToIntervalMs = 50;
   // Read from one socket per event-loop turn at most.
   static constexpr int kReadChunkBytes = 2048;
+  // Read from one socket per kGoToIntervalMs at most; beyond it the socket
+  // waits (and the client's sending with it) for the next period. Some 800
+  // Stellarium go-tos or 4000 LX200 queries per tick.
+  static constexpr int kReadBudgetBytes = 16 * 1024;
   // TCP keepalive: first probe after this much silence, then every
   // interval, dropped after so many unanswered; data that is not
   // acknowledged for the user timeout drops the connection too.
@@ -112,6 +117,9 @@ class RemoteServer : public QObject {
     int64_t closingSinceMs = 0;
     std::optional<remote::Request> pendingGoTo;  // the latest go-to not yet carried out
     int64_t lastGoToMs = 0;
+    int readBudget = kReadBudgetBytes;  // left in the period since budgetSinceMs
+    int64_t budgetSinceMs = 0;
+    bool readPaused = false;            // the budget is spent: not read until the refill
     bool goToDone = false;  // lastGoToMs holds a go-to
   };
 
@@ -129,6 +137,7 @@ class RemoteServer : public QObject {
   void ApplyDueGoTos();
   void ScheduleGoTos();
   void NoteTaken(Client& client);
+  void RefillReadBudgets();
   bool MakeRoom();
   int64_t NowMs() const { return clock_.elapsed(); }
   Client* Find(uint64_t id);
@@ -139,6 +148,7 @@ class RemoteServer : public QObject {
   QTimer* positionTimer_;
   QTimer* housekeepingTimer_;
   QTimer* goToTimer_;
+  QTimer* refillTimer_;
   QElapsedTimer clock_;
   uint64_t nextId_ = 1;
   int reportedCount_ = 0;

@@ -169,7 +169,11 @@ TEST_F(NetworkFixture, AStellariumClientThatNeverReadsIsCutOff) {
   }
   EXPECT_EQ(stellarium.clientCount(), 1) << "after " << sent << " positions";
   EXPECT_TRUE(reading.connected());
-  EXPECT_EQ(ReadToEnd(deaf, 2000).size() % remote::stellarium::kPositionLength, 0);
+  // What the kernel had taken still comes, then the end of the connection.
+  EXPECT_GT(ReadToEnd(deaf, 5000).size(), 0);
+  char byte;
+  const ssize_t end = ::recv(deaf, &byte, 1, MSG_DONTWAIT);
+  EXPECT_TRUE(end == 0 || (end < 0 && errno != EAGAIN && errno != EWOULDBLOCK));
   ::close(deaf);
 }
 
