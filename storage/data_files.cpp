@@ -1,5 +1,7 @@
 #include "storage/data_files.h"
 
+#include <string_view>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -51,7 +53,23 @@ FileBytes ReadWholeFile(const QString& path) {
   return result;
 }
 
+namespace {
+
+// Whether the file already holds exactly these bytes.
+bool HoldsAlready(const QString& path, const std::string& bytes) {
+  QFile existing(path);
+  if (existing.size() != static_cast<qint64>(bytes.size()) || !existing.open(QIODevice::ReadOnly)) return false;
+  const QByteArray held = existing.readAll();
+  return existing.error() == QFileDevice::NoError &&
+         std::string_view(held.constData(), static_cast<std::size_t>(held.size())) == bytes;
+}
+
+}  // namespace
+
 bool ReplaceFile(const QString& path, const std::string& bytes, QString* error) {
+  // Nothing to save: no new file and no flush to disk, which can take
+  // seconds on a busy disk (every shut-down saves the settings).
+  if (HoldsAlready(path, bytes)) return true;
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) {
     if (error) *error = file.errorString();
