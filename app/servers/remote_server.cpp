@@ -393,11 +393,6 @@ void RemoteServer::SendPositions() {
   Sweep();
 }
 
-void RemoteServer::CloseAll() {
-  for (auto& client : clients_) Drop(*client);
-  Sweep();
-}
-
 RemoteServer::Client* RemoteServer::Find(uint64_t id) {
   const auto it = std::find_if(clients_.begin(), clients_.end(), [id](const auto& c) { return c->id == id; });
   return it == clients_.end() || (*it)->dead ? nullptr : it->get();

@@ -95,9 +95,6 @@ class RemoteServer : public QObject {
   // twice a second).
   void SendPositions();
 
-  // Closes every connection at once (the program is ending).
-  void CloseAll();
-
  signals:
   void clientsChanged(int count);
 
