@@ -220,8 +220,7 @@ void RemoteServer::RefillReadBudgets() {
 void RemoteServer::Handle(Client& client, const char* bytes, std::size_t size) {
   const remote::TelescopeSnapshot now = controller_.RemoteSnapshot();
   const std::string_view view(bytes, size);
-  const remote::SessionOutput out =
-      std::visit([&](auto& session) { return session.Feed(view, now); }, client.session);
+  const remote::SessionOutput out = std::visit([&](auto& session) { return session.Feed(view, now); }, client.session);
   const int64_t nowMs = NowMs();
   if (out.commands > 0) client.lastHeardMs = nowMs;
   const bool midCommand = std::visit([](const auto& session) { return session.midCommand(); }, client.session);

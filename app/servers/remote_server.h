@@ -116,8 +116,8 @@ class RemoteServer : public QObject {
     int64_t lastGoToMs = 0;
     int readBudget = kReadBudgetBytes;  // left in the period since budgetSinceMs
     int64_t budgetSinceMs = 0;
-    bool readPaused = false;            // the budget is spent: not read until the refill
-    bool goToDone = false;  // lastGoToMs holds a go-to
+    bool readPaused = false;  // the budget is spent: not read until the refill
+    bool goToDone = false;    // lastGoToMs holds a go-to
   };
 
   void Accept(qintptr descriptor);

@@ -47,12 +47,14 @@ int Connect(quint16 port, int receiveBufferBytes = 0) {
 // Everything until the server closes, while the event loop turns.
 QByteArray ReadToEnd(int fd, int ms = 5000) {
   QByteArray all;
-  Pump([&] {
-    char buffer[256];
-    const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-    if (n > 0) all.append(buffer, n);
-    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
-  }, ms);
+  Pump(
+      [&] {
+        char buffer[256];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) all.append(buffer, n);
+        return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+      },
+      ms);
   return all;
 }
 
@@ -80,7 +82,7 @@ TEST_F(NetworkFixture, EightSilentConnectionsGiveWayToANinthClient) {
 }
 
 TEST_F(NetworkFixture, ACommandNotEndedWithinTenSecondsIsDroppedWithItsConnection) {
-  LoopbackClient slow(lx200.port());   // one byte a second, never a '#'
+  LoopbackClient slow(lx200.port());       // one byte a second, never a '#'
   LoopbackClient half(stellarium.port());  // half a go-to message
   LoopbackClient good(lx200.port());
   ASSERT_TRUE(slow.connected() && half.connected() && good.connected());
@@ -90,15 +92,20 @@ TEST_F(NetworkFixture, ACommandNotEndedWithinTenSecondsIsDroppedWithItsConnectio
   half.Send(QByteArray("\x14\x00\x00\x00\x01\x02\x03\x04\x05\x06", 10));
   qint64 slowClosedMs = -1, halfClosedMs = -1;
   int slowBytes = 1;
-  ASSERT_TRUE(Pump([&] {
-    if (slow.socket().state() == QAbstractSocket::ConnectedState && timer.elapsed() / 1000 >= slowBytes) {
-      slow.Send("1");
-      ++slowBytes;
-    }
-    if (slowClosedMs < 0 && slow.socket().state() == QAbstractSocket::UnconnectedState) slowClosedMs = timer.elapsed();
-    if (halfClosedMs < 0 && half.socket().state() == QAbstractSocket::UnconnectedState) halfClosedMs = timer.elapsed();
-    return slowClosedMs >= 0 && halfClosedMs >= 0;
-  }, 15000)) << "slow " << slowClosedMs << " ms, half " << halfClosedMs << " ms";
+  ASSERT_TRUE(Pump(
+      [&] {
+        if (slow.socket().state() == QAbstractSocket::ConnectedState && timer.elapsed() / 1000 >= slowBytes) {
+          slow.Send("1");
+          ++slowBytes;
+        }
+        if (slowClosedMs < 0 && slow.socket().state() == QAbstractSocket::UnconnectedState)
+          slowClosedMs = timer.elapsed();
+        if (halfClosedMs < 0 && half.socket().state() == QAbstractSocket::UnconnectedState)
+          halfClosedMs = timer.elapsed();
+        return slowClosedMs >= 0 && halfClosedMs >= 0;
+      },
+      15000))
+      << "slow " << slowClosedMs << " ms, half " << halfClosedMs << " ms";
   for (const qint64 ms : {slowClosedMs, halfClosedMs}) {
     EXPECT_GE(ms, app::RemoteServer::kCommandTimeoutMs - 100);
     EXPECT_LE(ms, app::RemoteServer::kCommandTimeoutMs + 1500);
@@ -200,7 +207,8 @@ TEST_F(NetworkFixture, OfAFloodOfGoTosOnlyTheLatestPerTickIsCarriedOut) {
   const remote::ObjectTexts last = remote::ObjectTextsOf(std::get<remote::GoToRequest>(out.requests[0]).target);
   ASSERT_TRUE(Pump([&] {
     return f.c.RA1.text().toStdString() == last.hours && f.c.RA2.text().toStdString() == last.minutes;
-  })) << f.c.RA1.text().toStdString() << " " << f.c.RA2.text().toStdString();
+  })) << f.c.RA1.text().toStdString()
+      << " " << f.c.RA2.text().toStdString();
   const qint64 ms = timer.elapsed();
   EXPECT_EQ(f.c.Combo1.text(), QStringLiteral("Stellarium"));
   // One go-to per tick period at most, and the first one at once.
