@@ -8,8 +8,11 @@
 #include "storage/config_file.h"
 #include "storage/data_files.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSysInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -175,6 +178,115 @@ TEST(BadCopies, AnEarlierCopyIsNeverOverwritten) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(f.ReadFile(names[i]), found[static_cast<std::size_t>(i + 2)]) << names[i];
   EXPECT_FALSE(f.Exists("tel.dat.bad"));
   EXPECT_FALSE(f.Exists("tel.dat.bad.2"));
+}
+
+}  // namespace
+
+namespace {
+
+// A FIFO, a folder or a device where tel.dat or dane.dat should be: start-up
+// does not wait on it, says it is no file, and never writes over it.
+TEST(NotAFile, IsNeverReadNorOverwrittenAndStartUpGoesOn) {
+  const struct {
+    const char* name;
+    const char* kind;
+  } cases[] = {{"tel.dat", "fifo"}, {"dane.dat", "fifo"}, {"tel.dat", "folder"}, {"tel.dat", "device"}};
+  for (const auto& c : cases) {
+    Started f;
+    const QString path = f.PathOf(c.name);
+    QFile::remove(path);
+    if (std::string(c.kind) == "fifo") {
+      ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    } else if (std::string(c.kind) == "folder") {
+      ASSERT_TRUE(QDir().mkdir(path));
+    } else {
+      ASSERT_TRUE(QFile::link("/dev/zero", path));
+    }
+    f.Start();  // a FIFO with no writer would hold this up for ever
+    EXPECT_TRUE(f.message.contains(QStringLiteral("%1 (nie jest plikiem").arg(c.name))) << f.message.toStdString();
+    EXPECT_TRUE(f.controller.controls().Timer1.timerEnabled());
+    f.controller.controls().Combo1.TypeText("M1");
+    f.controller.AddObject();
+    f.controller.ShutDown();
+    const QFileInfo after(path);
+    const std::string kind = c.kind;
+    EXPECT_FALSE(after.isFile()) << c.name << " " << kind;
+    EXPECT_EQ(after.isDir(), kind == "folder") << c.name;
+    EXPECT_EQ(after.isSymLink(), kind == "device") << c.name;
+  }
+}
+
+// Said at start, not when the first save fails at the end of the evening.
+TEST(FilesCannotBeReplaced, IsSaidInTheStatusBarAtOnce) {
+  Started f;
+  // /proc/self: a folder that exists and takes no new file, not even root's.
+  f.controller.SetDataFolder(QStringLiteral("/proc/self"));
+  f.Start();
+  EXPECT_TRUE(f.message.contains(QString::fromUtf8("Nie można zapisywać w folderze danych /proc/self")))
+      << f.message.toStdString();
+  EXPECT_TRUE(f.message.contains("tel.dat")) << f.message.toStdString();
+}
+
+TEST(FilesCannotBeReplaced, AWritableFolderSaysNothingAndStartUpLeavesNothingBehind) {
+  Started f;
+  f.Start();
+  EXPECT_FALSE(f.message.contains(QString::fromUtf8("Nie można zapisywać"))) << f.message.toStdString();
+  EXPECT_EQ(QDir(f.dataFolder.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"dane.dat", "tel.dat"}));
+}
+
+TEST(SaveLeftovers, TemporaryFilesOfInterruptedSavesAreRemovedAtStart) {
+  Started f;
+  const QStringList leftovers{"tel.dat.XflGVy", "dane.dat.a1B2c3", "dane.dat.000000"};
+  const QStringList kept{"tel.dat.backup", "tel.dat.bad", "tel.dat.bad.2", "dane.dat.kopia", "inny.dat.XflGVy"};
+  for (const QString& name : leftovers + kept) f.WriteFile(name, "x\r\n");
+  QDir().mkpath(f.PathOf("config"));
+  f.WriteFile("config/orbitrak.conf.Q1w2E3", "[drive");
+  f.Start();
+  for (const QString& name : leftovers) EXPECT_FALSE(f.Exists(name)) << name.toStdString();
+  EXPECT_FALSE(f.Exists("config/orbitrak.conf.Q1w2E3"));
+  for (const QString& name : kept) EXPECT_TRUE(f.Exists(name)) << name.toStdString();
+}
+
+// The program's lock on its data folder; the program itself is tested from
+// outside (second_copy_test.sh).
+struct AsThisProgram {
+  // A lock names its program; only a lock of this very program's name, held
+  // by a live process, is taken as held.
+  AsThisProgram() : before(QCoreApplication::applicationName()) {
+    TestApplication();
+    QCoreApplication::setApplicationName(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+  }
+  ~AsThisProgram() { QCoreApplication::setApplicationName(before); }
+  QString before;
+};
+
+TEST(FolderLock, ASecondLockIsRefusedAndSaysWhoHoldsIt) {
+  AsThisProgram self;
+  QTemporaryDir folder;
+  storage::FolderLock first = storage::LockFolder(folder.path());
+  ASSERT_NE(first.lock, nullptr) << first.why.toStdString();
+  const storage::FolderLock second = storage::LockFolder(folder.path());
+  EXPECT_EQ(second.lock, nullptr);
+  EXPECT_TRUE(second.heldElsewhere);
+  EXPECT_TRUE(second.why.contains(QStringLiteral("PID %1").arg(QCoreApplication::applicationPid())))
+      << second.why.toStdString();
+  first.lock.reset();
+  EXPECT_NE(storage::LockFolder(folder.path()).lock, nullptr);
+}
+
+TEST(FolderLock, TheLockOfAProcessThatIsGoneIsTakenOver) {
+  AsThisProgram self;
+  QTemporaryDir folder;
+  // A PID past the kernel's limit, so no process has it.
+  QFile lock(QDir(folder.path()).filePath("orbitrak.lock"));
+  ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+  lock.write(QStringLiteral("99999999\n%1\n%2\n")
+                 .arg(QCoreApplication::applicationName(), QSysInfo::machineHostName())
+                 .toUtf8());
+  lock.close();
+  const storage::FolderLock taken = storage::LockFolder(folder.path());
+  EXPECT_NE(taken.lock, nullptr) << taken.why.toStdString();
+  EXPECT_FALSE(taken.heldElsewhere);
 }
 
 }  // namespace
