@@ -100,10 +100,9 @@ void Controller::UpdateMessage() {
   // The operator's own actions and typing first: that is what they are
   // looking at.
   QStringList parts;
-  for (const QString* part : {&editProblem_, &catalogueEditProblem_, &inputProblem_, &summerTimeProblem_,
-                              &stepProblem_, &remoteProblem_, &serverProblem_, &catalogueSaveProblem_,
-                              &settingsSaveProblem_, &configSaveProblem_, &fileProblem_, &catalogueValuesProblem_,
-                              &portProblem_}) {
+  for (const QString* part : {&editProblem_, &catalogueEditProblem_, &inputProblem_, &summerTimeProblem_, &stepProblem_,
+                              &remoteProblem_, &serverProblem_, &catalogueSaveProblem_, &settingsSaveProblem_,
+                              &configSaveProblem_, &fileProblem_, &catalogueValuesProblem_, &portProblem_}) {
     if (!part->isEmpty()) parts << *part;
   }
   const QString text = parts.join(QStringLiteral("; "));

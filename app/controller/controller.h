@@ -32,7 +32,6 @@ namespace sky {
 class Clock;
 }
 
-
 namespace app {
 
 class Controller {

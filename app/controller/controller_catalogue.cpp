@@ -86,9 +86,9 @@ void Controller::LoadCatalogue(sky::Tagged& objectTotal) {
     }
     AddFileProblem(text);
   } else if (disagree) {
-    AddFileProblem(QStringLiteral("%1 ma %2, a %3 podawał %4: wczytano wszystkie, liczbę w %3 poprawiono")
-                       .arg(name, Objects(read.objects), QString::fromLatin1(storage::kSettingsFileName),
-                            Objects(stated)));
+    AddFileProblem(
+        QStringLiteral("%1 ma %2, a %3 podawał %4: wczytano wszystkie, liczbę w %3 poprawiono")
+            .arg(name, Objects(read.objects), QString::fromLatin1(storage::kSettingsFileName), Objects(stated)));
   }
   if (disagree) SaveSettings();  // the right count, at once
   CheckCatalogueValues();
@@ -117,8 +117,8 @@ void Controller::CheckCatalogueValues() {
   catalogueValuesProblem_.clear();
   if (damaged > 0) {
     catalogueValuesProblem_ =
-        QStringLiteral("%1: wartości nie do użycia: %2").arg(QString::fromLatin1(storage::kCatalogueFileName),
-                                                             named.join(QStringLiteral("; ")));
+        QStringLiteral("%1: wartości nie do użycia: %2")
+            .arg(QString::fromLatin1(storage::kCatalogueFileName), named.join(QStringLiteral("; ")));
     if (damaged > kNamedAtMost) catalogueValuesProblem_ += QStringLiteral(" i %1 więcej").arg(damaged - kNamedAtMost);
   }
   UpdateMessage();

@@ -270,8 +270,8 @@ bool Controller::SaveSettingsFile() {
 bool Controller::SaveConfig() {
   const QString path = ConfigPath();
   if (configWriteBlocked_) {
-    configSaveProblem_ = QStringLiteral("Ustawienie „Odwrotna” nie zostało zapisane: %1 nie jest nadpisywany")
-                             .arg(Shown(path));
+    configSaveProblem_ =
+        QStringLiteral("Ustawienie „Odwrotna” nie zostało zapisane: %1 nie jest nadpisywany").arg(Shown(path));
     return false;
   }
   config_.SetPath(path);

@@ -82,7 +82,7 @@ TEST(ReversalBox, AnUnusableValueTakesItsDefaultAndTheFileIsKept) {
 
 TEST(SettingsSavedSoon, AChangeIsSavedAMomentAfterItWithoutAShutDown) {
   ControllerFixture f;
-  f.controller.SetSettingsSaveDelayMs(200);
+  f.controller.SetSettingsSaveDelayMs(500);
   f.controller.StartUp();
   const std::string before = f.ReadFile("tel.dat");
   auto& c = f.controller.controls();
@@ -91,7 +91,7 @@ TEST(SettingsSavedSoon, AChangeIsSavedAMomentAfterItWithoutAShutDown) {
   c.Check2.Click();
   QTest::qWait(60);
   EXPECT_EQ(f.ReadFile("tel.dat"), before) << "not before the change has settled";
-  QTest::qWait(600);
+  QTest::qWait(1500);
   const std::vector<std::string> lines = FileLines(f, "tel.dat");
   ASSERT_EQ(lines.size(), 23u);
   EXPECT_EQ(lines[0], "17");

@@ -127,9 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
     SettingsFile, SettingsLine,
     testing::Values(
         LineCase{"LongitudeAtTop", 1, "359", true, 359}, LineCase{"LongitudePastTop", 1, "360", true, 21, "360"},
-        LineCase{"LongitudeNegative", 1, " -1", true, 21, "-1"}, LineCase{"LongitudeEmptyTakesDefault", 1, "", false, 21},
-        LineCase{"LongitudeWithSpaces", 1, "  15 ", true, 15}, LineCase{"LatitudeAtBottom", 4, "-89", true, -89},
-        LineCase{"LatitudeWord", 4, "north", false, 52},
+        LineCase{"LongitudeNegative", 1, " -1", true, 21, "-1"},
+        LineCase{"LongitudeEmptyTakesDefault", 1, "", false, 21}, LineCase{"LongitudeWithSpaces", 1, "  15 ", true, 15},
+        LineCase{"LatitudeAtBottom", 4, "-89", true, -89}, LineCase{"LatitudeWord", 4, "north", false, 52},
         LineCase{"RightAscensionHalfRoundsToEven", 7, "12.5", true, 12},
         LineCase{"RightAscensionPolishDecimal", 7, "12,7", true, 13},
         LineCase{"RightAscensionQuoted", 7, "\"12,5\"", true, 12},
