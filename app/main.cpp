@@ -7,14 +7,17 @@
 #include "app/servers/remote_servers.h"
 #include "drive/port_library.h"
 #include "sky/clock.h"
+#include "storage/data_files.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QSessionManager>
 #include <QSocketNotifier>
 
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -36,6 +39,21 @@ void CatchTerminationSignals() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+}
+
+// One program per data folder: a second one would overwrite the first one's
+// files. Taken before any file is read; held until the program ends. A lock
+// whose program is gone is taken over. nullopt when another running copy
+// holds it (said on stderr); a folder that cannot be locked at all (not
+// writable) is left to start-up to report.
+std::optional<storage::FolderLock> LockDataFolder() {
+  const QString folder = storage::DefaultDataFolder();
+  if (!storage::EnsureFolder(folder, nullptr)) return storage::FolderLock{};
+  storage::FolderLock lock = storage::LockFolder(folder);
+  if (!lock.heldElsewhere) return lock;
+  std::fprintf(stderr, "orbitrak: program już działa na folderze danych %s (%s); ta kopia kończy pracę\n",
+               QDir::toNativeSeparators(folder).toLocal8Bit().constData(), lock.why.toLocal8Bit().constData());
+  return std::nullopt;
 }
 
 }  // namespace
@@ -66,6 +84,9 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "orbitrak: %s\n", optionError.toLocal8Bit().constData());
     return 2;
   }
+
+  const std::optional<storage::FolderLock> folderLock = LockDataFolder();
+  if (!folderLock) return 1;
 
   drive::PortLibrary port;
   sky::SystemClock clock;

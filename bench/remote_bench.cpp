@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QDir>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -50,6 +51,7 @@ struct Window {
   Window() {
     BenchApplication();
     controller.SetDataFolder(dataFolder.path());  // the settings files, away from the home folder
+    controller.SetConfigFile(QDir(dataFolder.path()).filePath("orbitrak.conf"));
     controller.SetStarterCatalogue(QString());
     controller.StartUp();
     app::Controls& c = controller.controls();

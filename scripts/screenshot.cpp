@@ -10,6 +10,7 @@
 #include "drive/simulated_port.h"
 #include "sky/clock.h"
 
+#include <QDir>
 #include <QApplication>
 #include <QCheckBox>
 #include <QPixmap>
@@ -40,11 +41,13 @@ int main(int argc, char* argv[]) {
     // does on every day but the first.
     app::Controller earlier(port, clock);
     earlier.SetDataFolder(dataFolder.path());
+    earlier.SetConfigFile(QDir(dataFolder.path()).filePath("orbitrak.conf"));
     earlier.StartUp();
     earlier.ShutDown();
   }
   app::Controller controller(port, clock);
   controller.SetDataFolder(dataFolder.path());
+  controller.SetConfigFile(QDir(dataFolder.path()).filePath("orbitrak.conf"));
   app::MainWindow window(controller);
   controller.StartUp();
   // A Warsaw-like place and Vega, set as the operator would with the bars.

@@ -100,9 +100,9 @@ void Controller::UpdateMessage() {
   // The operator's own actions and typing first: that is what they are
   // looking at.
   QStringList parts;
-  for (const QString* part : {&editProblem_, &catalogueEditProblem_, &inputProblem_, &summerTimeProblem_,
-                              &stepProblem_, &remoteProblem_, &serverProblem_, &catalogueSaveProblem_,
-                              &settingsSaveProblem_, &fileProblem_, &portProblem_}) {
+  for (const QString* part : {&editProblem_, &catalogueEditProblem_, &inputProblem_, &summerTimeProblem_, &stepProblem_,
+                              &remoteProblem_, &serverProblem_, &catalogueSaveProblem_, &settingsSaveProblem_,
+                              &configSaveProblem_, &fileProblem_, &catalogueValuesProblem_, &portProblem_}) {
     if (!part->isEmpty()) parts << *part;
   }
   const QString text = parts.join(QStringLiteral("; "));
@@ -128,12 +128,14 @@ void Controller::StartUp() {
   UpdateHorizontal();
   SyncModelToTarget();
   c.Timer1.SetTimerEnabled(true);
+  StartSettingsWatch();
 }
 
 void Controller::ShutDown() {
   if (shutDownDone_) return;
   shutDownDone_ = true;
   controls_.Timer1.SetTimerEnabled(false);
+  if (settingsWatch_) settingsWatch_->stop();
   // Nobody may see the status bar any more: a failure also goes to stderr.
   if (settingsLoaded_ && !SaveSettings()) std::fprintf(stderr, "orbitrak: %s\n", qPrintable(settingsSaveProblem_));
   port_.Close();

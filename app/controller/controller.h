@@ -9,10 +9,16 @@
 #include "remote/telescope_link.h"
 #include "sky/conversions.h"
 
+#include "storage/config_file.h"
+#include "storage/settings_file.h"
+
+#include <QElapsedTimer>
 #include <QLocale>
+#include <QTimer>
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -204,6 +210,14 @@ class Controller {
   // The folder of tel.dat and dane.dat; empty until LoadSettings finds it.
   void SetDataFolder(const QString& folder) { dataFolder_ = folder; }
   const QString& dataFolder() const { return dataFolder_; }
+  // orbitrak.conf, the settings tel.dat has no line for (Check2, ...): the
+  // user's config folder of the program unless set before StartUp (tests).
+  void SetConfigFile(const QString& path) { configPath_ = path; }
+  QString ConfigPath() const;
+  // How long the settings must stay unchanged after a change before they
+  // are saved (besides at shut-down and after catalogue edits); 2 s unless
+  // a test sets another. The check runs from the event loop.
+  void SetSettingsSaveDelayMs(int ms) { settingsSaveDelayMs_ = ms; }
   QString SettingsPath() const;
   QString CataloguePath() const;
   // The starter catalogue written as dane.dat when there is none (a Qt
@@ -216,14 +230,17 @@ class Controller {
   // item at its default and the message says which line; a damaged file is
   // kept as tel.dat.bad before anything overwrites it.
   void LoadSettings();
-  // Writes tel.dat from the window; false, with a message, when it cannot.
-  // Runs at shut-down and after every catalogue change; writes nothing before
-  // LoadSettings has run.
+  // Writes tel.dat and orbitrak.conf from the window; false, with a
+  // message, when either cannot be written. Runs at shut-down, after every
+  // catalogue change and a moment after the settings change; writes nothing
+  // before LoadSettings has run.
   bool SaveSettings();
-  // Reads objectTotal objects from dane.dat into the catalogue and Combo1's
-  // list, in the file's order; when tel.dat gave no count, every whole object
-  // the file holds. objectTotal becomes the number read. Without a dane.dat,
-  // the starter catalogue becomes it.
+  // Reads every whole object dane.dat holds, up to the capacity, into the
+  // catalogue and Combo1's list, in the file's order, whatever count
+  // objectTotal brings from tel.dat; objectTotal becomes the number read.
+  // A count that disagrees is named and written right in tel.dat at once.
+  // Each value that is no number or outside its bar's range is named.
+  // Without a dane.dat, the starter catalogue becomes it.
   void LoadCatalogue(sky::Tagged& objectTotal);
   // Writes the first objectTotal objects to dane.dat; false, with a message,
   // when it cannot.
@@ -247,7 +264,19 @@ class Controller {
 
  private:
   bool FindDataFolder();
-  bool KeepBadCopy(const QString& path, const std::string& bytes);
+  QString KeepBadCopy(const QString& path, const std::string& bytes);
+  void CheckFilesCanBeReplaced();
+  void LoadConfig();
+  bool SaveConfig();
+  bool SaveSettingsFile();
+  // The bytes of tel.dat and the values of orbitrak.conf as a save would
+  // write them now.
+  storage::SettingsRecord SettingsRecordNow() const;
+  std::string SettingsSnapshot() const;
+  void StartSettingsWatch();
+  void WatchSettings();
+  // Names the catalogue's values that are no number or out of range.
+  void CheckCatalogueValues();
   bool LoadStarterCatalogue(sky::Tagged& objectTotal);
   void FillCatalogue(const std::vector<std::string>& texts, int objects);
   void RefuseEdit(const QString& why);
@@ -257,6 +286,14 @@ class Controller {
   void AddFileProblem(const QString& text);
 
   QString dataFolder_;
+  QString configPath_;
+  storage::ConfigFile config_;
+  bool configWriteBlocked_ = false;  // orbitrak.conf could not be read: never overwrite it
+  int settingsSaveDelayMs_ = 2000;
+  std::unique_ptr<QTimer> settingsWatch_;
+  std::string savedSettings_;    // the snapshot last saved (or found at start)
+  std::string changedSettings_;  // the snapshot of an unsaved change, while it settles
+  QElapsedTimer settingsChanged_;
   QString starterCatalogue_ = QStringLiteral(":/catalogue/starter.dat");
   bool settingsLoaded_ = false;         // SaveSettings writes only after a load
   bool settingsWriteBlocked_ = false;   // tel.dat could not be read or kept: never overwrite it
@@ -267,6 +304,8 @@ class Controller {
   QString settingsSaveProblem_;         // the last save of tel.dat, when it failed
   QString catalogueSaveProblem_;        // the last save of dane.dat, when it failed
   QString catalogueEditProblem_;        // the last catalogue edit, when it was refused
+  QString catalogueValuesProblem_;      // catalogue values that are no number or out of range
+  QString configSaveProblem_;           // the last save of orbitrak.conf, when it failed
   // ---- end of settings and catalogue files ----
 };
 

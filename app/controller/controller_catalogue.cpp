@@ -64,28 +64,64 @@ void Controller::LoadCatalogue(sky::Tagged& objectTotal) {
     return;
   }
 
-  const std::optional<int> total = objectCountKnown_ ? std::optional<int>(WholeCount(objectTotal)) : std::nullopt;
-  const storage::CatalogueRead read = storage::ParseCatalogue(file.bytes, total);
+  // Every whole object the file holds: a count in tel.dat that is behind
+  // the file (a run killed between the two saves, an older copy's count)
+  // must not drop the last objects.
+  const int stated = objectCountKnown_ ? WholeCount(objectTotal) : -1;
+  const storage::CatalogueRead read = storage::ParseCatalogue(file.bytes, std::nullopt);
   FillCatalogue(read.texts, read.objects);
-  const bool fewer = total && *total > read.objects;               // the file ends early
-  // Lines not read, blank lines at the end apart.
-  const bool leftOver = read.linesToLastText > read.objects * kTexts;  // lines not read
-  if (fewer || leftOver) {
+  objectTotal = sky::Tagged::Int16(static_cast<int16_t>(read.objects));
+  catalogueFileObjects_ = read.objects;
+  const bool disagree = objectCountKnown_ && stated != read.objects;
+  // Lines not read (half an object, or past the capacity), blank lines at the end apart.
+  if (read.linesToLastText > read.objects * kTexts) {
     QString text =
         QStringLiteral("%1: wczytano %2 z %3 wierszy pliku").arg(name, Objects(read.objects)).arg(read.linesInFile);
-    text += total ? QStringLiteral(" (ustawienia podają %1)").arg(Objects(*total))
-                  : QStringLiteral(" (ustawienia nie podają liczby obiektów)");
-    if (KeepBadCopy(CataloguePath(), file.bytes)) {
-      text += QStringLiteral("; plik zachowano jako %1%2")
-                  .arg(QString::fromLatin1(storage::kCatalogueFileName), QString::fromLatin1(storage::kBadCopySuffix));
+    if (disagree) text += QStringLiteral(" (ustawienia podają %1)").arg(Objects(stated));
+    if (const QString copy = KeepBadCopy(CataloguePath(), file.bytes); !copy.isEmpty()) {
+      text += QStringLiteral("; plik zachowano jako %1").arg(copy);
     } else {
       catalogueWriteBlocked_ = true;
       text += QStringLiteral("; nie można zachować jego kopii, więc nie zostanie nadpisany");
     }
     AddFileProblem(text);
+  } else if (disagree) {
+    AddFileProblem(
+        QStringLiteral("%1 ma %2, a %3 podawał %4: wczytano wszystkie, liczbę w %3 poprawiono")
+            .arg(name, Objects(read.objects), QString::fromLatin1(storage::kSettingsFileName), Objects(stated)));
   }
-  if (!total || *total != read.objects) objectTotal = sky::Tagged::Int16(static_cast<int16_t>(read.objects));
-  catalogueFileObjects_ = read.objects;
+  if (disagree) SaveSettings();  // the right count, at once
+  CheckCatalogueValues();
+}
+
+void Controller::CheckCatalogueValues() {
+  constexpr int kNamedAtMost = 6;
+  const std::array<SkyBox, 12> boxes = SkyBoxes();
+  QStringList named;
+  int damaged = 0;
+  const int count = WholeCount(state_.objectCount);
+  for (int e = 0; e < count; ++e) {
+    for (int j = 1; j < kTexts; ++j) {
+      const SkyBox& b = boxes[static_cast<std::size_t>(5 + j)];  // RA1..De3
+      const QString& text = state_.catalogue[kTexts * e + j];
+      const std::optional<double> number = sky::ReadNumber(text.toStdString(), decimalSeparator_);
+      if (number && *number >= b.bar->minimum() && *number <= b.bar->maximum()) continue;
+      if (++damaged > kNamedAtMost) continue;
+      const QString shown = text.trimmed().isEmpty() ? QStringLiteral("puste") : QStringLiteral("„%1”").arg(text);
+      named << QStringLiteral("%1, %2 = %3 %4")
+                   .arg(state_.catalogue[kTexts * e], QString::fromUtf8(b.label), shown,
+                        number ? QStringLiteral("poza zakresem %1..%2").arg(b.bar->minimum()).arg(b.bar->maximum())
+                               : QStringLiteral("nie jest liczbą"));
+    }
+  }
+  catalogueValuesProblem_.clear();
+  if (damaged > 0) {
+    catalogueValuesProblem_ =
+        QStringLiteral("%1: wartości nie do użycia: %2")
+            .arg(QString::fromLatin1(storage::kCatalogueFileName), named.join(QStringLiteral("; ")));
+    if (damaged > kNamedAtMost) catalogueValuesProblem_ += QStringLiteral(" i %1 więcej").arg(damaged - kNamedAtMost);
+  }
+  UpdateMessage();
 }
 
 bool Controller::LoadStarterCatalogue(sky::Tagged& objectTotal) {
@@ -141,7 +177,7 @@ void Controller::SaveAfterEdit() {
   const bool catalogue = SaveCatalogue(state_.objectCount);
   const bool settings = SaveSettings();
   if (catalogue && settings) fileProblem_.clear();  // the files are whole and agree again
-  UpdateMessage();
+  CheckCatalogueValues();
 }
 
 void Controller::RefuseEdit(const QString& why) {

@@ -116,18 +116,34 @@ TEST(Catalogue, DeletingMovesTheLaterObjectsDown) {
   EXPECT_TRUE(f.controller.state().catalogue[21].isEmpty());
 }
 
-TEST(Catalogue, ASmallerCountInTheSettingsLoadsOnlyThatManyAndKeepsTheFile) {
-  ControllerFixture f;
-  WriteCatalogue(f, {{"M1"}, {"M31"}, {"M42"}, {"M45"}}, 2);
-  const std::string file = f.ReadFile("dane.dat");
-  QString message;
-  f.controller.SetMessageHook([&](const QString& m) { message = m; });
-  f.controller.StartUp();
-  EXPECT_EQ(Names(f), (QStringList{"M1", "M31"}));
-  EXPECT_EQ(f.controller.state().objectCount.value(), 2);
-  EXPECT_TRUE(f.controller.state().catalogue[14].isEmpty());
-  EXPECT_TRUE(message.contains("dane.dat.bad")) << message.toStdString();
-  EXPECT_EQ(f.ReadFile("dane.dat.bad"), file);
+// A count behind the file (a run killed between the saves of dane.dat and
+// tel.dat, or an older copy's count) loses no object.
+TEST(Catalogue, ACountThatDisagreesWithTheFileLoadsEveryObjectAndIsWrittenRight) {
+  const struct {
+    int objects;
+    int count;
+  } cases[] = {{4, 2}, {4, 3}, {150, 0}, {2, 5}};
+  for (const auto& c : cases) {
+    ControllerFixture f;
+    std::vector<CatalogueObject> objects;
+    QStringList names;
+    for (int e = 0; e < c.objects; ++e) {
+      objects.push_back({"M" + std::to_string(100 + e)});
+      names << QString::fromStdString(objects.back().name);
+    }
+    WriteCatalogue(f, objects, c.count);
+    const std::string file = f.ReadFile("dane.dat");
+    QString message;
+    f.controller.SetMessageHook([&](const QString& m) { message = m; });
+    f.controller.StartUp();
+    EXPECT_EQ(Names(f), names) << c.count;
+    EXPECT_EQ(f.controller.state().objectCount.value(), c.objects);
+    EXPECT_TRUE(f.controller.state().catalogue[7 * c.objects].isEmpty());
+    EXPECT_TRUE(message.contains(QStringLiteral("tel.dat podawał %1").arg(c.count))) << message.toStdString();
+    EXPECT_EQ(SettingsCount(f), c.objects) << "written at once, not only at shut-down";
+    EXPECT_EQ(f.ReadFile("dane.dat"), file);
+    EXPECT_FALSE(f.Exists("dane.dat.bad"));  // nothing in dane.dat is damaged
+  }
 }
 
 TEST(Catalogue, AFileShorterThanTheCountLoadsItsWholeObjects) {
