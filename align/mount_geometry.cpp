@@ -111,6 +111,22 @@ Vector3d TrueDirection(const Mechanics& m, double theta1, double theta2) {
   return t;
 }
 
+// The axes for a direction exactly, leaving out the flexures: the mount's
+// misalignment undone, then the declination axis's turn from the height
+// of the direction over the equator (which turning the polar axis keeps),
+// then the polar axis's turn. Nothing beyond the reach of the tube's cone.
+std::optional<AxisAngles> RigidAxesPointingAt(const Mechanics& m, const Vector3d& target) {
+  const Vector3d u = Eigen::AngleAxisd(-m.tiltAboutX, Vector3d::UnitX()) *
+                     (Eigen::AngleAxisd(-m.tiltAboutY, Vector3d::UnitY()) * target);
+  const double c = m.collimation, n = m.nonPerpendicularity;
+  const double sinTheta2 = (u.z() + std::sin(c) * std::sin(n)) / (std::cos(c) * std::cos(n));
+  if (std::fabs(sinTheta2) > 1) return std::nullopt;
+  const double theta2 = std::asin(sinTheta2);
+  const Vector3d t = TubeOnAxis2(m, theta2);
+  const double theta1 = -std::atan2(u.y(), u.x()) + std::atan2(t.y(), t.x());
+  return AxisAngles{theta1 - m.index1, theta2 - m.index2};
+}
+
 }  // namespace
 
 SkyPlace TruePointing(const MountModel& mount, const AxisAngles& axes) {
@@ -159,12 +175,9 @@ std::optional<AxisAngles> AxesPointingAt(const MountModel& mount, const SkyPlace
   if (m.Ideal()) return AxisAngles{target.raAzRad, target.decAltRad};
   if (!m.Rotates()) return AxisAngles{target.raAzRad - m.index1, target.decAltRad - m.index2};
 
-  AxisAngles a{target.raAzRad - m.index1, target.decAltRad - m.index2};
-  // The first-order start, where its secant and tangent stay tame.
-  if (std::cos(target.decAltRad) > 0.05) {
-    const SkyPlace first = FirstOrderOffset(mount, target);
-    a = {target.raAzRad - first.raAzRad, target.decAltRad - first.decAltRad};
-  }
+  const std::optional<AxisAngles> start = RigidAxesPointingAt(m, VectorOf(target.raAzRad, target.decAltRad));
+  if (!start) return std::nullopt;
+  AxisAngles a = *start;
   constexpr double kStepRad = 1e-7;
   for (int iteration = 0; iteration < 40; ++iteration) {
     const SkyPlace p = TruePointing(mount, a);

@@ -17,7 +17,7 @@ constexpr double kTermStepRad = 1e-6;
 constexpr double kDeadColumn = 1e-3;
 // Smallest singular value of the column-normalised design matrix, relative
 // to the largest, for the terms to count as separable.
-constexpr double kSeparable = 0.02;
+constexpr double kSeparable = 0.005;
 
 using Eigen::MatrixXd;
 using Eigen::VectorXd;
