@@ -130,6 +130,7 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent) : QMainWindow(pa
   // bars are painted at once; a bar may have grown, so its area is painted
   // with what lies under it.
   controller_.SetPassRepaintHook([this](const Control& control) {
+    settleStatusRow();
     QWidget* widget = widgetFor(QString::fromStdString(control.name()));
     if (widget == nullptr || !widget->isVisible()) return;
     if (control.design().kind == Kind::Shape) {
