@@ -87,6 +87,9 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // A key or a mouse button pressed anywhere in the window is the
+  // operator's next action: the answers to earlier ones have been read.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void createControls();

@@ -166,7 +166,7 @@ void MainWindow::createStatusBar() {
     if (drive::SimulatedPort* sim = controller_.port().Simulation()) sim->SetDriveEnabled(on);
   });
   controller_.port().SetListener([this] { refreshPortStatus(); });
-  controller_.SetMessageHook([this](const QString& text) { messageLabel_->SetMessage(text); });
+  controller_.SetMessageHook([this](const QString&) { messageLabel_->SetMessages(controller_.messages()); });
   refreshPortStatus();
 }
 
@@ -203,7 +203,7 @@ void MainWindow::refreshPortStatus() {
     });
     showSteps();
   }
-  if (!error.empty()) messageLabel_->SetMessage(QString::fromStdString(error));
+  controller_.ReportPortError(QString::fromStdString(error));
 }
 
 }  // namespace app
