@@ -223,8 +223,10 @@ void MainWindow::placeWidget(QWidget* widget, const Control& control) {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) {
     auto* widget = qobject_cast<QWidget*>(watched);
-    // Pressing on the message to read it is no new action.
-    if (widget != nullptr && widget->window() == this && widget != messageLabel_) controller_.OperatorActed();
+    // Pressing on the message to read it is no new action; neither is a
+    // press handed on from it to the status bar and the window.
+    const bool onMessage = widget == statusBar() || statusBar()->isAncestorOf(widget);
+    if (widget != nullptr && widget != this && widget->window() == this && !onMessage) controller_.OperatorActed();
   }
   return QMainWindow::eventFilter(watched, event);
 }
