@@ -23,6 +23,11 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
+#include <QIcon>
+#include <QPen>
+#include <QPixmap>
+#include <QPolygonF>
 #include <QAction>
 
 #include <QFontMetrics>
@@ -65,6 +70,21 @@ class StatusRow : public QToolBar {
  protected:
   void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), palette().color(QPalette::Window)); }
 };
+
+// The row's extension button in the status bar's light colour: the style's
+// grey chevrons hardly show on dark red.
+QIcon LightChevrons(QSize size) {
+  QPixmap pixmap(size);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(ToQColor(kWhite), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  const double h = size.height(), w = size.width();
+  for (double x : {0.2 * w, 0.5 * w}) {
+    painter.drawPolyline(QPolygonF{{x, 0.25 * h}, {x + 0.25 * w, 0.5 * h}, {x, 0.75 * h}});
+  }
+  return QIcon(pixmap);
+}
 
 // Digits of a count, without its sign.
 int DigitsOf(int64_t count) {
@@ -154,6 +174,11 @@ void MainWindow::createStatusBar() {
   statusEntries_->toggleViewAction()->setVisible(false);
   PaintInDesignColours(statusEntries_);
   addToolBar(Qt::BottomToolBarArea, statusEntries_);
+  if (auto* more = statusEntries_->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
+    more->setIcon(LightChevrons(QSize(12, 12)));
+    more->setToolTip(QStringLiteral("Pozostałe wpisy stanu"));
+    more->setAccessibleName(QStringLiteral("Pozostałe wpisy stanu"));
+  }
   // The window keeps its designed width however long the entries grow; what
   // no longer fits goes behind the row's extension button.
   statusEntries_->setMaximumWidth(client_->width());

@@ -119,6 +119,13 @@ TEST(StatusRow, AnEntryThatDoesNotFitGoesBehindTheExtensionButtonWhole) {
   auto* extension = row->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
   ASSERT_NE(extension, nullptr);
   EXPECT_TRUE(extension->isVisible());
+  EXPECT_FALSE(extension->accessibleName().isEmpty());
+  // Its chevrons are drawn light, to be seen on the dark red.
+  const QImage shot = extension->grab().toImage();
+  int light = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) light += QColor(shot.pixel(x, y)).lightness() > 200 ? 1 : 0;
+  EXPECT_GE(light, 6);
 }
 
 // WCAG's relative luminance of an sRGB colour.
