@@ -103,6 +103,7 @@ void Controller::UpdateMessage() {
   // Each cause keeps its own text; a new cause goes into this table with its
   // severity. Among equals the newest comes first, and causes that speak up
   // at the same moment keep the table's order.
+  // clang-format off
   const MessageSource sources[] = {
       {&portProblem_, Severity::Fault, false},
       {&portErrorProblem_, Severity::Fault, false},
@@ -119,6 +120,7 @@ void Controller::UpdateMessage() {
       {&serverProblem_, Severity::Warning, false},
       {&fileProblem_, Severity::Warning, false},
   };
+  // clang-format on
   const auto now = messageTime_();
   bool arrived = false;
   struct Shown {

@@ -140,8 +140,9 @@ QString Controller::TimeZoneProblem() {
     const QString magnitude = ShowDouble(std::abs(seconds) / 3600.0);
     return (seconds < 0 ? QStringLiteral("\u2212") : QStringLiteral("+")) + magnitude + QStringLiteral(" h");
   };
-  return QStringLiteral("Strefa czasowa systemu to UT%1, a program przyjmuje UT%2 (czas polski%3): "
-                        "zegar różni się o %4; ustaw strefę Europe/Warsaw")
+  return QStringLiteral(
+             "Strefa czasowa systemu to UT%1, a program przyjmuje UT%2 (czas polski%3): "
+             "zegar różni się o %4; ustaw strefę Europe/Warsaw")
       .arg(hours(*offset), hours(assumed), ticked ? QStringLiteral(" letni") : QString(), hours(*offset - assumed));
 }
 

@@ -114,7 +114,7 @@ class MainWindow : public QMainWindow {
   QAction* simulationEntry_ = nullptr;
   std::chrono::steady_clock::time_point simulationShown_{};
   bool simulationRefreshQueued_ = false;
-  int stepsWidthPx_ = 0;  // the counts' width: it only ever grows
+  int stepsWidthPx_ = 0;                  // the counts' width: it only ever grows
   MessageLabel* messageLabel_ = nullptr;  // the controller's and the port's messages
 };
 

@@ -96,9 +96,7 @@ int DigitsOf(int64_t count) {
   return digits;
 }
 
-QString StepsText(int64_t raAz, int64_t decAlt) {
-  return QStringLiteral("Ra/Az %1, Dec/Alt %2").arg(raAz).arg(decAlt);
-}
+QString StepsText(int64_t raAz, int64_t decAlt) { return QStringLiteral("Ra/Az %1, Dec/Alt %2").arg(raAz).arg(decAlt); }
 
 }  // namespace
 

@@ -159,7 +159,7 @@ TEST(StatusMessages, TheTooltipListsEveryMessageAndAClickElsewhereEndsTheRefusal
 
 struct ZoneCase {
   const char* name;
-  std::optional<int> offsetSeconds;  // the system zone's offset from UT now
+  std::optional<int> offsetSeconds;   // the system zone's offset from UT now
   std::optional<bool> summerInForce;  // what the zone says of summer time now
   int box;                            // Check1
   const char* zoneMessage;            // empty: none
