@@ -17,7 +17,10 @@
 #include <QTimer>
 
 #include <array>
+#include <chrono>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,8 +113,28 @@ class Controller {
   void PickPlace(int16_t button, int16_t shift, float x, float y);
   void CloseMap();
 
-  // A message for the operator in the status bar; empty clears it.
+  // A message for the operator in the status bar; empty clears it. It is
+  // the standing messages (messages()) joined with "; ".
   void SetMessageHook(std::function<void(const QString&)> hook) { messageHook_ = std::move(hook); }
+
+  // How much a message matters. The status bar shows faults first, then
+  // warnings, then notes; among equals the newest first.
+  enum class Severity { Note, Warning, Fault };
+  // The messages standing now, in the order the status bar shows them.
+  const QStringList& messages() const { return messages_; }
+  // The answer to an action (a refused click, a refused request of a client)
+  // stands this long, or until the operator's next action.
+  static constexpr std::chrono::seconds kAnswerLifetime{10};
+  // The operator pressed a key or a mouse button in the window: the answers
+  // to their earlier actions have been read.
+  void OperatorActed();
+  // The monotonic time the answers are timed by; the steady clock unless a
+  // test gives its own.
+  void SetMessageTimeSource(std::function<std::chrono::steady_clock::time_point()> source) {
+    messageTime_ = std::move(source);
+  }
+  // The port's own report of a failed device (empty when it works again).
+  void ReportPortError(const QString& error);
 
  private:
   void WireHandlers();
@@ -146,7 +169,27 @@ class Controller {
   QString stepProblem_;
   QString editProblem_;
   QString lastMessage_;
+  QStringList messages_;
+  QString portErrorProblem_;
   std::function<void(const QString&)> messageHook_;
+  // One cause of a message: its own text (empty while it has nothing to
+  // say), how much it matters, and whether it answers an action and so ends
+  // after kAnswerLifetime or at the operator's next action.
+  struct MessageSource {
+    QString* text;
+    Severity severity;
+    bool answersAnAction;
+  };
+  struct StandingMessage {
+    QString text;
+    uint64_t arrival;  // larger is newer
+    std::chrono::steady_clock::time_point since;
+  };
+  // A text set again (the same refusal once more) counts as new.
+  void RenewMessage(const QString& source) { standing_.erase(&source); }
+  std::map<const QString*, StandingMessage> standing_;
+  uint64_t messageArrivals_ = 0;
+  std::function<std::chrono::steady_clock::time_point()> messageTime_ = &std::chrono::steady_clock::now;
 
   // Input checks (controller_input.cpp): the twelve place and object boxes
   // with their bars, what each computed group may use, editing, summer time.
@@ -178,6 +221,10 @@ class Controller {
   QString SummerTimeProblem();
   bool horizontalReady_ = false;  // the last recomputation left fresh inputs for UpdateHorizontal
   QString summerTimeProblem_;
+  // The message when the system's zone offset from UT now is not the one the
+  // program takes (UT + 1 h, + 1 h more with Check1), else empty.
+  QString TimeZoneProblem();
+  QString timeZoneProblem_;
 
   // Planetarium servers (controller_servers.cpp): what the LX200 and
   // Stellarium clients see of the telescope and what their requests do.
@@ -187,7 +234,11 @@ class Controller {
   // clock the protocols report.
   remote::TelescopeSnapshot RemoteSnapshot();
   // Carries out one request of a client (go to, sync, stop, place, clock).
-  void ApplyRemoteRequest(const remote::Request& request);
+  // `client` names the client among all the servers' clients (0: none in
+  // particular); what it alone caused ends with RemoteClientLeft.
+  void ApplyRemoteRequest(const remote::Request& request, uint64_t client = 0);
+  // A client has gone: its clock's difference is no longer reported.
+  void RemoteClientLeft(uint64_t client);
   // The servers' own message (a port that cannot be taken); empty clears it.
   void ReportServerProblem(const QString& problem);
 
@@ -200,8 +251,11 @@ class Controller {
   void SetPlaceLatitude(int32_t arcSeconds);
   void SetPlaceLongitude(int32_t arcSeconds);
   void ShowRemoteProblem(const QString& problem);
-  QString remoteProblem_;
+  QString remoteProblem_;  // the answer to a client's request that was refused
   QString serverProblem_;
+  std::map<uint64_t, QString> clientClockProblems_;  // per client still connected
+  QString clientClockProblem_;                       // all of them, for the status bar
+  void ShowClientClocks();
   // ---- Settings and catalogue files: controller_files.cpp, controller_catalogue.cpp ----
   // tel.dat and dane.dat live in one data folder: the user's data folder of
   // the program, unless a folder is set before StartUp (tests). Both are

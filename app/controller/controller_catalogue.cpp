@@ -182,6 +182,7 @@ void Controller::SaveAfterEdit() {
 
 void Controller::RefuseEdit(const QString& why) {
   catalogueEditProblem_ = why;
+  RenewMessage(catalogueEditProblem_);  // the same refusal once more stands anew
   UpdateMessage();
 }
 

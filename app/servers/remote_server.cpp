@@ -15,6 +15,8 @@ namespace {
 // The kernel holds back what a client sends beyond this until it is read.
 constexpr qint64 kReadBufferBytes = 16 * 1024;
 constexpr int kClosingGraceMs = 2000;
+// Clients are numbered across all servers, from 1 (0 names no client).
+uint64_t lastClientId = 0;
 
 }  // namespace
 
@@ -65,6 +67,7 @@ void RemoteServer::Accept() {
     socket->setReadBufferSize(kReadBufferBytes);
     auto client = std::make_unique<Client>();
     client->socket = socket;
+    client->id = ++lastClientId;
     if (protocol_ == Protocol::Lx200) {
       client->session.emplace<remote::Lx200Session>("ORBITRAK", "5.01");
     } else {
@@ -102,7 +105,8 @@ void RemoteServer::Read(Client& client) {
   // The requests may end in a long stepping pass; the client keeps its place.
   QTcpSocket* socket = client.socket;
   const bool close = out.close;
-  for (const remote::Request& request : out.requests) controller_.ApplyRemoteRequest(request);
+  const uint64_t id = client.id;
+  for (const remote::Request& request : out.requests) controller_.ApplyRemoteRequest(request, id);
   if (close) {
     if (Client* c = Find(socket)) Close(*c);
   }
@@ -142,8 +146,10 @@ RemoteServer::Client* RemoteServer::Find(QTcpSocket* socket) {
 void RemoteServer::Forget(QTcpSocket* socket) {
   const auto it = std::find_if(clients_.begin(), clients_.end(), [socket](const auto& c) { return c->socket == socket; });
   if (it == clients_.end()) return;
+  const uint64_t id = (*it)->id;
   clients_.erase(it);
   socket->deleteLater();
+  controller_.RemoteClientLeft(id);  // what it alone caused ends with it
   emit clientsChanged(clientCount());
 }
 

@@ -60,6 +60,7 @@ class RemoteServer : public QObject {
     QTcpSocket* socket = nullptr;
     std::variant<remote::StellariumSession, remote::Lx200Session> session;
     bool closing = false;
+    uint64_t id = 0;  // unique among the clients of all servers of the run
   };
 
   void Accept();
