@@ -150,9 +150,7 @@ TEST_P(ThreeDaysOfTracking, NoPassTurnsTheRaAzAxisMoreThanHalfATurn) {
   f.Drive(true);
 
   const double turnSteps = 2 * M_PI / f.radRaAz();
-  auto raAzTarget = [&] {
-    return w.mountType == 0 ? f.s.sky.targetAzimuth.value() : f.s.sky.hourAngle.value();
-  };
+  auto raAzTarget = [&] { return w.mountType == 0 ? f.s.sky.targetAzimuth.value() : f.s.sky.hourAngle.value(); };
   double lastTarget = raAzTarget();
   int wraps = 0;
   int64_t largestPass = 0;
@@ -177,10 +175,9 @@ TEST_P(ThreeDaysOfTracking, NoPassTurnsTheRaAzAxisMoreThanHalfATurn) {
   EXPECT_LT(largestPass, 1000);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Wraps, ThreeDaysOfTracking,
-    testing::Values(WrapCase{"EquatorialDeclination80", 1, {18, 0, 0, 80, 0, 0}},
-                    WrapCase{"AltAzDeclination45", 0, {18, 0, 0, 45, 0, 0}}),
-    [](const testing::TestParamInfo<WrapCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Wraps, ThreeDaysOfTracking,
+                         testing::Values(WrapCase{"EquatorialDeclination80", 1, {18, 0, 0, 80, 0, 0}},
+                                         WrapCase{"AltAzDeclination45", 0, {18, 0, 0, 45, 0, 0}}),
+                         [](const testing::TestParamInfo<WrapCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -20,8 +20,8 @@ PointingTarget TargetAt(double altitude, double azimuth, double declination, dou
 }
 
 TEST(ComputeOffsets, TurnsTheRaAzAxisTheShorterWay) {
-  const std::pair<double, double> cases[] = {{6.1, 6.1 - 2 * kPi}, {-3.2, -3.2 + 2 * kPi}, {kPi, kPi},
-                                             {-kPi, -kPi},         {0.5, 0.5},            {-0.5, -0.5}};
+  const std::pair<double, double> cases[] = {
+      {6.1, 6.1 - 2 * kPi}, {-3.2, -3.2 + 2 * kPi}, {kPi, kPi}, {-kPi, -kPi}, {0.5, 0.5}, {-0.5, -0.5}};
   for (auto [offset, expected] : cases) {
     PointingModel m;
     m.modelAzimuth = Tagged::Float64(offset);
@@ -37,9 +37,8 @@ TEST(ComputeOffsets, TurnsTheRaAzAxisTheShorterWay) {
 TEST(ComputeOffsets, TakesOffAsManyWholeTurnsAsTheModelHasGathered) {
   const double turn = 2 * kPi;
   const std::pair<double, double> cases[] = {
-      {10.0, 10.0 - 2 * turn},         {-10.0, -10.0 + 2 * turn},      {2 * turn + 1e-5, 1e-5},
-      {3 * turn - 1e-5, -1e-5},        {6 * turn + 0.25, 0.25},        {-6 * turn - 3.0, -3.0},
-      {100 * turn + 2.0, 2.0},         {3 * turn + kPi - 1e-3, kPi - 1e-3}};
+      {10.0, 10.0 - 2 * turn}, {-10.0, -10.0 + 2 * turn}, {2 * turn + 1e-5, 1e-5}, {3 * turn - 1e-5, -1e-5},
+      {6 * turn + 0.25, 0.25}, {-6 * turn - 3.0, -3.0},   {100 * turn + 2.0, 2.0}, {3 * turn + kPi - 1e-3, kPi - 1e-3}};
   for (int16_t mountType : {int16_t{0}, int16_t{1}}) {
     for (auto [offset, expected] : cases) {
       PointingModel m;
