@@ -123,6 +123,8 @@ class Controller {
   // True while the operator is still typing into a place or object box,
   // whose half-typed number must not move the mount; the message names it.
   bool WaitingForEdit();
+  // The place or object box the operator is typing into, if any.
+  const TextBox* EditedSkyBox();
   drive::PointingTarget Target() const;
   bool DeclinationReversed() const;
 
@@ -135,6 +137,9 @@ class Controller {
   std::function<void(const Control&)> passRepaintHook_;
   bool shutDownDone_ = false;
   bool inputsUnreadable_ = false;
+  // A holding tick left the model unsynced because a box was being typed
+  // into; the first tick after the box is finished syncs it, drive on or off.
+  bool syncWaitsForEdit_ = false;
   QString portProblem_;
   QString inputProblem_;
   QString stepProblem_;
@@ -156,7 +161,8 @@ class Controller {
   };
   std::array<SkyBox, 12> SkyBoxes();
   // Puts a text into one of the twelve boxes and its scroll bar, as an
-  // object or a place is entered: the box takes the text, then the bar the
+  // object or a place is entered, ending any edit of the box by the
+  // operator: the box takes the text, then the bar the
   // number it reads as (its handler rewrites the box when the value
   // changes). A number outside the bar's range leaves the bar quietly at its
   // nearer end and the text as it is; a text that is no number leaves the

@@ -30,9 +30,17 @@ void Controller::ControlTick() {
     c.Text21.SetVisible(false);
     Recalculate();
     UpdateHorizontal();
-    // A box that holds no number leaves the model where it was: the target
-    // is stale, and the mount is not taken to stand there.
-    if (!inputsUnreadable_) SyncModelToTarget();
+    // A box that holds no number, or one still being typed into ("3" on the
+    // way to "38"), leaves the model where it was: the target is stale or
+    // half-typed, and the mount is not taken to stand there. A box being
+    // typed into still gets its sync once finished, should the drive be
+    // switched on meanwhile.
+    if (EditedSkyBox() != nullptr) {
+      syncWaitsForEdit_ = true;
+    } else if (!inputsUnreadable_) {
+      SyncModelToTarget();
+      syncWaitsForEdit_ = false;
+    }
     editProblem_.clear();  // nothing waits while the drive is off
     UpdateMessage();
     return;
@@ -44,6 +52,12 @@ void Controller::ControlTick() {
   // "3" on the way to "38" is not a target: the mount waits, where it is,
   // for the operator to finish the box.
   if (WaitingForEdit()) return;
+  // The box typed into while the drive was off is where the operator aimed.
+  if (syncWaitsForEdit_) {
+    SyncModelToTarget();
+    syncWaitsForEdit_ = false;
+    return;
+  }
 
   // The altitude's whole degrees as just shown decide: 0 and above is
   // above the horizon.
@@ -71,6 +85,13 @@ void Controller::ControlTick() {
     if (inputsUnreadable_) return;
   }
   SyncModelToTarget();
+}
+
+const TextBox* Controller::EditedSkyBox() {
+  for (const SkyBox& b : SkyBoxes()) {
+    if (b.box->editing()) return b.box;
+  }
+  return nullptr;
 }
 
 bool Controller::WaitingForEdit() {

@@ -119,6 +119,9 @@ class TextBox : public Control {
     editing_ = false;
     if (onEditingFinished_) onEditingFinished_();
   }
+  // The program wrote the box over the operator's typing: the edit is over,
+  // and what was typed is gone, so the finished handler does not run.
+  void StopEditing() { editing_ = false; }
   void SetEditingFinishedHandler(std::function<void()> handler) { onEditingFinished_ = std::move(handler); }
 
  private:

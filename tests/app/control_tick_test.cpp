@@ -279,3 +279,92 @@ TEST(ControlTick, AHalfTypedBoxHoldsTheMountUntilItIsFinished) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the drive off, a half-typed box is no more a target than with it on:
+// the model is not taken to stand there, and switching the drive on before
+// the box is finished still slews nowhere.
+TEST(ControlTick, AHalfTypedBoxIsNotSyncedWhileTheDriveIsOff) {
+  DriveFixture f;
+  f.SetObject(20, 42, 15, 45, 22, 19);  // Deneb
+  f.controller.ControlTick();
+  const double deneb = f.s.model.modelDeclination.value();
+  // The operator aims at Vega by hand and types its declination: "3" first.
+  f.c.De1.TypeText("3");
+  f.c.De1.BeginEditing();
+  for (int i = 0; i < 3; ++i) f.controller.ControlTick();
+  EXPECT_EQ(f.s.model.modelDeclination.value(), deneb) << "synced to a declination of 3°";
+  // The drive goes on before Enter: the mount waits.
+  f.Drive(true);
+  const int64_t writes = f.sim->WriteCount();
+  f.controller.ControlTick();
+  EXPECT_EQ(f.sim->WriteCount(), writes);
+  f.c.De1.TypeText("38");
+  f.c.De1.FinishEditing();
+  // The finished box is where the operator aimed, as if the drive had still
+  // been off: no slew, only the sky's motion from then on.
+  f.controller.ControlTick();
+  f.clock.Advance(1);
+  f.controller.ControlTick();
+  EXPECT_LE(std::abs(f.sim->StepsDecAlt()), 6);
+  EXPECT_LE(std::abs(f.sim->StepsRaAz()), 6);
+  const auto [decAlt, raAz] = f.OffsetSteps();
+  EXPECT_LT(std::abs(decAlt), 1.0);
+  EXPECT_LT(std::abs(raAz), 1.0);
+}
+
+// The map, a planetarium client and the catalogue write the boxes whole: an
+// edit of a box they write is over, and the mount does not wait for it.
+struct WriterCase {
+  const char* name;
+  app::TextBox& (*box)(DriveFixture&);
+  void (*write)(DriveFixture&);
+};
+
+const WriterCase kWriters[] = {
+    {"Map", [](DriveFixture& f) -> app::TextBox& { return f.c.L1; },
+     [](DriveFixture& f) {
+       f.controller.OpenMap();
+       f.c.Picture1.MouseDown(1, 0, 3940, 2250);
+     }},
+    {"Client", [](DriveFixture& f) -> app::TextBox& { return f.c.RA1; },
+     [](DriveFixture& f) {
+       // Vega to the second and arc-second.
+       f.controller.ApplyRemoteRequest(remote::GoToRequest{{(18 * 60 + 37) * 60 + 41, (38 * 60 + 48) * 60 + 24}});
+     }},
+    {"Catalogue", [](DriveFixture& f) -> app::TextBox& { return f.c.De1; },
+     [](DriveFixture& f) {
+       f.AddCatalogueObject("VEGA", kVega);
+       f.c.Combo1.SetListIndex(0);
+       f.c.Command3.Click();
+     }},
+};
+
+class BoxWriter : public testing::TestWithParam<WriterCase> {};
+
+TEST_P(BoxWriter, EndsTheEditOfTheBoxesItWrites) {
+  const WriterCase& w = GetParam();
+  DriveFixture f;
+  f.SetVega();
+  f.controller.ControlTick();
+  f.Drive(true);
+  f.controller.ControlTick();
+  app::TextBox& box = w.box(f);
+  box.TypeText("1");
+  box.BeginEditing();
+  f.controller.ControlTick();
+  ASSERT_TRUE(f.message.contains(QString::fromStdString(box.name()))) << f.message.toStdString();
+  w.write(f);
+  EXPECT_FALSE(box.editing());
+  f.clock.Advance(60);  // a minute of sky to follow
+  const int64_t writes = f.sim->WriteCount();
+  f.controller.ControlTick();
+  EXPECT_FALSE(f.message.contains(QString::fromStdString(box.name()))) << f.message.toStdString();
+  EXPECT_GT(f.sim->WriteCount(), writes) << "the mount still waits for " << box.name();
+}
+
+INSTANTIATE_TEST_SUITE_P(ControlTick, BoxWriter, testing::ValuesIn(kWriters),
+                         [](const testing::TestParamInfo<WriterCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
