@@ -258,6 +258,11 @@ class Controller {
   void FillCatalogue(const std::vector<std::string>& texts, int objects);
   void RefuseEdit(const QString& why);
   void SaveAfterEdit();
+  struct ObjectBase {
+    int16_t* base;
+    bool set;  // false: the start value, the first entry
+  };
+  std::array<ObjectBase, 2> ObjectBases();
   void ShiftBasesAfterInsert(int object);
   void ShiftBasesAfterDelete(int object);
   void AddFileProblem(const QString& text);

@@ -209,10 +209,17 @@ void Controller::EnterObject() {
   UpdateMessage();
 }
 
-// A base names object base / 7 when it is a multiple of 7 inside the catalogue.
+// A base names object base / 7 when it is a multiple of 7 inside the
+// catalogue, unless it still holds its start value, the first entry.
+std::array<Controller::ObjectBase, 2> Controller::ObjectBases() {
+  return {{{&state_.selectedBase, state_.selectedBaseSet}, {&state_.lastGoodBase, state_.lastGoodBaseSet}}};
+}
+
 void Controller::ShiftBasesAfterInsert(int object) {
   const int count = WholeCount(state_.objectCount);
-  for (int16_t* base : {&state_.selectedBase, &state_.lastGoodBase}) {
+  for (const ObjectBase& b : ObjectBases()) {
+    int16_t* base = b.base;
+    if (!b.set && *base == 0) continue;
     if (*base < 0 || *base % kTexts != 0) continue;
     const int e = *base / kTexts;
     if (e >= object && e < count) *base = static_cast<int16_t>(*base + kTexts);
@@ -221,7 +228,9 @@ void Controller::ShiftBasesAfterInsert(int object) {
 
 void Controller::ShiftBasesAfterDelete(int object) {
   const int count = WholeCount(state_.objectCount);
-  for (int16_t* base : {&state_.selectedBase, &state_.lastGoodBase}) {
+  for (const ObjectBase& b : ObjectBases()) {
+    int16_t* base = b.base;
+    if (!b.set && *base == 0) continue;
     if (*base < 0 || *base % kTexts != 0) continue;
     const int e = *base / kTexts;
     if (e == object) {

@@ -70,6 +70,7 @@ void Controller::ControlTick() {
     DriveSteps();
     AdvanceModel();
     state_.lastGoodBase = state_.selectedBase;
+    state_.lastGoodBaseSet = state_.selectedBaseSet;
     return;
   }
 
@@ -115,6 +116,7 @@ bool Controller::LoadSelectedObject() {
   const int base = 7 * index;
   if (base + 6 >= kCatalogueTexts) return false;
   state_.selectedBase = static_cast<int16_t>(base);  // at most 9996
+  state_.selectedBaseSet = true;
   // The six object boxes follow the six place boxes.
   const std::array<SkyBox, 12> boxes = SkyBoxes();
   for (int j = 1; j <= 6; ++j) EnterBoxText(*boxes[5 + j].box, *boxes[5 + j].bar, state_.catalogue[base + j]);
