@@ -13,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,9 @@ class Controller {
   // A holding tick left the model unsynced because a box was being typed
   // into; the first tick after the box is finished syncs it, drive on or off.
   bool syncWaitsForEdit_ = false;
+  // The fallback base a refusal loaded and found below the horizon as well;
+  // forgotten by the next holding or tracking tick and by catalogue edits.
+  std::optional<int16_t> fallbackBelowHorizon_;
   QString portProblem_;
   QString inputProblem_;
   QString stepProblem_;

@@ -216,6 +216,7 @@ std::array<Controller::ObjectBase, 2> Controller::ObjectBases() {
 }
 
 void Controller::ShiftBasesAfterInsert(int object) {
+  fallbackBelowHorizon_.reset();  // its base may name another object now
   const int count = WholeCount(state_.objectCount);
   for (const ObjectBase& b : ObjectBases()) {
     int16_t* base = b.base;
@@ -227,6 +228,7 @@ void Controller::ShiftBasesAfterInsert(int object) {
 }
 
 void Controller::ShiftBasesAfterDelete(int object) {
+  fallbackBelowHorizon_.reset();  // its base may name another object now
   const int count = WholeCount(state_.objectCount);
   for (const ObjectBase& b : ObjectBases()) {
     int16_t* base = b.base;

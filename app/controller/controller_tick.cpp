@@ -28,6 +28,7 @@ void Controller::ControlTick() {
 
   if (state_.port.driveDisabled != 0) {  // holding
     c.Text21.SetVisible(false);
+    fallbackBelowHorizon_.reset();
     Recalculate();
     UpdateHorizontal();
     // A box that holds no number, or one still being typed into ("3" on the
@@ -71,19 +72,24 @@ void Controller::ControlTick() {
     AdvanceModel();
     state_.lastGoodBase = state_.selectedBase;
     state_.lastGoodBaseSet = state_.selectedBaseSet;
+    fallbackBelowHorizon_.reset();
     return;
   }
 
   // Refusing: back to the object last tracked above the horizon, if the
-  // list still has it; without one the boxes stay as they are.
+  // list still has it; without one the boxes stay as they are. A fallback
+  // found below the horizon too is not loaded again: the list and the boxes
+  // are left to the operator, as when there is none.
   ShowBelowHorizon();
   const std::optional<int16_t> index = sky::StoreInt16(state_.lastGoodBase / 7.0);
-  if (index && *index >= 0 && *index < c.Combo1.items().size()) {
+  if (index && *index >= 0 && *index < c.Combo1.items().size() && fallbackBelowHorizon_ != state_.lastGoodBase) {
     c.Combo1.SetListIndex(*index);
     LoadSelectedObject();
     Recalculate();
     UpdateHorizontal();
     if (inputsUnreadable_) return;
+    const std::optional<double> fallbackAltitude = sky::ReadNumber(c.AZ1.text().toStdString(), decimalSeparator_);
+    if (fallbackAltitude && *fallbackAltitude < 0.0) fallbackBelowHorizon_ = state_.lastGoodBase;
   }
   SyncModelToTarget();
 }
