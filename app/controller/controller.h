@@ -239,7 +239,10 @@ class Controller {
   // when it cannot.
   bool SaveCatalogue(const sky::Tagged& objectTotal);
   // "Wpisz": Combo1's text, upper-cased, as a new object with the six
-  // coordinate texts, placed by ordinal order before any equal name.
+  // coordinate texts, placed by ordinal order before any equal name, and
+  // selected. A name already listed (case aside) is only named in the
+  // message at the first press; the next press, if it is "Wpisz" with the
+  // same name, adds it.
   void AddObject();
   // "Usuń": deletes the object selected in Combo1's list.
   void DeleteObject();
@@ -282,6 +285,7 @@ class Controller {
   QString settingsSaveProblem_;         // the last save of tel.dat, when it failed
   QString catalogueSaveProblem_;        // the last save of dane.dat, when it failed
   QString catalogueEditProblem_;        // the last catalogue edit, when it was refused
+  QString duplicateAsked_;              // the listed name the last "Wpisz" asked about; a second press adds it
   // ---- end of settings and catalogue files ----
 };
 

@@ -153,6 +153,9 @@ void Controller::AddObject() {
   Controls& c = controls_;
   const QString name = c.Combo1.text().trimmed().toUpper();
   const int count = WholeCount(state_.objectCount);
+  // A second press right after the question adds a name already listed.
+  const bool duplicateConfirmed = !name.isEmpty() && duplicateAsked_ == name;
+  duplicateAsked_.clear();
   if (name.isEmpty()) return RefuseEdit(QStringLiteral("Wpisz: najpierw wpisz nazwę obiektu"));
   if (name.contains(QLatin1Char('"')))
     return RefuseEdit(QStringLiteral("Wpisz: nazwa obiektu nie może zawierać cudzysłowu"));
@@ -170,6 +173,14 @@ void Controller::AddObject() {
     }
   }
 
+  if (c.Combo1.IndexOfName(name) >= 0 && !duplicateConfirmed) {
+    duplicateAsked_ = name;
+    return RefuseEdit(
+        QStringLiteral(
+            "Wpisz: obiekt %1 już jest w katalogu; naciśnij „Wpisz” jeszcze raz, aby dodać drugi o tej nazwie")
+            .arg(name));
+  }
+
   // The new object goes before the first name that is not less than it.
   int k = 0;
   for (int e = 0; e < count; ++e) {
@@ -181,7 +192,8 @@ void Controller::AddObject() {
   }
   state_.catalogue[kTexts * k] = name;
   for (int j = 0; j < 6; ++j) state_.catalogue[kTexts * k + 1 + j] = boxes[j]->text();
-  c.Combo1.AddItem(k, name);  // the edit field keeps the text as typed
+  c.Combo1.AddItem(k, name);
+  c.Combo1.SetListIndex(k);  // the new entry, ready to be entered; the edit field shows its name
   ShiftBasesAfterInsert(k);
   state_.objectCount = state_.objectCount + sky::Tagged::Int16(1);
   SaveAfterEdit();
@@ -189,6 +201,7 @@ void Controller::AddObject() {
 
 void Controller::DeleteObject() {
   Controls& c = controls_;
+  duplicateAsked_.clear();
   const int index = c.Combo1.listIndex();
   const int count = WholeCount(state_.objectCount);
   if (index < 0 || index >= count) return RefuseEdit(QStringLiteral("Usuń: najpierw wybierz obiekt z listy"));
@@ -202,6 +215,7 @@ void Controller::DeleteObject() {
 }
 
 void Controller::EnterObject() {
+  duplicateAsked_.clear();
   if (!LoadSelectedObject())
     return RefuseEdit(QStringLiteral("Wprowadź do sterowania: najpierw wybierz obiekt z listy"));
   controls_.Text21.SetVisible(false);
