@@ -176,9 +176,7 @@ void Controller::AddObject() {
   if (c.Combo1.IndexOfName(name) >= 0 && !duplicateConfirmed) {
     duplicateAsked_ = name;
     return RefuseEdit(
-        QStringLiteral(
-            "Wpisz: obiekt %1 już jest w katalogu; naciśnij „Wpisz” jeszcze raz, aby dodać drugi o tej nazwie")
-            .arg(name));
+        QStringLiteral("Wpisz: %1 już jest w katalogu; naciśnij „Wpisz” jeszcze raz, by dodać drugi").arg(name));
   }
 
   // The new object goes before the first name that is not less than it.
