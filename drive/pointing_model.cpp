@@ -24,8 +24,8 @@ void ComputeOffsets(PointingModel& model, const PointingTarget& target, int16_t 
   // The model only follows the mount, so each wrap of the target (a transit
   // of the meridian, a passage through north) leaves it one more turn away.
   // Whole turns are taken off, however many, so the axis never turns more
-  // than half a turn. Within three half turns this is the one turn of 2 pi
-  // exactly (the subtraction is exact there); exactly +-pi stays as it is.
+  // than half a turn. Up to three half turns this is exactly the one
+  // subtraction of 2 pi (exact there); exactly +-pi stays as it is.
   const double raAz = model.offsetRaAz.value();
   if (std::fabs(raAz) > pi) model.offsetRaAz = Tagged::Float64(std::remainder(raAz, 2 * pi));
 }
