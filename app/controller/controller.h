@@ -167,9 +167,10 @@ class Controller {
   // Puts a text into one of the twelve boxes and its scroll bar, as an
   // object or a place is entered, ending any edit of the box by the
   // operator: the box takes the text, then the bar the number it reads as
-  // (its handler rewrites the box when the value changes). A number outside the bar's range leaves the bar quietly at its
-  // nearer end and the text as it is; a text that is no number leaves the
-  // bar where it stands. The next recomputation marks either.
+  // (its handler rewrites the box when the value changes). A number outside
+  // the bar's range leaves the bar quietly at its nearer end and the text as
+  // it is; a text that is no number leaves the bar where it stands. The next
+  // recomputation marks either.
   void EnterBoxText(TextBox& box, ScrollBar& bar, const QString& text);
   // Reads the twelve boxes, marks each one that cannot be used, says why.
   SkyBoxesRead ReadSkyBoxes();
