@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,8 @@ class Controller {
   // True while the operator is still typing into a place or object box,
   // whose half-typed number must not move the mount; the message names it.
   bool WaitingForEdit();
+  // The place or object box the operator is typing into, if any.
+  const TextBox* EditedSkyBox();
   drive::PointingTarget Target() const;
   bool DeclinationReversed() const;
 
@@ -164,6 +167,12 @@ class Controller {
   std::function<void(const Control&)> passRepaintHook_;
   bool shutDownDone_ = false;
   bool inputsUnreadable_ = false;
+  // A holding tick left the model unsynced because a box was being typed
+  // into; the first tick after the box is finished syncs it, drive on or off.
+  bool syncWaitsForEdit_ = false;
+  // The fallback base a refusal loaded and found below the horizon as well;
+  // forgotten by the next holding or tracking tick and by catalogue edits.
+  std::optional<int16_t> fallbackBelowHorizon_;
   QString portProblem_;
   QString inputProblem_;
   QString stepProblem_;
@@ -205,11 +214,12 @@ class Controller {
   };
   std::array<SkyBox, 12> SkyBoxes();
   // Puts a text into one of the twelve boxes and its scroll bar, as an
-  // object or a place is entered: the box takes the text, then the bar the
-  // number it reads as (its handler rewrites the box when the value
-  // changes). A number outside the bar's range leaves the bar quietly at its
-  // nearer end and the text as it is; a text that is no number leaves the
-  // bar where it stands. The next recomputation marks either.
+  // object or a place is entered, ending any edit of the box by the
+  // operator: the box takes the text, then the bar the number it reads as
+  // (its handler rewrites the box when the value changes). A number outside
+  // the bar's range leaves the bar quietly at its nearer end and the text as
+  // it is; a text that is no number leaves the bar where it stands. The next
+  // recomputation marks either.
   void EnterBoxText(TextBox& box, ScrollBar& bar, const QString& text);
   // Reads the twelve boxes, marks each one that cannot be used, says why.
   SkyBoxesRead ReadSkyBoxes();
@@ -300,7 +310,10 @@ class Controller {
   // when it cannot.
   bool SaveCatalogue(const sky::Tagged& objectTotal);
   // "Wpisz": Combo1's text, upper-cased, as a new object with the six
-  // coordinate texts, placed by ordinal order before any equal name.
+  // coordinate texts, placed by ordinal order before any equal name, and
+  // selected. A name already listed (case aside) is only named in the
+  // message at the first press; the next press, if it is "Wpisz" with the
+  // same name, adds it.
   void AddObject();
   // "Usuń": deletes the object selected in Combo1's list.
   void DeleteObject();
@@ -335,6 +348,11 @@ class Controller {
   void FillCatalogue(const std::vector<std::string>& texts, int objects);
   void RefuseEdit(const QString& why);
   void SaveAfterEdit();
+  struct ObjectBase {
+    int16_t* base;
+    bool set;  // false: the start value, the first entry
+  };
+  std::array<ObjectBase, 2> ObjectBases();
   void ShiftBasesAfterInsert(int object);
   void ShiftBasesAfterDelete(int object);
   void AddFileProblem(const QString& text);
@@ -360,6 +378,7 @@ class Controller {
   QString catalogueEditProblem_;        // the last catalogue edit, when it was refused
   QString catalogueValuesProblem_;      // catalogue values that are no number or out of range
   QString configSaveProblem_;           // the last save of orbitrak.conf, when it failed
+  QString duplicateAsked_;              // the listed name the last "Wpisz" asked about; a second press adds it
   // ---- end of settings and catalogue files ----
 };
 

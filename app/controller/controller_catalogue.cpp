@@ -190,6 +190,9 @@ void Controller::AddObject() {
   Controls& c = controls_;
   const QString name = c.Combo1.text().trimmed().toUpper();
   const int count = WholeCount(state_.objectCount);
+  // A second press right after the question adds a name already listed.
+  const bool duplicateConfirmed = !name.isEmpty() && duplicateAsked_ == name;
+  duplicateAsked_.clear();
   if (name.isEmpty()) return RefuseEdit(QStringLiteral("Wpisz: najpierw wpisz nazwę obiektu"));
   if (name.contains(QLatin1Char('"')))
     return RefuseEdit(QStringLiteral("Wpisz: nazwa obiektu nie może zawierać cudzysłowu"));
@@ -207,6 +210,12 @@ void Controller::AddObject() {
     }
   }
 
+  if (c.Combo1.IndexOfName(name) >= 0 && !duplicateConfirmed) {
+    duplicateAsked_ = name;
+    return RefuseEdit(
+        QStringLiteral("Wpisz: %1 już jest w katalogu; naciśnij „Wpisz” jeszcze raz, by dodać drugi").arg(name));
+  }
+
   // The new object goes before the first name that is not less than it.
   int k = 0;
   for (int e = 0; e < count; ++e) {
@@ -218,7 +227,8 @@ void Controller::AddObject() {
   }
   state_.catalogue[kTexts * k] = name;
   for (int j = 0; j < 6; ++j) state_.catalogue[kTexts * k + 1 + j] = boxes[j]->text();
-  c.Combo1.AddItem(k, name);  // the edit field keeps the text as typed
+  c.Combo1.AddItem(k, name);
+  c.Combo1.SetListIndex(k);  // the new entry, ready to be entered; the edit field shows its name
   ShiftBasesAfterInsert(k);
   state_.objectCount = state_.objectCount + sky::Tagged::Int16(1);
   SaveAfterEdit();
@@ -226,6 +236,7 @@ void Controller::AddObject() {
 
 void Controller::DeleteObject() {
   Controls& c = controls_;
+  duplicateAsked_.clear();
   const int index = c.Combo1.listIndex();
   const int count = WholeCount(state_.objectCount);
   if (index < 0 || index >= count) return RefuseEdit(QStringLiteral("Usuń: najpierw wybierz obiekt z listy"));
@@ -239,6 +250,7 @@ void Controller::DeleteObject() {
 }
 
 void Controller::EnterObject() {
+  duplicateAsked_.clear();
   if (!LoadSelectedObject())
     return RefuseEdit(QStringLiteral("Wprowadź do sterowania: najpierw wybierz obiekt z listy"));
   controls_.Text21.SetVisible(false);
@@ -246,10 +258,18 @@ void Controller::EnterObject() {
   UpdateMessage();
 }
 
-// A base names object base / 7 when it is a multiple of 7 inside the catalogue.
+// A base names object base / 7 when it is a multiple of 7 inside the
+// catalogue, unless it still holds its start value, the first entry.
+std::array<Controller::ObjectBase, 2> Controller::ObjectBases() {
+  return {{{&state_.selectedBase, state_.selectedBaseSet}, {&state_.lastGoodBase, state_.lastGoodBaseSet}}};
+}
+
 void Controller::ShiftBasesAfterInsert(int object) {
+  fallbackBelowHorizon_.reset();  // its base may name another object now
   const int count = WholeCount(state_.objectCount);
-  for (int16_t* base : {&state_.selectedBase, &state_.lastGoodBase}) {
+  for (const ObjectBase& b : ObjectBases()) {
+    int16_t* base = b.base;
+    if (!b.set && *base == 0) continue;
     if (*base < 0 || *base % kTexts != 0) continue;
     const int e = *base / kTexts;
     if (e >= object && e < count) *base = static_cast<int16_t>(*base + kTexts);
@@ -257,8 +277,11 @@ void Controller::ShiftBasesAfterInsert(int object) {
 }
 
 void Controller::ShiftBasesAfterDelete(int object) {
+  fallbackBelowHorizon_.reset();  // its base may name another object now
   const int count = WholeCount(state_.objectCount);
-  for (int16_t* base : {&state_.selectedBase, &state_.lastGoodBase}) {
+  for (const ObjectBase& b : ObjectBases()) {
+    int16_t* base = b.base;
+    if (!b.set && *base == 0) continue;
     if (*base < 0 || *base % kTexts != 0) continue;
     const int e = *base / kTexts;
     if (e == object) {

@@ -44,6 +44,7 @@ std::array<Controller::SkyBox, 12> Controller::SkyBoxes() {
 }
 
 void Controller::EnterBoxText(TextBox& box, ScrollBar& bar, const QString& text) {
+  box.StopEditing();  // the box now holds a whole value, not the operator's half-typed one
   box.SetText(text);
   const std::optional<double> number = sky::ReadNumber(text.toStdString(), decimalSeparator_);
   if (!number) return;
