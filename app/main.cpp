@@ -3,19 +3,24 @@
 // session all end the program through the same single shut-down.
 
 #include "app/controller/controller.h"
+#include "app/program/translations.h"
 #include "app/window/main_window.h"
 #include "app/servers/remote_servers.h"
 #include "drive/port_library.h"
 #include "sky/clock.h"
+#include "storage/data_files.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QSessionManager>
 #include <QSocketNotifier>
 
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <variant>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -38,34 +43,54 @@ void CatchTerminationSignals() {
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
 }
 
+// One program per data folder: a second one would overwrite the first one's
+// files. Taken before any file is read; held until the program ends. A lock
+// whose program is gone is taken over. nullopt when another running copy
+// holds it (said on stderr); a folder that cannot be locked at all (not
+// writable) is left to start-up to report.
+std::optional<storage::FolderLock> LockDataFolder() {
+  const QString folder = storage::DefaultDataFolder();
+  if (!storage::EnsureFolder(folder, nullptr)) return storage::FolderLock{};
+  storage::FolderLock lock = storage::LockFolder(folder);
+  if (!lock.heldElsewhere) return lock;
+  std::fprintf(stderr, "orbitrak: program już działa na folderze danych %s (%s); ta kopia kończy pracę\n",
+               QDir::toNativeSeparators(folder).toLocal8Bit().constData(), lock.why.toLocal8Bit().constData());
+  return std::nullopt;
+}
+
+// The command line, read before anything needs a display, so that help, the
+// version and a bad option are answered on any terminal. Gives the options,
+// or the status to exit with: 0 after help or the version, 2 after a bad
+// option.
+std::variant<app::RemoteOptions, int> ReadOptions(int argc, char* argv[]) {
+  QCoreApplication core(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("orbitrak"));
+  app::InstallPolishTranslations(core);
+  QString error, helpText, versionText;
+  const std::optional<app::RemoteOptions> options =
+      app::ParseRemoteOptions(QCoreApplication::arguments(), &error, &helpText, &versionText);
+  if (options) return *options;
+  if (!helpText.isEmpty() || !versionText.isEmpty()) {
+    std::fputs((helpText + versionText).toLocal8Bit().constData(), stdout);
+    return 0;
+  }
+  std::fprintf(stderr, "orbitrak: %s\nOpis opcji: orbitrak --help\n", error.toLocal8Bit().constData());
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  // Help needs no display: answered before the window system is reached.
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument(argv[i]);
-    if (argument != "-h" && argument != "--help") continue;
-    QCoreApplication core(argc, argv);
-    QString error, helpText;
-    app::ParseRemoteOptions({QCoreApplication::arguments().first(), QStringLiteral("--help")}, &error, &helpText);
-    std::fputs(helpText.toLocal8Bit().constData(), stdout);
-    return 0;
-  }
+  const std::variant<app::RemoteOptions, int> read = ReadOptions(argc, argv);
+  if (const int* status = std::get_if<int>(&read)) return *status;
+  const app::RemoteOptions options = std::get<app::RemoteOptions>(read);
   CatchTerminationSignals();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("orbitrak"));
+  app::InstallPolishTranslations(application);
 
-  QString optionError, helpText;
-  const std::optional<app::RemoteOptions> options =
-      app::ParseRemoteOptions(QApplication::arguments(), &optionError, &helpText);
-  if (!options) {
-    if (!helpText.isEmpty()) {
-      std::fputs(helpText.toLocal8Bit().constData(), stdout);
-      return 0;
-    }
-    std::fprintf(stderr, "orbitrak: %s\n", optionError.toLocal8Bit().constData());
-    return 2;
-  }
+  const std::optional<storage::FolderLock> folderLock = LockDataFolder();
+  if (!folderLock) return 1;
 
   drive::PortLibrary port;
   sky::SystemClock clock;
@@ -89,7 +114,7 @@ int main(int argc, char* argv[]) {
   QObject::connect(&application, &QCoreApplication::aboutToQuit, &window, [&] { controller.ShutDown(); });
 
   controller.StartUp();
-  app::RemoteServers servers(controller, *options);
+  app::RemoteServers servers(controller, options);
   servers.ShowIn([&window](QWidget* entry) { window.addStatusEntry(entry); });
   servers.Start();
   window.show();

@@ -8,6 +8,7 @@
 #include "drive/simulated_port.h"
 #include "sky/clock.h"
 
+#include <QDir>
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -46,6 +47,7 @@ struct BenchRig {
         controller(port, clockOverride ? *clockOverride : fixed, QLocale::c()) {
     BenchApplication();
     controller.SetDataFolder(dataFolder.path());  // the settings files, away from the home folder
+    controller.SetConfigFile(QDir(dataFolder.path()).filePath("orbitrak.conf"));
     controller.SetStarterCatalogue(QString());
     controller.StartUp();
     app::Controls& c = controller.controls();

@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QDir>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -54,6 +55,7 @@ struct Window {
   Window() {
     BenchApplication();
     controller.SetDataFolder(dataFolder.path());  // the settings files, away from the home folder
+    controller.SetConfigFile(QDir(dataFolder.path()).filePath("orbitrak.conf"));
     controller.SetStarterCatalogue(QString());
     controller.StartUp();
     app::Controls& c = controller.controls();

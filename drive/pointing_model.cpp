@@ -21,10 +21,13 @@ void ComputeOffsets(PointingModel& model, const PointingTarget& target, int16_t 
     model.offsetDecAlt = model.modelDeclination - target.declination;
     model.offsetRaAz = Tagged::Float64(model.modelHourAngle - target.hourAngle.value());
   }
+  // The model only follows the mount, so each wrap of the target (a transit
+  // of the meridian, a passage through north) leaves it one more turn away.
+  // Whole turns are taken off, however many, so the axis never turns more
+  // than half a turn. Up to three half turns this is exactly the one
+  // subtraction of 2 pi (exact there); exactly +-pi stays as it is.
   const double raAz = model.offsetRaAz.value();
-  if (std::fabs(raAz) > pi) {
-    model.offsetRaAz = Tagged::Float64(raAz > 0 ? raAz - 2 * pi : raAz + 2 * pi);
-  }
+  if (std::fabs(raAz) > pi) model.offsetRaAz = Tagged::Float64(std::remainder(raAz, 2 * pi));
 }
 
 void OffsetsToSteps(PointingModel& model, const DriveGeometry& geometry) {

@@ -28,9 +28,10 @@ inline bool IsAltAzimuth(int16_t mountType) { return mountType == 0; }
 void SyncModelToTarget(PointingModel& model, const PointingTarget& target);
 
 // Model minus target on both axes of the mount type. A Ra/Az offset beyond
-// pi in size is turned once by 2 pi the other way, so that axis takes the
-// shorter way round; the Dec/Alt offset is never turned. pi is the
-// controller's constant.
+// pi in size loses whole turns of 2 pi until it lies in -pi..pi, so that axis
+// takes the shorter way round, however many times the target has wrapped
+// since the model was last synced; the Dec/Alt offset is never turned. pi is
+// the controller's constant.
 void ComputeOffsets(PointingModel& model, const PointingTarget& target, int16_t mountType, double pi);
 
 // The offsets in signed fractional steps: positive when the model stands

@@ -1,7 +1,8 @@
-// Any bytes as tel.dat and as dane.dat: the readers never crash, every value
+// Any bytes as tel.dat, dane.dat and align.dat: the readers never crash, every value
 // they give lies in its line's range, and what they give writes and reads
 // back the same.
 
+#include "storage/align_file.h"
 #include "storage/catalogue_file.h"
 #include "storage/line_items.h"
 #include "storage/settings_file.h"
@@ -92,10 +93,35 @@ void FuzzCatalogue(std::string_view bytes, std::optional<int> total) {
 
 }  // namespace
 
+// align.dat: a file read whole writes and reads back the same; a damaged one
+// always says why.
+void FuzzAlignment(std::string_view bytes) {
+  const storage::AlignmentFileRead read = storage::ParseAlignmentFile(bytes);
+  if (!read.file) {
+    Check(!read.error.empty(), "a damaged align.dat says why");
+    return;
+  }
+  Check(read.file->points.size() <= static_cast<std::size_t>(storage::kAlignmentCapacity), "within capacity");
+  const storage::AlignmentFileRead again = storage::ParseAlignmentFile(storage::FormatAlignmentFile(*read.file));
+  Check(again.file.has_value(), "align.dat reads back");
+  Check(again.file->site == read.file->site, "site reads back");
+  Check(again.file->points.size() == read.file->points.size(), "as many stars");
+  for (std::size_t i = 0; i < read.file->points.size(); ++i) {
+    const storage::StoredAlignmentPoint& a = read.file->points[i];
+    const storage::StoredAlignmentPoint& b = again.file->points[i];
+    Check(a.rightAscensionSeconds == b.rightAscensionSeconds && a.declinationRad == b.declinationRad &&
+              a.hourAngleRad == b.hourAngleRad && a.axisRaAzRad == b.axisRaAzRad &&
+              a.axisDecAltRad == b.axisDecAltRad,
+          "star numbers read back");
+    Check(a.name.find_first_of("\r\n") != std::string::npos || a.name == b.name, "star name reads back");
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   FuzzSettings(bytes);
   FuzzCatalogue(bytes, std::nullopt);
+  FuzzAlignment(bytes);
   // A count from the settings file, chosen by the first bytes.
   if (size >= 2) FuzzCatalogue(bytes.substr(2), static_cast<int16_t>(data[0] | (data[1] << 8)));
   return 0;

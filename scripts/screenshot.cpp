@@ -1,15 +1,19 @@
 // Renders the main window offscreen into a PNG, as the README shows it:
-// simulated port, start-up run, a Warsaw-like place, Vega, and a fixed clock
-// at 2026-12-22 21:30:00 local winter time (20:30 UT).
+// simulated port, start-up run, a Warsaw-like place, Vega, a fixed clock at
+// 2026-12-22 21:30:00 local winter time (20:30 UT), and the planetarium
+// servers on their usual ports (scripts/make-screenshots makes both pictures).
 // Usage: orbitrak_screenshot OUT.png [--map] [X Y W H]
 //   --map: with the location map open, after a press on Kraków's place.
 
 #include "app/controller/controller.h"
+#include "app/program/translations.h"
+#include "app/servers/remote_servers.h"
 #include "app/window/main_window.h"
 #include "drive/port_library.h"
 #include "drive/simulated_port.h"
 #include "sky/clock.h"
 
+#include <QDir>
 #include <QApplication>
 #include <QCheckBox>
 #include <QPixmap>
@@ -28,6 +32,7 @@ int main(int argc, char* argv[]) {
   const int cropArg = withMap ? 3 : 2;
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
+  app::InstallPolishTranslations(application);
   drive::PortLibrary port([](const drive::PortTableRow& row) {
     auto sim = std::make_unique<drive::SimulatedPort>(row, "brak urządzenia");
     sim->Open();
@@ -40,13 +45,24 @@ int main(int argc, char* argv[]) {
     // does on every day but the first.
     app::Controller earlier(port, clock);
     earlier.SetDataFolder(dataFolder.path());
+    earlier.SetConfigFile(QDir(dataFolder.path()).filePath("orbitrak.conf"));
     earlier.StartUp();
     earlier.ShutDown();
   }
   app::Controller controller(port, clock);
   controller.SetDataFolder(dataFolder.path());
+  controller.SetConfigFile(QDir(dataFolder.path()).filePath("orbitrak.conf"));
   app::MainWindow window(controller);
   controller.StartUp();
+  // The servers as the program starts them: on 127.0.0.1, ports 4030 and
+  // 10001 (a port another program holds shows as such).
+  app::RemoteServers servers(controller, app::RemoteOptions{});
+  servers.ShowIn([&window](QWidget* entry) { window.addStatusEntry(entry); });
+  servers.Start();
+  if (!servers.lx200().listening() || !servers.stellarium().listening()) {
+    std::fprintf(stderr, "%s: ports 4030 and 10001 must be free for the picture; try again\n", argv[0]);
+    return 3;
+  }
   // A Warsaw-like place and Vega, set as the operator would with the bars.
   app::Controls& c = controller.controls();
   c.VScroll1.SetValue(21);

@@ -91,6 +91,13 @@ std::optional<bool> SystemClock::SummerTimeInForce() {
   return local.tm_isdst > 0;
 }
 
+std::optional<int> SystemClock::UtcOffsetSeconds() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local) == nullptr) return std::nullopt;
+  return static_cast<int>(local.tm_gmtoff);
+}
+
 void FixedClock::Advance(int64_t seconds) { reading_ = ReadingFromDayZero(SecondsFromDayZero(reading_) + seconds); }
 
 AcceleratedClock::AcceleratedClock(const ClockReading& start, double speedFactor, TimeSource source)

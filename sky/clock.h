@@ -32,6 +32,9 @@ class Clock {
   // zone: nullopt when the clock cannot say, or its zone keeps no summer
   // time at all.
   virtual std::optional<bool> SummerTimeInForce() { return std::nullopt; }
+  // Seconds by which the clock's local time is ahead of UT at this moment
+  // (negative west of Greenwich); nullopt when the clock cannot say.
+  virtual std::optional<int> UtcOffsetSeconds() { return std::nullopt; }
 };
 
 // The machine's local date and time (time zone and daylight saving as the
@@ -40,6 +43,7 @@ class SystemClock final : public Clock {
  public:
   ClockReading Now() override;
   std::optional<bool> SummerTimeInForce() override;
+  std::optional<int> UtcOffsetSeconds() override;
 };
 
 // Gives whatever reading it was last set to.
@@ -50,12 +54,15 @@ class FixedClock final : public Clock {
   void Set(const ClockReading& reading) { reading_ = reading; }
   std::optional<bool> SummerTimeInForce() override { return summerTime_; }
   void SetSummerTimeInForce(std::optional<bool> inForce) { summerTime_ = inForce; }
+  std::optional<int> UtcOffsetSeconds() override { return utcOffset_; }
+  void SetUtcOffsetSeconds(std::optional<int> seconds) { utcOffset_ = seconds; }
   // Moves the reading by a number of seconds, across days as needed.
   void Advance(int64_t seconds);
 
  private:
   ClockReading reading_;
   std::optional<bool> summerTime_;
+  std::optional<int> utcOffset_;
 };
 
 // Starts at a given reading and runs `speedFactor` times as fast as a

@@ -11,6 +11,7 @@ namespace storage {
 namespace {
 
 constexpr int kObjectTextLine = 20;
+constexpr int kLastBoxTextLine = 12;
 
 // By line, 1 to 23; line 20, the object text, holds any text.
 constexpr LineRange kRanges[kSettingsLines] = {
@@ -125,6 +126,8 @@ SettingsRead ParseSettings(std::string_view bytes) {
     const std::optional<int16_t> number = ReadLineNumber(text, kRanges[line - 1]);
     if (number) {
       *numbers[line - 1] = *number;
+    } else if (line <= kLastBoxTextLine && ReadNumberItem(text)) {
+      read.outOfRangeTexts[line] = ReadTextItem(text);
     } else {
       read.unusableLines.push_back(line);
     }

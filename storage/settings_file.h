@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,11 +71,16 @@ SettingsRecord RecordOf(const SettingsValues& values);
 struct SettingsRead {
   SettingsValues values;           // each unusable line holds its default
   std::vector<int> unusableLines;  // 1-based, ascending: missing, unreadable or out of range
+  // Lines 1-12 (box texts) that hold a number outside their range, as the
+  // operator may have typed and saved it: by line, the text item as read.
+  // Such a line is not unusable; its value holds the default.
+  std::map<int, std::string> outOfRangeTexts;
   bool LineUsable(int line) const;
 };
 
 // Reads the 23 items. A number is read from its text item (decimals rounded
-// to whole, halves to even) and must fit 16 bits and its line's range.
+// to whole, halves to even) and must fit 16 bits and its line's range; on
+// lines 1-12 one that does not is kept as text (outOfRangeTexts).
 // Lines past the 23rd are not read.
 SettingsRead ParseSettings(std::string_view bytes);
 

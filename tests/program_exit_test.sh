@@ -9,8 +9,9 @@ program="$1"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-# The program's data folder, away from the home folder.
+# The program's data and config folders, away from the home folder.
 export XDG_DATA_HOME="$work/data"
+export XDG_CONFIG_HOME="$work/config"
 for sig in TERM INT HUP; do
   QT_QPA_PLATFORM=offscreen "$program" >"$work/out.txt" 2>&1 &
   pid=$!

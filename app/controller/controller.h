@@ -9,10 +9,20 @@
 #include "remote/telescope_link.h"
 #include "sky/conversions.h"
 
+#include "storage/config_file.h"
+#include "storage/settings_file.h"
+
+#include <QElapsedTimer>
 #include <QLocale>
+#include <QTimer>
 
 #include <array>
+#include <chrono>
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,8 +114,28 @@ class Controller {
   void PickPlace(int16_t button, int16_t shift, float x, float y);
   void CloseMap();
 
-  // A message for the operator in the status bar; empty clears it.
+  // A message for the operator in the status bar; empty clears it. It is
+  // the standing messages (messages()) joined with "; ".
   void SetMessageHook(std::function<void(const QString&)> hook) { messageHook_ = std::move(hook); }
+
+  // How much a message matters. The status bar shows faults first, then
+  // warnings, then notes; among equals the newest first.
+  enum class Severity { Note, Warning, Fault };
+  // The messages standing now, in the order the status bar shows them.
+  const QStringList& messages() const { return messages_; }
+  // The answer to an action (a refused click, a refused request of a client)
+  // stands this long, or until the operator's next action.
+  static constexpr std::chrono::seconds kAnswerLifetime{10};
+  // The operator pressed a key or a mouse button in the window: the answers
+  // to their earlier actions have been read.
+  void OperatorActed();
+  // The monotonic time the answers are timed by; the steady clock unless a
+  // test gives its own.
+  void SetMessageTimeSource(std::function<std::chrono::steady_clock::time_point()> source) {
+    messageTime_ = std::move(source);
+  }
+  // The port's own report of a failed device (empty when it works again).
+  void ReportPortError(const QString& error);
 
  private:
   void WireHandlers();
@@ -123,6 +153,8 @@ class Controller {
   // True while the operator is still typing into a place or object box,
   // whose half-typed number must not move the mount; the message names it.
   bool WaitingForEdit();
+  // The place or object box the operator is typing into, if any.
+  const TextBox* EditedSkyBox();
   drive::PointingTarget Target() const;
   bool DeclinationReversed() const;
 
@@ -135,12 +167,38 @@ class Controller {
   std::function<void(const Control&)> passRepaintHook_;
   bool shutDownDone_ = false;
   bool inputsUnreadable_ = false;
+  // A holding tick left the model unsynced because a box was being typed
+  // into; the first tick after the box is finished syncs it, drive on or off.
+  bool syncWaitsForEdit_ = false;
+  // The fallback base a refusal loaded and found below the horizon as well;
+  // forgotten by the next holding or tracking tick and by catalogue edits.
+  std::optional<int16_t> fallbackBelowHorizon_;
   QString portProblem_;
   QString inputProblem_;
   QString stepProblem_;
   QString editProblem_;
   QString lastMessage_;
+  QStringList messages_;
+  QString portErrorProblem_;
   std::function<void(const QString&)> messageHook_;
+  // One cause of a message: its own text (empty while it has nothing to
+  // say), how much it matters, and whether it answers an action and so ends
+  // after kAnswerLifetime or at the operator's next action.
+  struct MessageSource {
+    QString* text;
+    Severity severity;
+    bool answersAnAction;
+  };
+  struct StandingMessage {
+    QString text;
+    uint64_t arrival;  // larger is newer
+    std::chrono::steady_clock::time_point since;
+  };
+  // A text set again (the same refusal once more) counts as new.
+  void RenewMessage(const QString& source) { standing_.erase(&source); }
+  std::map<const QString*, StandingMessage> standing_;
+  uint64_t messageArrivals_ = 0;
+  std::function<std::chrono::steady_clock::time_point()> messageTime_ = &std::chrono::steady_clock::now;
 
   // Input checks (controller_input.cpp): the twelve place and object boxes
   // with their bars, what each computed group may use, editing, summer time.
@@ -156,11 +214,12 @@ class Controller {
   };
   std::array<SkyBox, 12> SkyBoxes();
   // Puts a text into one of the twelve boxes and its scroll bar, as an
-  // object or a place is entered: the box takes the text, then the bar the
-  // number it reads as (its handler rewrites the box when the value
-  // changes). A number outside the bar's range leaves the bar quietly at its
-  // nearer end and the text as it is; a text that is no number leaves the
-  // bar where it stands. The next recomputation marks either.
+  // object or a place is entered, ending any edit of the box by the
+  // operator: the box takes the text, then the bar the number it reads as
+  // (its handler rewrites the box when the value changes). A number outside
+  // the bar's range leaves the bar quietly at its nearer end and the text as
+  // it is; a text that is no number leaves the bar where it stands. The next
+  // recomputation marks either.
   void EnterBoxText(TextBox& box, ScrollBar& bar, const QString& text);
   // Reads the twelve boxes, marks each one that cannot be used, says why.
   SkyBoxesRead ReadSkyBoxes();
@@ -172,6 +231,10 @@ class Controller {
   QString SummerTimeProblem();
   bool horizontalReady_ = false;  // the last recomputation left fresh inputs for UpdateHorizontal
   QString summerTimeProblem_;
+  // The message when the system's zone offset from UT now is not the one the
+  // program takes (UT + 1 h, + 1 h more with Check1), else empty.
+  QString TimeZoneProblem();
+  QString timeZoneProblem_;
 
   // Planetarium servers (controller_servers.cpp): what the LX200 and
   // Stellarium clients see of the telescope and what their requests do.
@@ -181,7 +244,11 @@ class Controller {
   // clock the protocols report.
   remote::TelescopeSnapshot RemoteSnapshot();
   // Carries out one request of a client (go to, sync, stop, place, clock).
-  void ApplyRemoteRequest(const remote::Request& request);
+  // `client` names the client among all the servers' clients (0: none in
+  // particular); what it alone caused ends with RemoteClientLeft.
+  void ApplyRemoteRequest(const remote::Request& request, uint64_t client = 0);
+  // A client has gone: its clock's difference is no longer reported.
+  void RemoteClientLeft(uint64_t client);
   // The servers' own message (a port that cannot be taken); empty clears it.
   void ReportServerProblem(const QString& problem);
 
@@ -194,8 +261,11 @@ class Controller {
   void SetPlaceLatitude(int32_t arcSeconds);
   void SetPlaceLongitude(int32_t arcSeconds);
   void ShowRemoteProblem(const QString& problem);
-  QString remoteProblem_;
+  QString remoteProblem_;  // the answer to a client's request that was refused
   QString serverProblem_;
+  std::map<uint64_t, QString> clientClockProblems_;  // per client still connected
+  QString clientClockProblem_;                       // all of them, for the status bar
+  void ShowClientClocks();
   // ---- Settings and catalogue files: controller_files.cpp, controller_catalogue.cpp ----
   // tel.dat and dane.dat live in one data folder: the user's data folder of
   // the program, unless a folder is set before StartUp (tests). Both are
@@ -204,6 +274,14 @@ class Controller {
   // The folder of tel.dat and dane.dat; empty until LoadSettings finds it.
   void SetDataFolder(const QString& folder) { dataFolder_ = folder; }
   const QString& dataFolder() const { return dataFolder_; }
+  // orbitrak.conf, the settings tel.dat has no line for (Check2, ...): the
+  // user's config folder of the program unless set before StartUp (tests).
+  void SetConfigFile(const QString& path) { configPath_ = path; }
+  QString ConfigPath() const;
+  // How long the settings must stay unchanged after a change before they
+  // are saved (besides at shut-down and after catalogue edits); 2 s unless
+  // a test sets another. The check runs from the event loop.
+  void SetSettingsSaveDelayMs(int ms) { settingsSaveDelayMs_ = ms; }
   QString SettingsPath() const;
   QString CataloguePath() const;
   // The starter catalogue written as dane.dat when there is none (a Qt
@@ -216,20 +294,26 @@ class Controller {
   // item at its default and the message says which line; a damaged file is
   // kept as tel.dat.bad before anything overwrites it.
   void LoadSettings();
-  // Writes tel.dat from the window; false, with a message, when it cannot.
-  // Runs at shut-down and after every catalogue change; writes nothing before
-  // LoadSettings has run.
+  // Writes tel.dat and orbitrak.conf from the window; false, with a
+  // message, when either cannot be written. Runs at shut-down, after every
+  // catalogue change and a moment after the settings change; writes nothing
+  // before LoadSettings has run.
   bool SaveSettings();
-  // Reads objectTotal objects from dane.dat into the catalogue and Combo1's
-  // list, in the file's order; when tel.dat gave no count, every whole object
-  // the file holds. objectTotal becomes the number read. Without a dane.dat,
-  // the starter catalogue becomes it.
+  // Reads every whole object dane.dat holds, up to the capacity, into the
+  // catalogue and Combo1's list, in the file's order, whatever count
+  // objectTotal brings from tel.dat; objectTotal becomes the number read.
+  // A count that disagrees is named and written right in tel.dat at once.
+  // Each value that is no number or outside its bar's range is named.
+  // Without a dane.dat, the starter catalogue becomes it.
   void LoadCatalogue(sky::Tagged& objectTotal);
   // Writes the first objectTotal objects to dane.dat; false, with a message,
   // when it cannot.
   bool SaveCatalogue(const sky::Tagged& objectTotal);
   // "Wpisz": Combo1's text, upper-cased, as a new object with the six
-  // coordinate texts, placed by ordinal order before any equal name.
+  // coordinate texts, placed by ordinal order before any equal name, and
+  // selected. A name already listed (case aside) is only named in the
+  // message at the first press; the next press, if it is "Wpisz" with the
+  // same name, adds it.
   void AddObject();
   // "Usuń": deletes the object selected in Combo1's list.
   void DeleteObject();
@@ -247,16 +331,41 @@ class Controller {
 
  private:
   bool FindDataFolder();
-  bool KeepBadCopy(const QString& path, const std::string& bytes);
+  QString KeepBadCopy(const QString& path, const std::string& bytes);
+  void CheckFilesCanBeReplaced();
+  void LoadConfig();
+  bool SaveConfig();
+  bool SaveSettingsFile();
+  // The bytes of tel.dat and the values of orbitrak.conf as a save would
+  // write them now.
+  storage::SettingsRecord SettingsRecordNow() const;
+  std::string SettingsSnapshot() const;
+  void StartSettingsWatch();
+  void WatchSettings();
+  // Names the catalogue's values that are no number or out of range.
+  void CheckCatalogueValues();
   bool LoadStarterCatalogue(sky::Tagged& objectTotal);
   void FillCatalogue(const std::vector<std::string>& texts, int objects);
   void RefuseEdit(const QString& why);
   void SaveAfterEdit();
+  struct ObjectBase {
+    int16_t* base;
+    bool set;  // false: the start value, the first entry
+  };
+  std::array<ObjectBase, 2> ObjectBases();
   void ShiftBasesAfterInsert(int object);
   void ShiftBasesAfterDelete(int object);
   void AddFileProblem(const QString& text);
 
   QString dataFolder_;
+  QString configPath_;
+  storage::ConfigFile config_;
+  bool configWriteBlocked_ = false;  // orbitrak.conf could not be read: never overwrite it
+  int settingsSaveDelayMs_ = 2000;
+  std::unique_ptr<QTimer> settingsWatch_;
+  std::string savedSettings_;    // the snapshot last saved (or found at start)
+  std::string changedSettings_;  // the snapshot of an unsaved change, while it settles
+  QElapsedTimer settingsChanged_;
   QString starterCatalogue_ = QStringLiteral(":/catalogue/starter.dat");
   bool settingsLoaded_ = false;         // SaveSettings writes only after a load
   bool settingsWriteBlocked_ = false;   // tel.dat could not be read or kept: never overwrite it
@@ -267,6 +376,9 @@ class Controller {
   QString settingsSaveProblem_;         // the last save of tel.dat, when it failed
   QString catalogueSaveProblem_;        // the last save of dane.dat, when it failed
   QString catalogueEditProblem_;        // the last catalogue edit, when it was refused
+  QString catalogueValuesProblem_;      // catalogue values that are no number or out of range
+  QString configSaveProblem_;           // the last save of orbitrak.conf, when it failed
+  QString duplicateAsked_;              // the listed name the last "Wpisz" asked about; a second press adds it
   // ---- end of settings and catalogue files ----
 };
 

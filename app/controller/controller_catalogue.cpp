@@ -64,28 +64,64 @@ void Controller::LoadCatalogue(sky::Tagged& objectTotal) {
     return;
   }
 
-  const std::optional<int> total = objectCountKnown_ ? std::optional<int>(WholeCount(objectTotal)) : std::nullopt;
-  const storage::CatalogueRead read = storage::ParseCatalogue(file.bytes, total);
+  // Every whole object the file holds: a count in tel.dat that is behind
+  // the file (a run killed between the two saves, an older copy's count)
+  // must not drop the last objects.
+  const int stated = objectCountKnown_ ? WholeCount(objectTotal) : -1;
+  const storage::CatalogueRead read = storage::ParseCatalogue(file.bytes, std::nullopt);
   FillCatalogue(read.texts, read.objects);
-  const bool fewer = total && *total > read.objects;               // the file ends early
-  // Lines not read, blank lines at the end apart.
-  const bool leftOver = read.linesToLastText > read.objects * kTexts;  // lines not read
-  if (fewer || leftOver) {
+  objectTotal = sky::Tagged::Int16(static_cast<int16_t>(read.objects));
+  catalogueFileObjects_ = read.objects;
+  const bool disagree = objectCountKnown_ && stated != read.objects;
+  // Lines not read (half an object, or past the capacity), blank lines at the end apart.
+  if (read.linesToLastText > read.objects * kTexts) {
     QString text =
         QStringLiteral("%1: wczytano %2 z %3 wierszy pliku").arg(name, Objects(read.objects)).arg(read.linesInFile);
-    text += total ? QStringLiteral(" (ustawienia podają %1)").arg(Objects(*total))
-                  : QStringLiteral(" (ustawienia nie podają liczby obiektów)");
-    if (KeepBadCopy(CataloguePath(), file.bytes)) {
-      text += QStringLiteral("; plik zachowano jako %1%2")
-                  .arg(QString::fromLatin1(storage::kCatalogueFileName), QString::fromLatin1(storage::kBadCopySuffix));
+    if (disagree) text += QStringLiteral(" (ustawienia podają %1)").arg(Objects(stated));
+    if (const QString copy = KeepBadCopy(CataloguePath(), file.bytes); !copy.isEmpty()) {
+      text += QStringLiteral("; plik zachowano jako %1").arg(copy);
     } else {
       catalogueWriteBlocked_ = true;
       text += QStringLiteral("; nie można zachować jego kopii, więc nie zostanie nadpisany");
     }
     AddFileProblem(text);
+  } else if (disagree) {
+    AddFileProblem(
+        QStringLiteral("%1 ma %2, a %3 podawał %4: wczytano wszystkie, liczbę w %3 poprawiono")
+            .arg(name, Objects(read.objects), QString::fromLatin1(storage::kSettingsFileName), Objects(stated)));
   }
-  if (!total || *total != read.objects) objectTotal = sky::Tagged::Int16(static_cast<int16_t>(read.objects));
-  catalogueFileObjects_ = read.objects;
+  if (disagree) SaveSettings();  // the right count, at once
+  CheckCatalogueValues();
+}
+
+void Controller::CheckCatalogueValues() {
+  constexpr int kNamedAtMost = 6;
+  const std::array<SkyBox, 12> boxes = SkyBoxes();
+  QStringList named;
+  int damaged = 0;
+  const int count = WholeCount(state_.objectCount);
+  for (int e = 0; e < count; ++e) {
+    for (int j = 1; j < kTexts; ++j) {
+      const SkyBox& b = boxes[static_cast<std::size_t>(5 + j)];  // RA1..De3
+      const QString& text = state_.catalogue[kTexts * e + j];
+      const std::optional<double> number = sky::ReadNumber(text.toStdString(), decimalSeparator_);
+      if (number && *number >= b.bar->minimum() && *number <= b.bar->maximum()) continue;
+      if (++damaged > kNamedAtMost) continue;
+      const QString shown = text.trimmed().isEmpty() ? QStringLiteral("puste") : QStringLiteral("„%1”").arg(text);
+      named << QStringLiteral("%1, %2 = %3 %4")
+                   .arg(state_.catalogue[kTexts * e], QString::fromUtf8(b.label), shown,
+                        number ? QStringLiteral("poza zakresem %1..%2").arg(b.bar->minimum()).arg(b.bar->maximum())
+                               : QStringLiteral("nie jest liczbą"));
+    }
+  }
+  catalogueValuesProblem_.clear();
+  if (damaged > 0) {
+    catalogueValuesProblem_ =
+        QStringLiteral("%1: wartości nie do użycia: %2")
+            .arg(QString::fromLatin1(storage::kCatalogueFileName), named.join(QStringLiteral("; ")));
+    if (damaged > kNamedAtMost) catalogueValuesProblem_ += QStringLiteral(" i %1 więcej").arg(damaged - kNamedAtMost);
+  }
+  UpdateMessage();
 }
 
 bool Controller::LoadStarterCatalogue(sky::Tagged& objectTotal) {
@@ -141,11 +177,12 @@ void Controller::SaveAfterEdit() {
   const bool catalogue = SaveCatalogue(state_.objectCount);
   const bool settings = SaveSettings();
   if (catalogue && settings) fileProblem_.clear();  // the files are whole and agree again
-  UpdateMessage();
+  CheckCatalogueValues();
 }
 
 void Controller::RefuseEdit(const QString& why) {
   catalogueEditProblem_ = why;
+  RenewMessage(catalogueEditProblem_);  // the same refusal once more stands anew
   UpdateMessage();
 }
 
@@ -153,6 +190,9 @@ void Controller::AddObject() {
   Controls& c = controls_;
   const QString name = c.Combo1.text().trimmed().toUpper();
   const int count = WholeCount(state_.objectCount);
+  // A second press right after the question adds a name already listed.
+  const bool duplicateConfirmed = !name.isEmpty() && duplicateAsked_ == name;
+  duplicateAsked_.clear();
   if (name.isEmpty()) return RefuseEdit(QStringLiteral("Wpisz: najpierw wpisz nazwę obiektu"));
   if (name.contains(QLatin1Char('"')))
     return RefuseEdit(QStringLiteral("Wpisz: nazwa obiektu nie może zawierać cudzysłowu"));
@@ -170,6 +210,12 @@ void Controller::AddObject() {
     }
   }
 
+  if (c.Combo1.IndexOfName(name) >= 0 && !duplicateConfirmed) {
+    duplicateAsked_ = name;
+    return RefuseEdit(
+        QStringLiteral("Wpisz: %1 już jest w katalogu; naciśnij „Wpisz” jeszcze raz, by dodać drugi").arg(name));
+  }
+
   // The new object goes before the first name that is not less than it.
   int k = 0;
   for (int e = 0; e < count; ++e) {
@@ -181,7 +227,8 @@ void Controller::AddObject() {
   }
   state_.catalogue[kTexts * k] = name;
   for (int j = 0; j < 6; ++j) state_.catalogue[kTexts * k + 1 + j] = boxes[j]->text();
-  c.Combo1.AddItem(k, name);  // the edit field keeps the text as typed
+  c.Combo1.AddItem(k, name);
+  c.Combo1.SetListIndex(k);  // the new entry, ready to be entered; the edit field shows its name
   ShiftBasesAfterInsert(k);
   state_.objectCount = state_.objectCount + sky::Tagged::Int16(1);
   SaveAfterEdit();
@@ -189,6 +236,7 @@ void Controller::AddObject() {
 
 void Controller::DeleteObject() {
   Controls& c = controls_;
+  duplicateAsked_.clear();
   const int index = c.Combo1.listIndex();
   const int count = WholeCount(state_.objectCount);
   if (index < 0 || index >= count) return RefuseEdit(QStringLiteral("Usuń: najpierw wybierz obiekt z listy"));
@@ -202,6 +250,7 @@ void Controller::DeleteObject() {
 }
 
 void Controller::EnterObject() {
+  duplicateAsked_.clear();
   if (!LoadSelectedObject())
     return RefuseEdit(QStringLiteral("Wprowadź do sterowania: najpierw wybierz obiekt z listy"));
   controls_.Text21.SetVisible(false);
@@ -209,10 +258,18 @@ void Controller::EnterObject() {
   UpdateMessage();
 }
 
-// A base names object base / 7 when it is a multiple of 7 inside the catalogue.
+// A base names object base / 7 when it is a multiple of 7 inside the
+// catalogue, unless it still holds its start value, the first entry.
+std::array<Controller::ObjectBase, 2> Controller::ObjectBases() {
+  return {{{&state_.selectedBase, state_.selectedBaseSet}, {&state_.lastGoodBase, state_.lastGoodBaseSet}}};
+}
+
 void Controller::ShiftBasesAfterInsert(int object) {
+  fallbackBelowHorizon_.reset();  // its base may name another object now
   const int count = WholeCount(state_.objectCount);
-  for (int16_t* base : {&state_.selectedBase, &state_.lastGoodBase}) {
+  for (const ObjectBase& b : ObjectBases()) {
+    int16_t* base = b.base;
+    if (!b.set && *base == 0) continue;
     if (*base < 0 || *base % kTexts != 0) continue;
     const int e = *base / kTexts;
     if (e >= object && e < count) *base = static_cast<int16_t>(*base + kTexts);
@@ -220,8 +277,11 @@ void Controller::ShiftBasesAfterInsert(int object) {
 }
 
 void Controller::ShiftBasesAfterDelete(int object) {
+  fallbackBelowHorizon_.reset();  // its base may name another object now
   const int count = WholeCount(state_.objectCount);
-  for (int16_t* base : {&state_.selectedBase, &state_.lastGoodBase}) {
+  for (const ObjectBase& b : ObjectBases()) {
+    int16_t* base = b.base;
+    if (!b.set && *base == 0) continue;
     if (*base < 0 || *base % kTexts != 0) continue;
     const int e = *base / kTexts;
     if (e == object) {

@@ -5,11 +5,16 @@
 #include "drive/parallel_port.h"
 #include "drive/port_library.h"
 #include "sky/numeric.h"
+#include "storage/config_file.h"
 #include "storage/data_files.h"
 #include "storage/line_items.h"
 #include "storage/settings_file.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace app {
 
@@ -57,8 +62,53 @@ bool Controller::FindDataFolder() {
   return false;
 }
 
-bool Controller::KeepBadCopy(const QString& path, const std::string& bytes) {
-  return storage::ReplaceFile(path + QString::fromLatin1(storage::kBadCopySuffix), bytes, nullptr);
+QString Controller::ConfigPath() const { return configPath_.isEmpty() ? storage::DefaultConfigPath() : configPath_; }
+
+QString Controller::KeepBadCopy(const QString& path, const std::string& bytes) {
+  return storage::KeepBadCopy(path, bytes);
+}
+
+// Said at once, not only when the first save fails: the evening's changes
+// would be lost without a word.
+void Controller::CheckFilesCanBeReplaced() {
+  QStringList problems;
+  const std::pair<QString, bool> files[] = {{SettingsPath(), settingsWriteBlocked_},
+                                            {CataloguePath(), catalogueWriteBlocked_}};
+  for (const auto& [path, blocked] : files) {
+    QString error;
+    if (blocked || storage::CanReplace(path, &error)) continue;
+    problems << QStringLiteral("%1 (%2)").arg(QFileInfo(path).fileName(), error);
+  }
+  if (problems.isEmpty()) return;
+  AddFileProblem(QStringLiteral("Nie można zapisywać w folderze danych %1: %2; zmiany nie zostaną zapisane")
+                     .arg(Shown(dataFolder_), problems.join(QStringLiteral(", "))));
+}
+
+void Controller::LoadConfig() {
+  const QString path = ConfigPath();
+  const QString name = QString::fromLatin1(storage::kConfigFileName);
+  config_.SetPath(path);
+  storage::RemoveSaveLeftovers(QFileInfo(path).absolutePath(), {name});
+  QString error;
+  const storage::FileBytes::Status status = config_.Load(&error);
+  if (status == storage::FileBytes::Status::Unreadable) {
+    configWriteBlocked_ = true;
+    AddFileProblem(QStringLiteral("Nie można odczytać %1 (%2): ustawienia domyślne, plik nie zostanie nadpisany")
+                       .arg(Shown(path), error));
+  } else if (!config_.unusableKeys().isEmpty()) {
+    QString text = QStringLiteral("%1: %2 nie do użycia, przyjęto wartości domyślne")
+                       .arg(name, config_.unusableKeys().join(QStringLiteral(", ")));
+    const storage::FileBytes file = storage::ReadWholeFile(path);
+    const QString copy = KeepBadCopy(path, file.bytes);
+    if (!copy.isEmpty()) {
+      text += QStringLiteral("; plik zachowano jako %1").arg(copy);
+    } else {
+      configWriteBlocked_ = true;
+      text += QStringLiteral("; nie można zachować jego kopii, więc nie zostanie nadpisany");
+    }
+    AddFileProblem(text);
+  }
+  controls_.Check2.SetValue(config_.Value(storage::kReverseDecAlt));
 }
 
 void Controller::LoadSettings() {
@@ -68,6 +118,10 @@ void Controller::LoadSettings() {
   objectCountKnown_ = false;
 
   const bool folder = FindDataFolder();
+  if (folder) {
+    storage::RemoveSaveLeftovers(dataFolder_, {QString::fromLatin1(storage::kSettingsFileName),
+                                               QString::fromLatin1(storage::kCatalogueFileName)});
+  }
   const storage::FileBytes file = folder ? storage::ReadWholeFile(SettingsPath()) : storage::FileBytes{};
   const QString name = QString::fromLatin1(storage::kSettingsFileName);
   if (file.status == storage::FileBytes::Status::Missing) {
@@ -85,9 +139,8 @@ void Controller::LoadSettings() {
     if (!read.unusableLines.empty()) {
       QString text =
           QStringLiteral("%1: %2 nie do użycia, przyjęto wartości domyślne").arg(name, LineList(read.unusableLines));
-      if (KeepBadCopy(SettingsPath(), file.bytes)) {
-        text += QStringLiteral("; plik zachowano jako %1%2")
-                    .arg(QString::fromLatin1(storage::kSettingsFileName), QString::fromLatin1(storage::kBadCopySuffix));
+      if (const QString copy = KeepBadCopy(SettingsPath(), file.bytes); !copy.isEmpty()) {
+        text += QStringLiteral("; plik zachowano jako %1").arg(copy);
       } else {
         settingsWriteBlocked_ = true;
         text += QStringLiteral("; nie można zachować jego kopii, więc nie zostanie nadpisany");
@@ -101,6 +154,12 @@ void Controller::LoadSettings() {
   // a bar that moves writes the same text again.
   const std::array<SkyBox, 12> boxes = SkyBoxes();
   for (std::size_t i = 0; i < 12; ++i) EnterBoxText(*boxes[i].box, *boxes[i].bar, QString::number(v.coordinates[i]));
+  // A number outside its box's range, as it was typed and saved, comes back
+  // as text: marked by the next recomputation, with its bar at the nearer end.
+  for (const auto& [line, text] : read.outOfRangeTexts) {
+    const SkyBox& b = boxes[static_cast<std::size_t>(line - 1)];
+    EnterBoxText(*b.box, *b.bar, storage::DecodeText(text));
+  }
 
   state_.sky.summerTime = sky::Tagged::Int16(v.summerTime);
   state_.geometry.mechRatioRaAz = sky::Tagged::Int16(v.ratios[0]);
@@ -143,21 +202,17 @@ void Controller::LoadSettings() {
   c.Text15.SetText(QString::number(v.ratios[3]));
   c.VScroll17.SetValue(v.ratios[3]);
 
+  LoadConfig();
+  if (folder) CheckFilesCanBeReplaced();
+
   settingsLoaded_ = true;
   Recalculate();
   UpdateHorizontal();
   SyncModelToTarget();
 }
 
-bool Controller::SaveSettings() {
-  if (!settingsLoaded_) return false;
-  Controls& c = controls_;
-  const QString name = QString::fromLatin1(storage::kSettingsFileName);
-  if (settingsWriteBlocked_) {
-    settingsSaveProblem_ = QStringLiteral("Ustawienia nie zostały zapisane: %1 nie jest nadpisywany").arg(name);
-    UpdateMessage();
-    return false;
-  }
+storage::SettingsRecord Controller::SettingsRecordNow() const {
+  const Controls& c = controls_;
   storage::SettingsRecord r;
   const TextBox* const boxes[12] = {&c.L1,  &c.L2,  &c.L3,  &c.W1,  &c.W2,  &c.W3,
                                     &c.RA1, &c.RA2, &c.RA3, &c.De1, &c.De2, &c.De3};
@@ -169,27 +224,96 @@ bool Controller::SaveSettings() {
   // The count of the objects dane.dat really holds: after a catalogue save
   // that failed, the one the file still has.
   r.objectCount = catalogueFileObjects_ >= 0 ? catalogueFileObjects_ : static_cast<int32_t>(state_.objectCount.value());
-  const std::optional<std::string> objectText = storage::EncodeText(c.Combo1.text());
-  r.objectText = objectText ? *objectText : storage::EncodeTextReplacing(c.Combo1.text());
+  r.objectText = storage::EncodeTextReplacing(c.Combo1.text());
   r.stepDelay = state_.steps.stepDelay;
   r.mountType = state_.mountType;
   r.trim = static_cast<int16_t>(c.VScroll19.value());  // the bar holds 0..10000
+  return r;
+}
 
+std::string Controller::SettingsSnapshot() const {
+  return storage::FormatSettings(SettingsRecordNow()) + "\n" + std::to_string(controls_.Check2.value());
+}
+
+bool Controller::SaveSettings() {
+  if (!settingsLoaded_) return false;
+  savedSettings_ = SettingsSnapshot();  // a failed save is tried again at the next change, not at once
+  const bool settings = SaveSettingsFile();
+  const bool config = SaveConfig();
+  UpdateMessage();
+  return settings && config;
+}
+
+bool Controller::SaveSettingsFile() {
+  const QString name = QString::fromLatin1(storage::kSettingsFileName);
+  if (settingsWriteBlocked_) {
+    settingsSaveProblem_ = QStringLiteral("Ustawienia nie zostały zapisane: %1 nie jest nadpisywany").arg(name);
+    return false;
+  }
+  const storage::SettingsRecord r = SettingsRecordNow();
+  const bool objectTextWhole = storage::EncodeText(controls_.Combo1.text()).has_value();
   QString error;
   if (!storage::EnsureFolder(dataFolder_, &error) ||
       !storage::ReplaceFile(SettingsPath(), storage::FormatSettings(r), &error)) {
     settingsSaveProblem_ = QStringLiteral("Nie można zapisać %1 w %2: %3").arg(name, Shown(dataFolder_), error);
-    UpdateMessage();
     return false;
   }
-  if (!objectText || !storage::TextItemReadsBack(r.objectText)) {
+  if (!objectTextWhole || !storage::TextItemReadsBack(r.objectText)) {
     settingsSaveProblem_ = QStringLiteral(
         "Tekst pola obiektu nie wróci w tej postaci: plik nie przechowa cudzysłowu ani znaków spoza Windows-1250");
   } else {
     settingsSaveProblem_.clear();
   }
-  UpdateMessage();
   return true;
+}
+
+bool Controller::SaveConfig() {
+  const QString path = ConfigPath();
+  if (configWriteBlocked_) {
+    configSaveProblem_ =
+        QStringLiteral("Ustawienie „Odwrotna” nie zostało zapisane: %1 nie jest nadpisywany").arg(Shown(path));
+    return false;
+  }
+  config_.SetPath(path);
+  config_.SetValue(storage::kReverseDecAlt, controls_.Check2.value());
+  QString error;
+  if (!config_.Save(&error)) {
+    configSaveProblem_ = QStringLiteral("Nie można zapisać %1: %2").arg(Shown(path), error);
+    return false;
+  }
+  configSaveProblem_.clear();
+  return true;
+}
+
+// Polled from the event loop: a change is saved once it has stood for the
+// delay, so a run that ends without its shut-down (a kill, a flat battery)
+// loses at most the last moments.
+void Controller::StartSettingsWatch() {
+  savedSettings_ = SettingsSnapshot();
+  changedSettings_.clear();
+  if (QCoreApplication::instance() == nullptr) return;  // no event loop to run it
+  if (!settingsWatch_) {
+    settingsWatch_ = std::make_unique<QTimer>();
+    QObject::connect(settingsWatch_.get(), &QTimer::timeout, [this] { WatchSettings(); });
+  }
+  settingsWatch_->start(std::clamp(settingsSaveDelayMs_ / 8, 10, 250));
+}
+
+void Controller::WatchSettings() {
+  if (shutDownDone_) return;
+  const std::string now = SettingsSnapshot();
+  if (now == savedSettings_) {
+    changedSettings_.clear();
+    return;
+  }
+  if (now != changedSettings_) {
+    changedSettings_ = now;
+    settingsChanged_.start();
+    return;
+  }
+  if (settingsChanged_.elapsed() < settingsSaveDelayMs_) return;
+  changedSettings_.clear();
+  SaveSettings();
 }
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include "sky/numeric.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace app {
 
@@ -43,6 +44,7 @@ std::array<Controller::SkyBox, 12> Controller::SkyBoxes() {
 }
 
 void Controller::EnterBoxText(TextBox& box, ScrollBar& bar, const QString& text) {
+  box.StopEditing();  // the box now holds a whole value, not the operator's half-typed one
   box.SetText(text);
   const std::optional<double> number = sky::ReadNumber(text.toStdString(), decimalSeparator_);
   if (!number) return;
@@ -108,12 +110,41 @@ void Controller::BoxEditingFinished(const TextBox& box, ScrollBar& bar) {
   bar.SetValueQuietly(static_cast<int>(*number));
 }
 
+namespace {
+
+// The program takes the PC's clock as Polish civil time: UT + 1 h, and 1 h
+// more while "Czas Letni" is ticked.
+constexpr int kPolishStandardOffsetSeconds = 3600;
+
+}  // namespace
+
+// A zone that is Polish time but for summer time says so here; any other
+// zone gets the time-zone message instead, which tells the whole difference.
 QString Controller::SummerTimeProblem() {
   const std::optional<bool> inForce = clock_.SummerTimeInForce();
   if (!inForce) return {};
   const bool ticked = controls_.Check1.value() >= 1;  // grayed counts as ticked
   if (ticked == *inForce) return {};
+  const std::optional<int> offset = clock_.UtcOffsetSeconds();
+  if (offset && *offset - (*inForce ? 3600 : 0) != kPolishStandardOffsetSeconds) return {};
   return QStringLiteral("Czas Letni nie zgadza się z zegarem systemu");
+}
+
+QString Controller::TimeZoneProblem() {
+  const std::optional<int> offset = clock_.UtcOffsetSeconds();
+  if (!offset) return {};
+  const bool ticked = controls_.Check1.value() >= 1;
+  const int assumed = kPolishStandardOffsetSeconds + (ticked ? 3600 : 0);
+  if (*offset == assumed) return {};
+  if (!SummerTimeProblem().isEmpty()) return {};  // only the box is wrong
+  const auto hours = [this](int seconds) {
+    const QString magnitude = ShowDouble(std::abs(seconds) / 3600.0);
+    return (seconds < 0 ? QStringLiteral("\u2212") : QStringLiteral("+")) + magnitude + QStringLiteral(" h");
+  };
+  return QStringLiteral(
+             "Strefa czasowa systemu to UT%1, a program przyjmuje UT%2 (czas polski%3): "
+             "zegar różni się o %4; ustaw strefę Europe/Warsaw")
+      .arg(hours(*offset), hours(assumed), ticked ? QStringLiteral(" letni") : QString(), hours(*offset - assumed));
 }
 
 }  // namespace app

@@ -72,7 +72,7 @@ remote::TelescopeSnapshot Controller::RemoteSnapshot() {
   return s;
 }
 
-void Controller::ApplyRemoteRequest(const remote::Request& request) {
+void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t client) {
   if (const auto* r = std::get_if<remote::GoToRequest>(&request)) {
     GoToObject(r->target);
     controls_.Combo1.SetText(QString::fromUtf8(r->objectName));
@@ -93,9 +93,23 @@ void Controller::ApplyRemoteRequest(const remote::Request& request) {
   } else if (const auto* r = std::get_if<remote::LongitudeRequest>(&request)) {
     SetPlaceLongitude(r->arcSeconds);
   } else if (const auto* r = std::get_if<remote::ClockDifferenceRequest>(&request)) {
-    ShowRemoteProblem(
-        QStringLiteral("Zegar klienta różni się od zegara komputera o %1").arg(SignedSeconds(r->seconds)));
+    clientClockProblems_[client] =
+        QStringLiteral("Zegar klienta różni się od zegara komputera o %1").arg(SignedSeconds(r->seconds));
+    ShowClientClocks();
   }
+}
+
+void Controller::RemoteClientLeft(uint64_t client) {
+  if (clientClockProblems_.erase(client) > 0) ShowClientClocks();
+}
+
+void Controller::ShowClientClocks() {
+  QStringList texts;
+  for (const auto& [client, text] : clientClockProblems_) {
+    if (!texts.contains(text)) texts << text;
+  }
+  clientClockProblem_ = texts.join(QStringLiteral("; "));
+  UpdateMessage();
 }
 
 void Controller::ReportServerProblem(const QString& problem) {
@@ -105,6 +119,7 @@ void Controller::ReportServerProblem(const QString& problem) {
 
 void Controller::ShowRemoteProblem(const QString& problem) {
   remoteProblem_ = problem;
+  RenewMessage(remoteProblem_);
   UpdateMessage();
 }
 

@@ -95,6 +95,7 @@ void Controller::RecalculateSky() {
   inputProblem_ = problems.join(QStringLiteral("; "));
   if (!inputProblem_.isEmpty()) inputProblem_[0] = inputProblem_[0].toUpper();
   summerTimeProblem_ = SummerTimeProblem();
+  timeZoneProblem_ = TimeZoneProblem();
   UpdateMessage();
   if (!out) return;
 

@@ -28,6 +28,11 @@ struct ControllerState {
   int16_t mountType = 0;     // 0 = alt-azimuth, 1 = equatorial
   int16_t selectedBase = 0;  // first catalogue text of the object last loaded
   int16_t lastGoodBase = 0;  // selectedBase at the end of the last tracking tick
+  // The start value 0 of a base stands for the first entry of the list, not
+  // for object 0: a base names an object once LoadSelectedObject set it
+  // (selectedBase), or a tracking tick copied such a base (lastGoodBase).
+  bool selectedBaseSet = false;
+  bool lastGoodBaseSet = false;
   sky::Tagged objectCount;   // number of catalogue objects
   std::array<QString, kCatalogueTexts> catalogue{};
 };

@@ -28,11 +28,20 @@ void Controller::ControlTick() {
 
   if (state_.port.driveDisabled != 0) {  // holding
     c.Text21.SetVisible(false);
+    fallbackBelowHorizon_.reset();
     Recalculate();
     UpdateHorizontal();
-    // A box that holds no number leaves the model where it was: the target
-    // is stale, and the mount is not taken to stand there.
-    if (!inputsUnreadable_) SyncModelToTarget();
+    // A box that holds no number, or one still being typed into ("3" on the
+    // way to "38"), leaves the model where it was: the target is stale or
+    // half-typed, and the mount is not taken to stand there. A box being
+    // typed into still gets its sync once finished, should the drive be
+    // switched on meanwhile.
+    if (EditedSkyBox() != nullptr) {
+      syncWaitsForEdit_ = true;
+    } else if (!inputsUnreadable_) {
+      SyncModelToTarget();
+      syncWaitsForEdit_ = false;
+    }
     editProblem_.clear();  // nothing waits while the drive is off
     UpdateMessage();
     return;
@@ -44,6 +53,12 @@ void Controller::ControlTick() {
   // "3" on the way to "38" is not a target: the mount waits, where it is,
   // for the operator to finish the box.
   if (WaitingForEdit()) return;
+  // The box typed into while the drive was off is where the operator aimed.
+  if (syncWaitsForEdit_) {
+    SyncModelToTarget();
+    syncWaitsForEdit_ = false;
+    return;
+  }
 
   // The altitude's whole degrees as just shown decide: 0 and above is
   // above the horizon.
@@ -56,21 +71,34 @@ void Controller::ControlTick() {
     DriveSteps();
     AdvanceModel();
     state_.lastGoodBase = state_.selectedBase;
+    state_.lastGoodBaseSet = state_.selectedBaseSet;
+    fallbackBelowHorizon_.reset();
     return;
   }
 
   // Refusing: back to the object last tracked above the horizon, if the
-  // list still has it; without one the boxes stay as they are.
+  // list still has it; without one the boxes stay as they are. A fallback
+  // found below the horizon too is not loaded again: the list and the boxes
+  // are left to the operator, as when there is none.
   ShowBelowHorizon();
   const std::optional<int16_t> index = sky::StoreInt16(state_.lastGoodBase / 7.0);
-  if (index && *index >= 0 && *index < c.Combo1.items().size()) {
+  if (index && *index >= 0 && *index < c.Combo1.items().size() && fallbackBelowHorizon_ != state_.lastGoodBase) {
     c.Combo1.SetListIndex(*index);
     LoadSelectedObject();
     Recalculate();
     UpdateHorizontal();
     if (inputsUnreadable_) return;
+    const std::optional<double> fallbackAltitude = sky::ReadNumber(c.AZ1.text().toStdString(), decimalSeparator_);
+    if (fallbackAltitude && *fallbackAltitude < 0.0) fallbackBelowHorizon_ = state_.lastGoodBase;
   }
   SyncModelToTarget();
+}
+
+const TextBox* Controller::EditedSkyBox() {
+  for (const SkyBox& b : SkyBoxes()) {
+    if (b.box->editing()) return b.box;
+  }
+  return nullptr;
 }
 
 bool Controller::WaitingForEdit() {
@@ -94,6 +122,7 @@ bool Controller::LoadSelectedObject() {
   const int base = 7 * index;
   if (base + 6 >= kCatalogueTexts) return false;
   state_.selectedBase = static_cast<int16_t>(base);  // at most 9996
+  state_.selectedBaseSet = true;
   // The six object boxes follow the six place boxes.
   const std::array<SkyBox, 12> boxes = SkyBoxes();
   for (int j = 1; j <= 6; ++j) EnterBoxText(*boxes[5 + j].box, *boxes[5 + j].bar, state_.catalogue[base + j]);

@@ -136,7 +136,16 @@ void ComboBox::SetText(const QString& text) {
 
 void ComboBox::TypeText(const QString& text) {
   text_ = text;
-  listIndex_ = -1;  // typing leaves no item selected
+  listIndex_ = IndexOfName(text);
+}
+
+int ComboBox::IndexOfName(const QString& name) const {
+  const QString wanted = name.trimmed().toUpper();
+  if (wanted.isEmpty()) return -1;
+  for (int i = 0; i < items_.size(); ++i) {
+    if (items_[i].trimmed().toUpper() == wanted) return i;
+  }
+  return -1;
 }
 
 bool ComboBox::SetListIndex(int index) {

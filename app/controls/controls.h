@@ -119,6 +119,9 @@ class TextBox : public Control {
     editing_ = false;
     if (onEditingFinished_) onEditingFinished_();
   }
+  // The program wrote the box over the operator's typing: the edit is over,
+  // and what was typed is gone, so the finished handler does not run.
+  void StopEditing() { editing_ = false; }
   void SetEditingFinishedHandler(std::function<void()> handler) { onEditingFinished_ = std::move(handler); }
 
  private:
@@ -224,7 +227,14 @@ class ComboBox : public Control {
   explicit ComboBox(const DesignRow& design);
   const QString& text() const { return text_; }
   void SetText(const QString& text);
+  // The operator typed: the text as typed selects the item of that name,
+  // blanks around it and case aside (the first of equal names); any other
+  // text leaves no item selected. The window is not told: it shows the text
+  // as typed already.
   void TypeText(const QString& text);
+  // The first item whose name equals `name`, blanks around either and case
+  // aside; -1 when there is none or `name` is blank.
+  int IndexOfName(const QString& name) const;
   const QStringList& items() const { return items_; }
   int listIndex() const { return listIndex_; }
   // Selects an item (its text goes into the edit field); false when the index

@@ -25,6 +25,8 @@ namespace {
 // for its own bookkeeping); beyond it the replies count as unsent.
 constexpr int kSendBufferBytes = 16 * 1024;
 constexpr int kHousekeepingIntervalMs = 250;
+// Clients are numbered across all servers, from 1 (0 names no client).
+uint64_t lastClientId = 0;
 
 // Hands each accepted descriptor to the server instead of wrapping it.
 class Listener : public QTcpServer {
@@ -131,7 +133,7 @@ void RemoteServer::Accept(qintptr descriptor) {
   Prepare(fd);
   auto client = std::make_unique<Client>();
   client->fd = fd;
-  client->id = nextId_++;
+  client->id = ++lastClientId;
   client->lastHeardMs = NowMs();
   if (protocol_ == Protocol::Lx200) {
     client->session.emplace<remote::Lx200Session>(
@@ -244,7 +246,7 @@ void RemoteServer::Handle(Client& client, const char* bytes, std::size_t size) {
     }
     if (std::holds_alternative<remote::StopRequest>(request) || std::holds_alternative<remote::SyncRequest>(request))
       c->pendingGoTo.reset();
-    controller_.ApplyRemoteRequest(request);
+    controller_.ApplyRemoteRequest(request, id);
   }
   ApplyDueGoTos();
   if (out.close) {
@@ -254,16 +256,16 @@ void RemoteServer::Handle(Client& client, const char* bytes, std::size_t size) {
 
 void RemoteServer::ApplyDueGoTos() {
   const int64_t now = NowMs();
-  std::vector<remote::Request> due;
+  std::vector<std::pair<remote::Request, uint64_t>> due;
   for (auto& client : clients_) {
     if (client->dead || !client->pendingGoTo) continue;
     if (client->goToDone && now - client->lastGoToMs < kGoToIntervalMs) continue;
-    due.push_back(std::move(*client->pendingGoTo));
+    due.emplace_back(std::move(*client->pendingGoTo), client->id);
     client->pendingGoTo.reset();
     client->lastGoToMs = now;
     client->goToDone = true;
   }
-  for (const remote::Request& request : due) controller_.ApplyRemoteRequest(request);
+  for (const auto& [request, id] : due) controller_.ApplyRemoteRequest(request, id);
   ScheduleGoTos();
 }
 
@@ -347,7 +349,12 @@ void RemoteServer::Drop(Client& client) {
 
 // Removes the closed clients and tells a change of the count.
 void RemoteServer::Sweep() {
-  std::erase_if(clients_, [](const auto& c) { return c->dead; });
+  std::vector<uint64_t> gone;
+  std::erase_if(clients_, [&gone](const auto& c) {
+    if (c->dead) gone.push_back(c->id);
+    return c->dead;
+  });
+  for (const uint64_t id : gone) controller_.RemoteClientLeft(id);  // what it alone caused ends with it
   const int count = clientCount();
   if (count != reportedCount_) {
     reportedCount_ = count;

@@ -101,7 +101,7 @@ class RemoteServer : public QObject {
  private:
   struct Client {
     int fd = -1;
-    uint64_t id = 0;
+    uint64_t id = 0;  // unique among the clients of all servers of the run
     QSocketNotifier* readNotifier = nullptr;
     QSocketNotifier* writeNotifier = nullptr;
     std::variant<remote::StellariumSession, remote::Lx200Session> session;
@@ -147,7 +147,6 @@ class RemoteServer : public QObject {
   QTimer* goToTimer_;
   QTimer* refillTimer_;
   QElapsedTimer clock_;
-  uint64_t nextId_ = 1;
   int reportedCount_ = 0;
   std::vector<std::unique_ptr<Client>> clients_;
 };

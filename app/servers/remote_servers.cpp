@@ -19,16 +19,22 @@ std::optional<quint16> PortOf(const QString& text) {
 
 }  // namespace
 
-std::optional<RemoteOptions> ParseRemoteOptions(const QStringList& arguments, QString* error, QString* helpText) {
+std::optional<RemoteOptions> ParseRemoteOptions(const QStringList& arguments, QString* error, QString* helpText,
+                                                QString* versionText) {
   QCommandLineParser parser;
   parser.setApplicationDescription(
       QStringLiteral("Sterownik teleskopu. Programy planetarium (Stellarium, KStars/INDI, SkySafari) "
                      "mogą nim kierować przez LX200 i protokół Stellarium."));
-  const QCommandLineOption help = parser.addHelpOption();
+  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                QStringLiteral("Pokazuje ten opis opcji i kończy."));
+  const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                   QStringLiteral("Pokazuje nazwę i wersję programu i kończy."));
+  parser.addOption(help);
+  parser.addOption(version);
   const QCommandLineOption listen(QStringLiteral("listen"),
                                   QStringLiteral("Adres, na którym serwery czekają na klientów (domyślnie 127.0.0.1; "
                                                  "0.0.0.0: wszystkie sieci)."),
-                                  QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1"));
+                                  QStringLiteral("ADRES"), QStringLiteral("127.0.0.1"));
   const QCommandLineOption lx200(QStringLiteral("lx200-port"),
                                  QStringLiteral("Port serwera LX200 (domyślnie 4030; 0 wyłącza)."), QStringLiteral("N"),
                                  QStringLiteral("4030"));
@@ -44,6 +50,15 @@ std::optional<RemoteOptions> ParseRemoteOptions(const QStringList& arguments, QS
   }
   if (parser.isSet(help)) {
     *helpText = parser.helpText();
+    return std::nullopt;
+  }
+  if (parser.isSet(version)) {
+    const QString text = QStringLiteral("ORBITRAK %1\n").arg(QStringLiteral(ORBITRAK_VERSION));
+    if (versionText != nullptr) {
+      *versionText = text;
+    } else {
+      *helpText = text;
+    }
     return std::nullopt;
   }
   RemoteOptions options;

@@ -25,9 +25,12 @@ struct RemoteOptions {
 };
 
 // Reads --listen ADDRESS, --lx200-port N and --stellarium-port N (and
-// --help) from the program's arguments. nullopt with `error` set for a value
-// that is no address or no port; `helpText` is set when help was asked for.
-std::optional<RemoteOptions> ParseRemoteOptions(const QStringList& arguments, QString* error, QString* helpText);
+// --help, --version) from the program's arguments. nullopt with `error` set
+// for an unknown option or a value that is no address or no port;
+// `helpText` is set when help was asked for, `versionText` (when given) when
+// the version was.
+std::optional<RemoteOptions> ParseRemoteOptions(const QStringList& arguments, QString* error, QString* helpText,
+                                                QString* versionText = nullptr);
 
 class RemoteServers : public QObject {
   Q_OBJECT

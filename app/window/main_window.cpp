@@ -9,6 +9,7 @@
 #include "drive/simulated_port.h"
 
 #include <QAbstractSlider>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -126,10 +127,12 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent) : QMainWindow(pa
   createStatusBar();
   createTabOrder();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
+  qApp->installEventFilter(this);
   // During a stepping pass no event is handled, so the changed boxes and
   // bars are painted at once; a bar may have grown, so its area is painted
   // with what lies under it.
   controller_.SetPassRepaintHook([this](const Control& control) {
+    settleStatusRow();
     QWidget* widget = widgetFor(QString::fromStdString(control.name()));
     if (widget == nullptr || !widget->isVisible()) return;
     if (control.design().kind == Kind::Shape) {
@@ -215,6 +218,17 @@ void MainWindow::createControls() {
 void MainWindow::placeWidget(QWidget* widget, const Control& control) {
   widget->setGeometry(TwipsToPixels(control.left()), TwipsToPixels(control.top()),
                       std::max(1, TwipsToPixels(control.width())), std::max(1, TwipsToPixels(control.height())));
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    // Pressing on the message to read it is no new action; neither is a
+    // press handed on from it to the status bar and the window.
+    const bool onMessage = widget == statusBar() || statusBar()->isAncestorOf(widget);
+    if (widget != nullptr && widget != this && widget->window() == this && !onMessage) controller_.OperatorActed();
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -87,6 +87,9 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // A key or a mouse button pressed anywhere in the window is the
+  // operator's next action: the answers to earlier ones have been read.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void createControls();
@@ -95,6 +98,9 @@ class MainWindow : public QMainWindow {
   QWidget* createWidget(Control& control);
   void placeWidget(QWidget* widget, const Control& control);
   void refreshPortStatus();
+  void showSimulatedSteps(int64_t raAz, int64_t decAlt);
+  // Lays the row of status entries out at once, as during a stepping pass.
+  void settleStatusRow();
 
   Controller& controller_;
   QSvgRenderer* mapDrawing_ = nullptr;  // shared by the picture boxes and the window
@@ -108,6 +114,7 @@ class MainWindow : public QMainWindow {
   QAction* simulationEntry_ = nullptr;
   std::chrono::steady_clock::time_point simulationShown_{};
   bool simulationRefreshQueued_ = false;
+  int stepsWidthPx_ = 0;                  // the counts' width: it only ever grows
   MessageLabel* messageLabel_ = nullptr;  // the controller's and the port's messages
 };
 

@@ -23,15 +23,129 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
+#include <QIcon>
+#include <QPen>
+#include <QPixmap>
+#include <QPolygonF>
 #include <QAction>
 
+#include <QFontMetrics>
+#include <QLayout>
+#include <QPainter>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
 namespace app {
+
+namespace {
+
+// The status bar in the colours of the window's captions: white on dark red
+// (a contrast of 6.5 to 1), in the design's dialog font.
+void PaintInDesignColours(QWidget* w) {
+  QPalette p = w->palette();
+  for (QPalette::ColorRole back : {QPalette::Window, QPalette::Button}) p.setColor(back, ToQColor(kDarkRed));
+  for (QPalette::ColorRole fore : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+    p.setColor(fore, ToQColor(kWhite));
+  p.setColor(QPalette::Base, ToQColor(kMaroon));
+  p.setColor(QPalette::Light, ToQColor(kRed));
+  p.setColor(QPalette::Midlight, ToQColor(kRed));
+  p.setColor(QPalette::Dark, ToQColor(kMaroon));
+  p.setColor(QPalette::Mid, ToQColor(kMaroon));
+  p.setColor(QPalette::Shadow, ToQColor(kMaroon));
+  w->setPalette(p);
+  w->setAutoFillBackground(true);
+  w->setBackgroundRole(QPalette::Window);
+  w->setFont(DesignFont(DesignRow{"status", Kind::CaptionBox}));
+}
+
+// The row of status entries, flat in its colour as the panels are (the
+// style's toolbar gradient would lighten it).
+class StatusRow : public QToolBar {
+ public:
+  explicit StatusRow(QWidget* parent) : QToolBar(QStringLiteral("Stan"), parent) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), palette().color(QPalette::Window)); }
+};
+
+// The row's extension button in the status bar's light colour: the style's
+// grey chevrons hardly show on dark red.
+QIcon LightChevrons(QSize size) {
+  QPixmap pixmap(size);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(ToQColor(kWhite), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  const double h = size.height(), w = size.width();
+  for (double x : {0.2 * w, 0.5 * w}) {
+    painter.drawPolyline(QPolygonF{{x, 0.25 * h}, {x + 0.25 * w, 0.5 * h}, {x, 0.75 * h}});
+  }
+  return QIcon(pixmap);
+}
+
+// Digits of a count, without its sign.
+int DigitsOf(int64_t count) {
+  int digits = 1;
+  for (uint64_t rest = count < 0 ? 0 - static_cast<uint64_t>(count) : static_cast<uint64_t>(count); rest >= 10;
+       rest /= 10) {
+    ++digits;
+  }
+  return digits;
+}
+
+QString StepsText(int64_t raAz, int64_t decAlt) { return QStringLiteral("Ra/Az %1, Dec/Alt %2").arg(raAz).arg(decAlt); }
+
+}  // namespace
 
 QAction* MainWindow::addStatusEntry(QWidget* entry) {
   entry->setContentsMargins(2, 0, 4, 0);
   return statusEntries_->addWidget(entry);  // the row shows and hides it by this action
+}
+
+void MainWindow::settleStatusRow() {
+  // While a pass runs no event is handled, so a text that grew would be
+  // painted in its old place, cut. Laying the row out now gives each entry
+  // its width, or puts it behind the extension button whole.
+  if (statusEntries_ == nullptr || statusEntries_->layout() == nullptr) return;
+  const QList<QAction*> actions = statusEntries_->actions();
+  std::vector<QRect> before;
+  for (QAction* action : actions) {
+    QWidget* entry = statusEntries_->widgetForAction(action);
+    before.push_back(entry != nullptr && entry->isVisible() ? entry->geometry() : QRect());
+  }
+  statusEntries_->layout()->activate();
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    QWidget* entry = statusEntries_->widgetForAction(actions[static_cast<qsizetype>(i)]);
+    const QRect now = entry != nullptr && entry->isVisible() ? entry->geometry() : QRect();
+    if (now != before[i]) {
+      statusEntries_->repaint();
+      return;
+    }
+  }
+}
+
+void MainWindow::showSimulatedSteps(int64_t raAz, int64_t decAlt) {
+  // The counts keep one width, that of the longest values they may take:
+  // seven digits and a sign on each axis (a good many turns of the mount),
+  // more from the moment a count needs more. So no digit is ever cut and the
+  // row does not jump while the mount moves.
+  const int digits = std::max({7, DigitsOf(raAz), DigitsOf(decAlt)});
+  const QString widest = QStringLiteral("Ra/Az -%1, Dec/Alt -%1").arg(QString(digits, QLatin1Char('0')));
+  const QFontMetrics metrics = simulationLabel_->fontMetrics();
+  const QString text = StepsText(raAz, decAlt);
+  const QMargins margins = simulationLabel_->contentsMargins();
+  const int width = std::max(metrics.horizontalAdvance(widest), metrics.horizontalAdvance(text)) + margins.left() +
+                    margins.right() + 2 * simulationLabel_->margin();
+  if (width > stepsWidthPx_) {
+    stepsWidthPx_ = width;
+    simulationLabel_->setFixedWidth(width);
+  }
+  simulationLabel_->setText(text);
+  simulationLabel_->setAccessibleName(
+      QStringLiteral("Kroki symulowanego montażu: oś Ra/Az %1, oś Dec/Alt %2").arg(raAz).arg(decAlt));
 }
 
 void MainWindow::createStatusBar() {
@@ -46,16 +160,23 @@ void MainWindow::createStatusBar() {
   simulationLabel_->setToolTip(QStringLiteral("Kroki policzone przez symulowany montaż"));
   messageLabel_ = new MessageLabel(this);
   messageLabel_->setObjectName(QStringLiteral("message"));
+  PaintInDesignColours(statusBar());
   // The message has the status bar's whole width; the port, the simulated
   // switch and the servers stand in a row of their own above it.
   statusBar()->addWidget(messageLabel_, 1);
   statusBar()->setSizeGripEnabled(false);
-  statusEntries_ = new QToolBar(QStringLiteral("Stan"), this);
+  statusEntries_ = new StatusRow(this);
   statusEntries_->setObjectName(QStringLiteral("statusEntries"));
   statusEntries_->setMovable(false);
   statusEntries_->setFloatable(false);
   statusEntries_->toggleViewAction()->setVisible(false);
+  PaintInDesignColours(statusEntries_);
   addToolBar(Qt::BottomToolBarArea, statusEntries_);
+  if (auto* more = statusEntries_->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
+    more->setIcon(LightChevrons(QSize(12, 12)));
+    more->setToolTip(QStringLiteral("Pozostałe wpisy stanu"));
+    more->setAccessibleName(QStringLiteral("Pozostałe wpisy stanu"));
+  }
   // The window keeps its designed width however long the entries grow; what
   // no longer fits goes behind the row's extension button.
   statusEntries_->setMaximumWidth(client_->width());
@@ -68,7 +189,7 @@ void MainWindow::createStatusBar() {
     if (drive::SimulatedPort* sim = controller_.port().Simulation()) sim->SetDriveEnabled(on);
   });
   controller_.port().SetListener([this] { refreshPortStatus(); });
-  controller_.SetMessageHook([this](const QString& text) { messageLabel_->SetMessage(text); });
+  controller_.SetMessageHook([this](const QString&) { messageLabel_->SetMessages(controller_.messages()); });
   refreshPortStatus();
 }
 
@@ -86,14 +207,13 @@ void MainWindow::refreshPortStatus() {
     driveSwitch_->setChecked(sim->DriveEnabled());
     // The counts change with every write of a pass; they are shown at most
     // every 30 ms while it runs, and once more when the window is idle again.
-    auto showSteps = [this, sim] {
-      simulationLabel_->setText(QStringLiteral("Ra/Az %1, Dec/Alt %2").arg(sim->StepsRaAz()).arg(sim->StepsDecAlt()));
-    };
+    auto showSteps = [this, sim] { showSimulatedSteps(sim->StepsRaAz(), sim->StepsDecAlt()); };
     sim->SetChangeListener([this, sim, showSteps] {
       const auto now = std::chrono::steady_clock::now();
       if (now - simulationShown_ >= std::chrono::milliseconds(30)) {
         simulationShown_ = now;
         showSteps();
+        settleStatusRow();
         simulationLabel_->repaint();
       }
       if (!simulationRefreshQueued_) {
@@ -106,7 +226,7 @@ void MainWindow::refreshPortStatus() {
     });
     showSteps();
   }
-  if (!error.empty()) messageLabel_->SetMessage(QString::fromStdString(error));
+  controller_.ReportPortError(QString::fromStdString(error));
 }
 
 }  // namespace app

@@ -58,10 +58,11 @@ MessageLabel::MessageLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt:
 QSize MessageLabel::sizeHint() const { return {1, QLabel::sizeHint().height()}; }
 QSize MessageLabel::minimumSizeHint() const { return {1, QLabel::minimumSizeHint().height()}; }
 
-void MessageLabel::SetMessage(const QString& text) {
-  message_ = text;
-  setToolTip(text);
-  setAccessibleName(text);
+void MessageLabel::SetMessages(const QStringList& messages) {
+  message_ = messages.join(QStringLiteral("; "));
+  const QString whole = messages.join(QLatin1Char('\n'));
+  setToolTip(whole);
+  setAccessibleName(whole);
   Elide();
 }
 

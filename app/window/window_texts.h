@@ -29,11 +29,13 @@ QString BoxToolTip(const QString& markNote, const QLineEdit* edit, const QString
 QString BoxNote(const std::string& name);
 
 // The status bar's message: takes the free width, elides with "…" at its
-// end, keeps the whole text in its tooltip and accessible name.
+// end, keeps the whole text in its tooltip and accessible name, one message
+// a line when there are several.
 class MessageLabel : public QLabel {
  public:
   explicit MessageLabel(QWidget* parent);
-  void SetMessage(const QString& text);
+  // The messages in their order: shown joined with "; ".
+  void SetMessages(const QStringList& messages);
   const QString& message() const { return message_; }
   // No width of its own: a long message must not widen the window.
   QSize sizeHint() const override;

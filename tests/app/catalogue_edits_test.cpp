@@ -134,6 +134,9 @@ TEST_P(BaseAfterDelete, NamesTheSameObjectOrNone) {
   Editor f({{"A"}, {"B"}, {"C"}, {"D"}});
   f.controller.state().selectedBase = b.base;
   f.controller.state().lastGoodBase = b.base;
+  // As a tracking tick leaves them: naming an object, 0 included.
+  f.controller.state().selectedBaseSet = true;
+  f.controller.state().lastGoodBaseSet = true;
   f.c().Combo1.SetListIndex(b.deleted);
   f.c().Command2.Click();
   EXPECT_EQ(f.controller.state().selectedBase, b.after);
@@ -181,6 +184,60 @@ TEST(Catalogue, ARefusalAfterADeletionFallsBackToTheObjectLastTracked) {
   EXPECT_EQ(c.RA1.text(), "18");
   EXPECT_EQ(c.De1.text(), "38");
 }
+
+// Before any tracking tick the bases hold their start value, which stands
+// for the first entry of the list, whatever the editor adds or deletes.
+struct StartBaseCase {
+  const char* name;
+  std::function<void(Editor&)> edit;
+  const char* firstEntry;
+};
+
+void PrintTo(const StartBaseCase& b, std::ostream* os) { *os << b.name; }
+
+class StartBase : public testing::TestWithParam<StartBaseCase> {};
+
+void AddWithCoordinates(Editor& f, const QString& name, int h, int m, int d) {
+  auto& c = f.c();
+  c.VScroll7.SetValue(h), c.VScroll8.SetValue(m), c.VScroll10.SetValue(d);
+  f.Add(name);
+}
+
+TEST_P(StartBase, TheFirstRefusalStillSelectsTheFirstEntry) {
+  const StartBaseCase& b = GetParam();
+  Editor f({});
+  b.edit(f);
+  auto& c = f.c();
+  EXPECT_EQ(f.controller.state().selectedBase, 0);
+  EXPECT_EQ(f.controller.state().lastGoodBase, 0);
+  c.VScroll10.SetValue(-80);  // never rises here
+  f.lastPort->status = 0x00;  // drive on
+  f.controller.ControlTick();
+  EXPECT_TRUE(c.Text21.visible());
+  EXPECT_EQ(c.Combo1.listIndex(), 0);
+  EXPECT_EQ(c.Combo1.text(), b.firstEntry);
+  EXPECT_EQ(c.RA1.text(), f.controller.state().catalogue[1]);
+  EXPECT_NE(c.De1.text(), "-80");
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, StartBase,
+                         testing::Values(StartBaseCase{"AddedBeforeTheFirst",
+                                                       [](Editor& f) {
+                                                         AddWithCoordinates(f, "VEGA", 18, 37, 38);
+                                                         AddWithCoordinates(f, "DENEB", 20, 42, 45);
+                                                       },
+                                                       "DENEB"},
+                                         StartBaseCase{"FirstDeleted",
+                                                       [](Editor& f) {
+                                                         AddWithCoordinates(f, "VEGA", 18, 37, 38);
+                                                         AddWithCoordinates(f, "ALTAIR", 19, 50, 8);
+                                                         f.c().Combo1.SetListIndex(1);
+                                                         f.c().Command2.Click();  // VEGA goes
+                                                       },
+                                                       "ALTAIR"}),
+                         [](const testing::TestParamInfo<StartBaseCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(Catalogue, AFailedCatalogueSaveKeepsTheCountOfTheFileOnDisk) {
   Editor f({{"M1"}});

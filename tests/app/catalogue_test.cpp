@@ -63,31 +63,111 @@ TEST(Catalogue, AnObjectGoesToItsPlaceByOrdinalOrder) {
   EXPECT_EQ(SettingsCount(f), 4);
 }
 
-TEST(Catalogue, ANameIsStoredInUpperCaseWhileTheEditFieldKeepsWhatWasTyped) {
+TEST(Catalogue, ANameIsStoredInUpperCaseAndTheNewEntryIsSelected) {
   const std::pair<QString, QString> cases[] = {
       {"m 42", "M 42"},
       {QString::fromUtf8("  żuraw ą  "), QString::fromUtf8("ŻURAW Ą")},
       {QString::fromUtf8("łódź"), QString::fromUtf8("ŁÓDŹ")},
   };
   for (const auto& [typed, stored] : cases) {
-    Started f;
+    Started f({{"A"}});
     Add(f, typed);
-    EXPECT_EQ(f.controller.state().catalogue[0], stored);
-    EXPECT_EQ(Names(f), QStringList{stored});
-    EXPECT_EQ(f.controller.controls().Combo1.text(), typed);
-    EXPECT_EQ(FileLines(f, "dane.dat")[0], *storage::EncodeText(stored));
+    EXPECT_EQ(f.controller.state().catalogue[7], stored);
+    EXPECT_EQ(Names(f), (QStringList{"A", stored}));
+    EXPECT_EQ(f.controller.controls().Combo1.listIndex(), 1);
+    EXPECT_EQ(f.controller.controls().Combo1.text(), stored);
+    EXPECT_EQ(FileLines(f, "dane.dat")[7], *storage::EncodeText(stored));
   }
 }
 
-TEST(Catalogue, ADuplicateNameGoesBeforeTheFirst) {
+// The entry just added is the one "Wprowadź do sterowania" and "Usuń" act on.
+TEST(Catalogue, TheEntryJustAddedCanBeEnteredAtOnce) {
+  Started f({{"M1", {"5", "34", "32", "22", "0", "52"}}, {"M42"}});
+  Add(f, "m31", {"0", "42", "44", "41", "16", "9"});
+  auto& c = f.controller.controls();
+  for (auto* box : {&c.RA1, &c.RA2, &c.RA3, &c.De1, &c.De2, &c.De3}) box->TypeText("0");
+  c.Command3.Click();
+  EXPECT_EQ(f.controller.state().selectedBase, 7);
+  EXPECT_EQ(c.RA2.text(), "42");
+  EXPECT_EQ(c.De1.text(), "41");
+}
+
+// Typing the exact name of an entry, in any case, chooses it, as a choice
+// from the list would.
+struct TypedChoice {
+  const char* name;
+  const char* typed;
+  void (*act)(app::Controls&);
+  QStringList namesAfter;
+  const char* raMinutesAfter;
+};
+
+void PrintTo(const TypedChoice& t, std::ostream* os) { *os << t.name; }
+
+class TypedName : public testing::TestWithParam<TypedChoice> {};
+
+TEST_P(TypedName, ChoosesTheEntryOfThatName) {
+  const TypedChoice& t = GetParam();
+  Started f({{"M1", {"5", "34", "32", "22", "0", "52"}}, {"M31", {"0", "42", "44", "41", "16", "9"}}, {"M42"}});
+  auto& c = f.controller.controls();
+  c.RA2.TypeText("7");
+  c.Combo1.TypeText(QString::fromUtf8(t.typed));
+  t.act(c);
+  EXPECT_EQ(Names(f), t.namesAfter);
+  EXPECT_EQ(c.RA2.text(), t.raMinutesAfter);
+  EXPECT_FALSE(f.message.contains(QString::fromUtf8("wybierz obiekt"))) << f.message.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Catalogue, TypedName,
+    testing::Values(TypedChoice{"EnterLowerCase", "m31", [](app::Controls& c) { c.Command3.Click(); },
+                                QStringList{"M1", "M31", "M42"}, "42"},
+                    TypedChoice{"EnterWithBlanks", " M1 ", [](app::Controls& c) { c.Command3.Click(); },
+                                QStringList{"M1", "M31", "M42"}, "34"},
+                    TypedChoice{"DeleteMixedCase", "m31", [](app::Controls& c) { c.Command2.Click(); },
+                                QStringList{"M1", "M42"}, "7"}),
+    [](const testing::TestParamInfo<TypedChoice>& info) { return std::string(info.param.name); });
+
+// A name already in the list is not added again silently: the first press
+// says so and changes nothing; a second press of "Wpisz" adds the second
+// object, before the first.
+TEST(Catalogue, ADuplicateNameAsksForASecondPressAndGoesBeforeTheFirst) {
   Started f({{"M1"}, {"M31", {"0", "42", "44", "41", "16", "9"}}, {"M42"}});
+  const std::string before = f.ReadFile("dane.dat");
   Add(f, "m31", {"1", "2", "3", "4", "5", "6"});
+  EXPECT_EQ(Names(f), (QStringList{"M1", "M31", "M42"}));
+  EXPECT_EQ(f.ReadFile("dane.dat"), before);
+  EXPECT_TRUE(f.message.contains("M31")) << f.message.toStdString();
+  EXPECT_TRUE(f.message.contains(QString::fromUtf8("jeszcze raz"))) << f.message.toStdString();
+
+  f.controller.controls().Command1.Click();  // yes, a second one
   const auto& cat = f.controller.state().catalogue;
   EXPECT_EQ(cat[7], "M31");
   EXPECT_EQ(cat[8], "1");
   EXPECT_EQ(cat[14], "M31");
   EXPECT_EQ(cat[15], "0");
   EXPECT_EQ(Names(f), (QStringList{"M1", "M31", "M31", "M42"}));
+  EXPECT_EQ(f.controller.controls().Combo1.listIndex(), 1);  // the new one
+  EXPECT_FALSE(f.message.contains(QString::fromUtf8("jeszcze raz"))) << f.message.toStdString();
+}
+
+// The second press confirms only the press just before it: another action
+// in between, or another name, asks again.
+TEST(Catalogue, ADuplicateIsConfirmedOnlyByTheNextPress) {
+  Started f({{"M1"}, {"M31"}});
+  auto& c = f.controller.controls();
+  Add(f, "M31");
+  c.Command3.Click();  // "Wprowadź do sterowania" in between
+  c.Command1.Click();
+  EXPECT_EQ(Names(f), (QStringList{"M1", "M31"}));
+  EXPECT_TRUE(f.message.contains(QString::fromUtf8("jeszcze raz"))) << f.message.toStdString();
+  Add(f, "M1");  // another name
+  EXPECT_EQ(Names(f), (QStringList{"M1", "M31"}));
+  Add(f, "M31");
+  EXPECT_EQ(Names(f), (QStringList{"M1", "M31"}));
+  c.Combo1.TypeText("m31");  // the same name typed again still confirms
+  c.Command1.Click();
+  EXPECT_EQ(Names(f), (QStringList{"M1", "M31", "M31"}));
 }
 
 TEST(Catalogue, DeletingTheOnlyObjectLeavesAnEmptyFile) {
@@ -116,18 +196,34 @@ TEST(Catalogue, DeletingMovesTheLaterObjectsDown) {
   EXPECT_TRUE(f.controller.state().catalogue[21].isEmpty());
 }
 
-TEST(Catalogue, ASmallerCountInTheSettingsLoadsOnlyThatManyAndKeepsTheFile) {
-  ControllerFixture f;
-  WriteCatalogue(f, {{"M1"}, {"M31"}, {"M42"}, {"M45"}}, 2);
-  const std::string file = f.ReadFile("dane.dat");
-  QString message;
-  f.controller.SetMessageHook([&](const QString& m) { message = m; });
-  f.controller.StartUp();
-  EXPECT_EQ(Names(f), (QStringList{"M1", "M31"}));
-  EXPECT_EQ(f.controller.state().objectCount.value(), 2);
-  EXPECT_TRUE(f.controller.state().catalogue[14].isEmpty());
-  EXPECT_TRUE(message.contains("dane.dat.bad")) << message.toStdString();
-  EXPECT_EQ(f.ReadFile("dane.dat.bad"), file);
+// A count behind the file (a run killed between the saves of dane.dat and
+// tel.dat, or an older copy's count) loses no object.
+TEST(Catalogue, ACountThatDisagreesWithTheFileLoadsEveryObjectAndIsWrittenRight) {
+  const struct {
+    int objects;
+    int count;
+  } cases[] = {{4, 2}, {4, 3}, {150, 0}, {2, 5}};
+  for (const auto& c : cases) {
+    ControllerFixture f;
+    std::vector<CatalogueObject> objects;
+    QStringList names;
+    for (int e = 0; e < c.objects; ++e) {
+      objects.push_back({"M" + std::to_string(100 + e)});
+      names << QString::fromStdString(objects.back().name);
+    }
+    WriteCatalogue(f, objects, c.count);
+    const std::string file = f.ReadFile("dane.dat");
+    QString message;
+    f.controller.SetMessageHook([&](const QString& m) { message = m; });
+    f.controller.StartUp();
+    EXPECT_EQ(Names(f), names) << c.count;
+    EXPECT_EQ(f.controller.state().objectCount.value(), c.objects);
+    EXPECT_TRUE(f.controller.state().catalogue[7 * c.objects].isEmpty());
+    EXPECT_TRUE(message.contains(QStringLiteral("tel.dat podawał %1").arg(c.count))) << message.toStdString();
+    EXPECT_EQ(SettingsCount(f), c.objects) << "written at once, not only at shut-down";
+    EXPECT_EQ(f.ReadFile("dane.dat"), file);
+    EXPECT_FALSE(f.Exists("dane.dat.bad"));  // nothing in dane.dat is damaged
+  }
 }
 
 TEST(Catalogue, AFileShorterThanTheCountLoadsItsWholeObjects) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-TEST(CatalogueWindow, TypingANameAndPressingWpiszListsItAndKeepsTheTypedText) {
+TEST(CatalogueWindow, TypingANameAndPressingWpiszListsAndChoosesIt) {
   WindowFixture f;
   f.controller.StartUp();
   f.window.show();
@@ -30,12 +30,16 @@ TEST(CatalogueWindow, TypingANameAndPressingWpiszListsItAndKeepsTheTypedText) {
   EXPECT_EQ(combo->count(), 2);
   EXPECT_EQ(combo->itemText(0), "M 31");
   EXPECT_EQ(combo->itemText(1), "M 42");
-  EXPECT_EQ(combo->currentText(), "m 31");
+  // The entry just added is chosen, under its stored name.
+  EXPECT_EQ(combo->currentText(), "M 31");
+  EXPECT_EQ(f.controller.controls().Combo1.listIndex(), 0);
   EXPECT_EQ(FileLines(f, "dane.dat").size(), 14u);
 
-  // Nothing chosen from the list: the refusal shows in the status bar.
+  // A name that is no entry: nothing chosen, the refusal shows in the status bar.
   auto* message = f.window.findChild<QLabel*>("message");
   ASSERT_NE(message, nullptr);
+  combo->lineEdit()->selectAll();
+  QTest::keyClicks(combo->lineEdit(), "m 4");
   enter->click();
   EXPECT_TRUE(message->toolTip().contains(QString::fromUtf8("wybierz obiekt"))) << message->toolTip().toStdString();
 
@@ -47,6 +51,13 @@ TEST(CatalogueWindow, TypingANameAndPressingWpiszListsItAndKeepsTheTypedText) {
   EXPECT_EQ(combo->count(), 1);
   EXPECT_EQ(combo->itemText(0), "M 31");
   EXPECT_EQ(FileLines(f, "dane.dat").size(), 7u);
+  EXPECT_FALSE(message->toolTip().contains(QString::fromUtf8("wybierz obiekt")));
+
+  // Typing an entry's name in lower case chooses it.
+  combo->lineEdit()->selectAll();
+  QTest::keyClicks(combo->lineEdit(), "m 31");
+  enter->click();
+  EXPECT_EQ(f.controller.state().selectedBase, 0);
   EXPECT_FALSE(message->toolTip().contains(QString::fromUtf8("wybierz obiekt")));
 }
 

@@ -279,3 +279,175 @@ TEST(ControlTick, AHalfTypedBoxHoldsTheMountUntilItIsFinished) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the drive off, a half-typed box is no more a target than with it on:
+// the model is not taken to stand there, and switching the drive on before
+// the box is finished still slews nowhere.
+TEST(ControlTick, AHalfTypedBoxIsNotSyncedWhileTheDriveIsOff) {
+  DriveFixture f;
+  f.SetObject(20, 42, 15, 45, 22, 19);  // Deneb
+  f.controller.ControlTick();
+  const double deneb = f.s.model.modelDeclination.value();
+  // The operator aims at Vega by hand and types its declination: "3" first.
+  f.c.De1.TypeText("3");
+  f.c.De1.BeginEditing();
+  for (int i = 0; i < 3; ++i) f.controller.ControlTick();
+  EXPECT_EQ(f.s.model.modelDeclination.value(), deneb) << "synced to a declination of 3°";
+  // The drive goes on before Enter: the mount waits.
+  f.Drive(true);
+  const int64_t writes = f.sim->WriteCount();
+  f.controller.ControlTick();
+  EXPECT_EQ(f.sim->WriteCount(), writes);
+  f.c.De1.TypeText("38");
+  f.c.De1.FinishEditing();
+  // The finished box is where the operator aimed, as if the drive had still
+  // been off: no slew, only the sky's motion from then on.
+  f.controller.ControlTick();
+  f.clock.Advance(1);
+  f.controller.ControlTick();
+  EXPECT_LE(std::abs(f.sim->StepsDecAlt()), 6);
+  EXPECT_LE(std::abs(f.sim->StepsRaAz()), 6);
+  const auto [decAlt, raAz] = f.OffsetSteps();
+  EXPECT_LT(std::abs(decAlt), 1.0);
+  EXPECT_LT(std::abs(raAz), 1.0);
+}
+
+// The map, a planetarium client and the catalogue write the boxes whole: an
+// edit of a box they write is over, and the mount does not wait for it.
+struct WriterCase {
+  const char* name;
+  app::TextBox& (*box)(DriveFixture&);
+  void (*write)(DriveFixture&);
+};
+
+const WriterCase kWriters[] = {
+    {"Map", [](DriveFixture& f) -> app::TextBox& { return f.c.L1; },
+     [](DriveFixture& f) {
+       f.controller.OpenMap();
+       f.c.Picture1.MouseDown(1, 0, 3940, 2250);
+     }},
+    {"Client", [](DriveFixture& f) -> app::TextBox& { return f.c.RA1; },
+     [](DriveFixture& f) {
+       // Vega to the second and arc-second.
+       f.controller.ApplyRemoteRequest(remote::GoToRequest{{(18 * 60 + 37) * 60 + 41, (38 * 60 + 48) * 60 + 24}});
+     }},
+    {"Catalogue", [](DriveFixture& f) -> app::TextBox& { return f.c.De1; },
+     [](DriveFixture& f) {
+       f.AddCatalogueObject("VEGA", kVega);
+       f.c.Combo1.SetListIndex(0);
+       f.c.Command3.Click();
+     }},
+};
+
+class BoxWriter : public testing::TestWithParam<WriterCase> {};
+
+TEST_P(BoxWriter, EndsTheEditOfTheBoxesItWrites) {
+  const WriterCase& w = GetParam();
+  DriveFixture f;
+  f.SetVega();
+  f.controller.ControlTick();
+  f.Drive(true);
+  f.controller.ControlTick();
+  app::TextBox& box = w.box(f);
+  box.TypeText("1");
+  box.BeginEditing();
+  f.controller.ControlTick();
+  ASSERT_TRUE(f.message.contains(QString::fromStdString(box.name()))) << f.message.toStdString();
+  w.write(f);
+  EXPECT_FALSE(box.editing());
+  f.clock.Advance(60);  // a minute of sky to follow
+  const int64_t writes = f.sim->WriteCount();
+  f.controller.ControlTick();
+  EXPECT_FALSE(f.message.contains(QString::fromStdString(box.name()))) << f.message.toStdString();
+  EXPECT_GT(f.sim->WriteCount(), writes) << "the mount still waits for " << box.name();
+}
+
+INSTANTIATE_TEST_SUITE_P(ControlTick, BoxWriter, testing::ValuesIn(kWriters),
+                         [](const testing::TestParamInfo<WriterCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The entry a refusal falls back to may be below the horizon itself (the
+// object tracked last has set, or the first entry of the list never rises
+// here). It is loaded once; after that the refusal leaves the list and the
+// boxes to the operator, who can then choose another entry.
+struct BelowFallbackCase {
+  const char* name;
+  void (*setUp)(DriveFixture&);  // drive on, ending with one refusing tick
+};
+
+const char* const kNeverRises[6] = {"12", "0", "0", "-80", "0", "0"};
+
+const BelowFallbackCase kBelowFallbacks[] = {
+    {"FirstEntryNeverRises",
+     [](DriveFixture& f) {
+       f.AddCatalogueObject("APOLUDNIE", kNeverRises);  // the first entry: the fallback before any tracking
+       f.AddCatalogueObject("DENEB", kDeneb);
+       f.Drive(true);
+       f.SetObject(5, 35, 17, -80, 0, 0);
+       f.controller.ControlTick();
+     }},
+    {"TrackedObjectHasSet",
+     [](DriveFixture& f) {
+       // On the celestial equator, a minute before it sets in the west.
+       f.controller.Recalculate();
+       const int lst = f.c.Text1.text().toInt() * 3600 + f.c.Text2.text().toInt() * 60 + f.c.Text3.text().toInt();
+       const int ra = (lst - 5 * 3600 - 59 * 60 + 86400) % 86400;
+       const QByteArray h = QByteArray::number(ra / 3600), m = QByteArray::number(ra / 60 % 60),
+                        s = QByteArray::number(ra % 60);
+       const char* const setting[6] = {h.constData(), m.constData(), s.constData(), "0", "0", "0"};
+       f.AddCatalogueObject("DENEB", kDeneb);
+       f.AddCatalogueObject("ZACHOD", setting);
+       f.c.Combo1.SetListIndex(1);
+       f.c.Command3.Click();
+       f.controller.ControlTick();  // holding: aligned by hand
+       f.Drive(true);
+       f.controller.ControlTick();
+       ASSERT_GE(std::stoi(f.c.AZ1.text().toStdString()), 0);
+       ASSERT_EQ(f.s.lastGoodBase, 7);
+       f.clock.Advance(600);
+       f.controller.ControlTick();
+     }},
+};
+
+class BelowFallback : public testing::TestWithParam<BelowFallbackCase> {};
+
+TEST_P(BelowFallback, IsLoadedOnceAndTheOperatorMayChooseAnother) {
+  DriveFixture f;
+  GetParam().setUp(f);
+  ASSERT_TRUE(f.c.Text21.visible());
+  const int fallback = f.c.Combo1.listIndex();
+  ASSERT_GE(fallback, 0);
+  const QString ra = f.c.RA1.text();
+  EXPECT_EQ(ra, f.s.catalogue[7 * fallback + 1]);
+  // The operator picks the other entry; the refusals leave it chosen.
+  const int other = 1 - fallback;
+  f.c.Combo1.SetListIndex(other);
+  const int64_t writes = f.sim->WriteCount();
+  for (int i = 0; i < 5; ++i) {
+    f.clock.Advance(1);
+    f.controller.ControlTick();
+    EXPECT_TRUE(f.c.Text21.visible());
+    EXPECT_EQ(f.c.Combo1.listIndex(), other) << "tick " << i;
+    EXPECT_EQ(f.c.RA1.text(), ra);
+    EXPECT_TRUE(ModelOnTarget(f));
+  }
+  EXPECT_EQ(f.sim->WriteCount(), writes);
+  // Entered into control, it is slewed to.
+  f.c.Command3.Click();
+  f.controller.ControlTick();
+  EXPECT_FALSE(f.c.Text21.visible());
+  EXPECT_EQ(f.c.RA1.text(), f.s.catalogue[7 * other + 1]);
+  EXPECT_GT(f.sim->WriteCount(), writes + 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(ControlTick, BelowFallback, testing::ValuesIn(kBelowFallbacks),
+                         [](const testing::TestParamInfo<BelowFallbackCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace

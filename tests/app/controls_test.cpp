@@ -29,6 +29,23 @@ TEST(ComboBoxControl, TheSelectionFollowsItsItemThroughInsertionsAndRemovals) {
   EXPECT_TRUE(combo.items().isEmpty());
 }
 
+// Typing the name of an item, in any case and with blanks around it,
+// selects that item (the first of equal names) and keeps the text as typed;
+// any other text leaves nothing selected.
+TEST(ComboBoxControl, TypingTheNameOfAnItemSelectsIt) {
+  app::Controls controls;
+  app::ComboBox& combo = controls.Combo1;
+  combo.SetItems({"DENEB", QString::fromUtf8("ŁÓDŹ"), "M 31", "VEGA", "VEGA"});
+  const std::pair<QString, int> cases[] = {
+      {"vega", 3}, {"VEGA", 3},   {"  Vega ", 3}, {"m 31", 2}, {QString::fromUtf8("łódź"), 1},
+      {"veg", -1}, {"vegas", -1}, {"m31", -1},    {"", -1},    {"deneb", 0}};
+  for (const auto& [typed, index] : cases) {
+    combo.TypeText(typed);
+    EXPECT_EQ(combo.listIndex(), index) << typed.toStdString();
+    EXPECT_EQ(combo.text(), typed);
+  }
+}
+
 TEST(CheckBoxControl, ThreeStatesFromCodeTwoByClicking) {
   app::Controls controls;
   app::CheckBox& box = controls.Check1;

@@ -4,6 +4,7 @@
 // every file in the data folder reads whole.
 
 #include "app/controller/controller.h"
+#include "qt_app.h"
 #include "drive/port_library.h"
 #include "drive/simulated_port.h"
 #include "sky/clock.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +35,7 @@ extern char** environ;
 namespace {
 
 constexpr char kChildFolderVariable[] = "ORBITRAK_CRASH_CHILD_FOLDER";
+constexpr char kChildConfigVariable[] = "ORBITRAK_CRASH_CHILD_CONFIG";
 
 std::string ReadBytes(const QString& path) {
   QFile file(path);
@@ -51,6 +54,7 @@ TEST(CrashSafety, DISABLED_ChildEditsUntilKilled) {
   sky::FixedClock clock(sky::ClockReading{2004, 7, 3, 22, 0, 0});
   app::Controller controller(port, clock, QLocale::c());
   controller.SetDataFolder(QString::fromLocal8Bit(folder));
+  controller.SetConfigFile(qEnvironmentVariable(kChildConfigVariable));
   controller.SetStarterCatalogue(QString());
   controller.StartUp();
   app::Controls& c = controller.controls();
@@ -64,6 +68,82 @@ TEST(CrashSafety, DISABLED_ChildEditsUntilKilled) {
       controller.DeleteObject();
     }
   }
+}
+
+// Run only as the child of the settings test below: changes a gear ratio,
+// the longitude and the reversal box, then waits (the window idle) until killed.
+TEST(CrashSafety, DISABLED_ChildChangesSettingsUntilKilled) {
+  const char* folder = std::getenv(kChildFolderVariable);
+  ASSERT_NE(folder, nullptr);
+  TestApplication();
+  drive::PortLibrary port([](const drive::PortTableRow& row) {
+    auto sim = std::make_unique<drive::SimulatedPort>(row, "test");
+    sim->Open();
+    return sim;
+  });
+  sky::FixedClock clock(sky::ClockReading{2004, 7, 3, 22, 0, 0});
+  app::Controller controller(port, clock, QLocale::c());
+  controller.SetDataFolder(QString::fromLocal8Bit(folder));
+  controller.SetConfigFile(qEnvironmentVariable(kChildConfigVariable));
+  controller.SetStarterCatalogue(QString());
+  controller.StartUp();
+  app::Controls& c = controller.controls();
+  c.VScroll13.SetValue(97);
+  c.L1.TypeText("17");
+  c.Check2.Click();
+  for (;;) QTest::qWait(1000);
+}
+
+// Runs the test program itself as a child with the given test and kills it
+// after the given time; false when it ended by itself.
+bool RunChildAndKill(const std::string& test, const QString& folder, const QString& config,
+                     std::chrono::milliseconds after) {
+  std::string self(4096, '\0');
+  const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
+  if (length <= 0) return false;
+  self.resize(static_cast<std::size_t>(length));
+  std::vector<std::string> environment{std::string(kChildFolderVariable) + "=" + folder.toStdString(),
+                                       std::string(kChildConfigVariable) + "=" + config.toStdString(),
+                                       "QT_QPA_PLATFORM=offscreen"};
+  for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string filter = "--gtest_filter=" + test;
+  std::string alsoDisabled = "--gtest_also_run_disabled_tests";
+  char* argv[] = {self.data(), filter.data(), alsoDisabled.data(), nullptr};
+  pid_t child = 0;
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+  const int spawned = ::posix_spawn(&child, self.c_str(), &quiet, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&quiet);
+  if (spawned != 0) return false;
+  std::this_thread::sleep_for(after);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFSIGNALED(status);
+}
+
+// A night's settings outlive a kill (a crash, a flat battery): each change
+// reaches the files a moment after it, without a shut-down.
+TEST(CrashSafety, SettingsChangedAMomentBeforeAKillAreKept) {
+  QTemporaryDir dir, configDir;
+  ASSERT_TRUE(dir.isValid() && configDir.isValid());
+  const QString config = QDir(configDir.path()).filePath("orbitrak.conf");
+  ASSERT_TRUE(storage::ReplaceFile(QDir(dir.path()).filePath("tel.dat"),
+                                   storage::FormatSettings(storage::RecordOf(storage::DefaultSettings())), nullptr));
+  // About 2 s for the change to settle, and the start-up before it.
+  ASSERT_TRUE(RunChildAndKill("CrashSafety.DISABLED_ChildChangesSettingsUntilKilled", dir.path(), config,
+                              std::chrono::milliseconds(4000)));
+  const std::string bytes = ReadBytes(QDir(dir.path()).filePath("tel.dat"));
+  const std::vector<std::string_view> lines = storage::SplitLines(bytes);
+  ASSERT_EQ(lines.size(), 23u);
+  EXPECT_EQ(lines[0], "17");
+  EXPECT_EQ(lines[13], "97");
+  EXPECT_NE(ReadBytes(config).find("reverseDecAlt=1"), std::string::npos);
 }
 
 TEST(CrashSafety, KillingTheProgramDuringSavesLeavesEveryFileWhole) {
@@ -89,7 +169,10 @@ TEST(CrashSafety, KillingTheProgramDuringSavesLeavesEveryFileWhole) {
   ASSERT_GT(length, 0);
   self.resize(static_cast<std::size_t>(length));
   const std::string variable = std::string(kChildFolderVariable) + "=" + folder.toStdString();
-  std::vector<std::string> environment{variable, "QT_QPA_PLATFORM=offscreen"};
+  QTemporaryDir configDir;  // the child's orbitrak.conf, away from the user's config folder
+  const std::string config =
+      std::string(kChildConfigVariable) + "=" + QDir(configDir.path()).filePath("orbitrak.conf").toStdString();
+  std::vector<std::string> environment{variable, config, "QT_QPA_PLATFORM=offscreen"};
   for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
   std::vector<char*> envp;
   for (std::string& e : environment) envp.push_back(e.data());

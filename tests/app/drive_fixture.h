@@ -9,6 +9,7 @@
 #include "qt_app.h"
 #include "sky/clock.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -34,6 +35,7 @@ struct BasicDriveFixture {
     TestApplication();
     // A first start in a scratch folder, without the starter catalogue.
     controller.SetDataFolder(dataFolder.path());
+    controller.SetConfigFile(QDir(dataFolder.path()).filePath("config/orbitrak.conf"));
     controller.SetStarterCatalogue(QString());
     controller.StartUp();
     // LPT1 chosen, as the settings would choose it.

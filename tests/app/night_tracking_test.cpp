@@ -122,3 +122,62 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<NightCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// Three days of tracking one object that never sets, the clock running a
+// second per tick. The Ra/Az target wraps once a day (the hour angle at
+// each upper transit, the azimuth at each passage through north), and the
+// model, which only ever follows the mount, would otherwise end a whole
+// turn away from it: no pass may drive more than half a turn.
+struct WrapCase {
+  const char* name;
+  int16_t mountType;
+  Coordinates object;
+};
+
+void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.name; }
+
+class ThreeDaysOfTracking : public testing::TestWithParam<WrapCase> {};
+
+TEST_P(ThreeDaysOfTracking, NoPassTurnsTheRaAzAxisMoreThanHalfATurn) {
+  const WrapCase& w = GetParam();
+  DriveFixture f({2026, 12, 22, 18, 0, 0});
+  (w.mountType == 0 ? f.c.Option1 : f.c.Option2).Click();
+  const Coordinates& o = w.object;
+  f.SetObject(o.h, o.m, o.s, o.d, o.dm, o.ds);
+  f.controller.ControlTick();  // aligned by hand
+  f.Drive(true);
+
+  const double turnSteps = 2 * M_PI / f.radRaAz();
+  auto raAzTarget = [&] { return w.mountType == 0 ? f.s.sky.targetAzimuth.value() : f.s.sky.hourAngle.value(); };
+  double lastTarget = raAzTarget();
+  int wraps = 0;
+  int64_t largestPass = 0;
+  for (int second = 0; second < 3 * 86400; ++second) {
+    f.clock.Advance(1);
+    const int64_t before = f.sim->StepsRaAz();
+    f.controller.ControlTick();
+    ASSERT_GE(std::stoi(f.c.AZ1.text().toStdString()), 0) << "the object never sets here";
+    const int64_t pass = std::abs(f.sim->StepsRaAz() - before);
+    largestPass = std::max(largestPass, pass);
+    ASSERT_LE(pass, turnSteps / 2) << "second " << second;
+    const auto [decAlt, raAz] = f.OffsetSteps();
+    // Within a step of the object, up to the roundings of the angles.
+    ASSERT_LT(std::abs(decAlt), 1.0 + 1e-9) << "second " << second;
+    ASSERT_LT(std::abs(raAz), 1.0 + 1e-9) << "second " << second;
+    if (std::abs(raAzTarget() - lastTarget) > M_PI) ++wraps;
+    lastTarget = raAzTarget();
+  }
+  EXPECT_EQ(wraps, 3);
+  // A second of sky is a few steps; by the zenith, where the azimuth turns
+  // fast and is least precise, a few hundred at most.
+  EXPECT_LT(largestPass, 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wraps, ThreeDaysOfTracking,
+                         testing::Values(WrapCase{"EquatorialDeclination80", 1, {18, 0, 0, 80, 0, 0}},
+                                         WrapCase{"AltAzDeclination45", 0, {18, 0, 0, 45, 0, 0}}),
+                         [](const testing::TestParamInfo<WrapCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

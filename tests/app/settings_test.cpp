@@ -44,6 +44,7 @@ std::map<std::string, std::string> Snapshot(app::Controller& controller) {
 struct Restart : ControllerFixture {
   explicit Restart(const ControllerFixture& first) : ControllerFixture(QLocale::c(), DataFiles::None) {
     controller.SetDataFolder(first.dataFolder.path());
+    controller.SetConfigFile(first.controller.ConfigPath());
     controller.StartUp();
   }
 };
@@ -268,7 +269,7 @@ std::string FirstLines(int count) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, SettingsBadFile,
-                         testing::Values(BadFile{"LongitudeOutOfRange", WithLine(1, "400"), {1}},
+                         testing::Values(BadFile{"LongitudeNotANumber", WithLine(1, "daleko"), {1}},
                                          BadFile{"DeltaNotANumber", WithLine(21, "szybko"), {21}},
                                          BadFile{"RatioZero", WithLine(16, "0"), {16}},
                                          BadFile{"CountPastCapacity", WithLine(19, " 5000 "), {19}},
@@ -280,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, SettingsBadFile,
 TEST(Settings, AnUnusableLineTakesItsDefaultAndTheOthersAreKept) {
   ControllerFixture f;
   std::vector<std::string> lines = SettingsLines();
-  lines[0] = "400";
+  lines[0] = "daleko";
   lines[3] = "-12";
   f.WriteFile("tel.dat", LinesFile(lines));
   f.controller.StartUp();

@@ -97,6 +97,7 @@ TEST(WindowStatusBar, NamesTheSimulationAndItsSwitchDrivesTheInput) {
   app::Controller controller(port, clock, QLocale::c());
   QTemporaryDir dataFolder;
   controller.SetDataFolder(dataFolder.path());
+  controller.SetConfigFile(ConfigPathIn(dataFolder.path()));
   app::MainWindow window(controller);
   controller.StartUp();
   window.show();

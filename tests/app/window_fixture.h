@@ -32,6 +32,10 @@ inline void WriteUsualDataFiles(const QString& folder) {
   if (dane.open(QIODevice::WriteOnly)) dane.close();
 }
 
+// The program's own settings file of a test: in a folder of the test's own
+// scratch folder, never the user's config folder.
+inline QString ConfigPathIn(const QString& scratch) { return QDir(scratch).filePath("config/orbitrak.conf"); }
+
 struct ControllerFixture {
   explicit ControllerFixture(QLocale locale = QLocale::c(), DataFiles files = DataFiles::Usual)
       : journal(std::make_shared<std::vector<std::string>>()),
@@ -45,6 +49,7 @@ struct ControllerFixture {
         controller(port, clock, std::move(locale)) {
     TestApplication();
     controller.SetDataFolder(dataFolder.path());
+    controller.SetConfigFile(ConfigPathIn(dataFolder.path()));
     controller.SetStarterCatalogue(QString());
     if (files == DataFiles::Usual) WriteUsualDataFiles(dataFolder.path());
   }

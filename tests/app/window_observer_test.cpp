@@ -324,6 +324,7 @@ TEST(WindowObserver, ALongStatusMessageElidesBeforeTheCountsAndKeepsItsWholeText
   QTemporaryDir dataFolder;  // the files of a machine in use: start-up has nothing to say
   WriteUsualDataFiles(dataFolder.path());
   controller.SetDataFolder(dataFolder.path());
+  controller.SetConfigFile(ConfigPathIn(dataFolder.path()));
   app::MainWindow window(controller);
   controller.StartUp();
   window.show();

@@ -19,9 +19,9 @@ PointingTarget TargetAt(double altitude, double azimuth, double declination, dou
           Tagged::Float64(hourAngle)};
 }
 
-TEST(ComputeOffsets, TurnsTheRaAzAxisTheShorterWayOnce) {
-  const std::pair<double, double> cases[] = {{6.1, 6.1 - 2 * kPi}, {-3.2, -3.2 + 2 * kPi}, {kPi, kPi},
-                                             {-kPi, -kPi},         {10.0, 10.0 - 2 * kPi}, {0.5, 0.5}};
+TEST(ComputeOffsets, TurnsTheRaAzAxisTheShorterWay) {
+  const std::pair<double, double> cases[] = {
+      {6.1, 6.1 - 2 * kPi}, {-3.2, -3.2 + 2 * kPi}, {kPi, kPi}, {-kPi, -kPi}, {0.5, 0.5}, {-0.5, -0.5}};
   for (auto [offset, expected] : cases) {
     PointingModel m;
     m.modelAzimuth = Tagged::Float64(offset);
@@ -30,11 +30,25 @@ TEST(ComputeOffsets, TurnsTheRaAzAxisTheShorterWayOnce) {
     EXPECT_EQ(m.offsetRaAz.value(), expected) << offset;
     EXPECT_EQ(m.offsetDecAlt.value(), 4.0);  // never turned
   }
-  PointingModel m;
-  m.modelAzimuth = Tagged::Float64(10.0);
-  ComputeOffsets(m, TargetAt(0, 0, 0, 0), 0, kPi);
-  EXPECT_GT(m.offsetRaAz.value(), kPi);  // about 3.7168, still beyond pi
-  EXPECT_NEAR(m.offsetRaAz.value(), 3.7168, 1e-4);
+}
+
+// Every wrap of the target leaves the model one more turn away from it; the
+// offset loses all those turns, never leaving more than half a turn to drive.
+TEST(ComputeOffsets, TakesOffAsManyWholeTurnsAsTheModelHasGathered) {
+  const double turn = 2 * kPi;
+  const std::pair<double, double> cases[] = {
+      {10.0, 10.0 - 2 * turn}, {-10.0, -10.0 + 2 * turn}, {2 * turn + 1e-5, 1e-5}, {3 * turn - 1e-5, -1e-5},
+      {6 * turn + 0.25, 0.25}, {-6 * turn - 3.0, -3.0},   {100 * turn + 2.0, 2.0}, {3 * turn + kPi - 1e-3, kPi - 1e-3}};
+  for (int16_t mountType : {int16_t{0}, int16_t{1}}) {
+    for (auto [offset, expected] : cases) {
+      PointingModel m;
+      m.modelAzimuth = Tagged::Float64(0.3 + offset);
+      m.modelHourAngle = 0.3 + offset;
+      ComputeOffsets(m, TargetAt(0.0, 0.3, 0.0, 0.3), mountType, kPi);
+      EXPECT_NEAR(m.offsetRaAz.value(), expected, 1e-12) << offset << " mount type " << mountType;
+      EXPECT_LE(std::abs(m.offsetRaAz.value()), kPi);
+    }
+  }
 }
 
 TEST(ComputeOffsets, EquatorialUsesHourAngleAndDeclination) {

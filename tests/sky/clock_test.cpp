@@ -110,11 +110,32 @@ TEST(SystemClock, SaysWhetherSummerTimeIsInForceWhereTheZoneKeepsIt) {
   }
 }
 
+TEST(SystemClock, GivesTheZonesOffsetFromUtNow) {
+  SystemClock clock;
+  {
+    const ZoneScope zone("UTC");
+    EXPECT_EQ(clock.UtcOffsetSeconds(), std::optional<int>(0));
+  }
+  {
+    const ZoneScope zone("Asia/Kolkata");
+    EXPECT_EQ(clock.UtcOffsetSeconds(), std::optional<int>(19800));
+  }
+  {
+    const ZoneScope zone("Europe/Warsaw");
+    const std::optional<bool> inForce = clock.SummerTimeInForce();
+    ASSERT_TRUE(inForce.has_value());
+    EXPECT_EQ(clock.UtcOffsetSeconds(), std::optional<int>(*inForce ? 7200 : 3600));
+  }
+}
+
 TEST(FixedClock, SaysNothingAboutSummerTimeUntilTold) {
   FixedClock clock(ClockReading{2004, 7, 3, 22, 0, 0});
   EXPECT_FALSE(clock.SummerTimeInForce().has_value());
   clock.SetSummerTimeInForce(true);
   EXPECT_EQ(clock.SummerTimeInForce(), std::optional<bool>(true));
+  EXPECT_FALSE(clock.UtcOffsetSeconds().has_value());
+  clock.SetUtcOffsetSeconds(-18000);
+  EXPECT_EQ(clock.UtcOffsetSeconds(), std::optional<int>(-18000));
 }
 
 TEST(SystemClock, GivesAReadingWithinRange) {

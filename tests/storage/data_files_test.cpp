@@ -98,4 +98,45 @@ TEST(DataFiles, AFolderThatCannotBeCreatedSaysWhy) {
   EXPECT_FALSE(storage::EnsureFolder(QString(), &error));
 }
 
+// Only regular files are read; opening anything else never waits.
+TEST(DataFiles, WhatIsNoRegularFileIsUnreadableAndSaysWhatItIs) {
+  QTemporaryDir dir;
+  const struct {
+    const char* name;
+    const char* kind;
+  } cases[] = {{"fifo", "potok (FIFO)"}, {"folder", "folder"}, {"device", "urządzenie"}};
+  for (const auto& c : cases) {
+    const QString path = QDir(dir.path()).filePath(c.name);
+    const std::string kind = c.kind;
+    const bool made = kind == "folder"         ? QDir().mkdir(path)
+                      : kind == "potok (FIFO)" ? ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0
+                                               : QFile::link("/dev/null", path);
+    ASSERT_TRUE(made) << c.name;
+    const storage::FileBytes read = storage::ReadWholeFile(path);  // a FIFO with no writer would block here
+    EXPECT_EQ(read.status, storage::FileBytes::Status::Unreadable) << c.name;
+    EXPECT_EQ(read.error, QString::fromUtf8("nie jest plikiem, lecz: %1").arg(QString::fromUtf8(c.kind))) << c.name;
+    EXPECT_EQ(storage::NotAFile(path), QString::fromUtf8(c.kind));
+    QString error;
+    EXPECT_FALSE(storage::CanReplace(path, &error)) << c.name;
+  }
+}
+
+TEST(DataFiles, ABadCopyNeverReplacesAnEarlierOne) {
+  QTemporaryDir dir;
+  const QString path = QDir(dir.path()).filePath("dane.dat");
+  for (int i = 1; i <= storage::kBadCopiesKept + 2; ++i) {
+    const QString name = storage::KeepBadCopy(path, "copy " + std::to_string(i));
+    EXPECT_EQ(name, i == 1 ? QString("dane.dat.bad") : QString("dane.dat.bad.%1").arg(i));
+  }
+  QStringList left = QDir(dir.path()).entryList(QDir::Files);
+  QStringList newest;
+  for (int i = 3; i <= storage::kBadCopiesKept + 2; ++i) newest << QString("dane.dat.bad.%1").arg(i);
+  left.sort();
+  newest.sort();
+  EXPECT_EQ(left, newest);
+  QFile third(QDir(dir.path()).filePath("dane.dat.bad.3"));
+  ASSERT_TRUE(third.open(QIODevice::ReadOnly));
+  EXPECT_EQ(third.readAll().toStdString(), "copy 3");
+}
+
 }  // namespace

@@ -81,7 +81,8 @@ struct LineCase {
   int line;
   std::string text;
   bool usable;
-  int value;  // what the line's place holds afterwards
+  int value;                   // what the line's place holds afterwards
+  const char* kept = nullptr;  // a box text outside its range, kept as text
 };
 
 void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
@@ -114,19 +115,26 @@ TEST_P(SettingsLine, IsUsableOnlyInsideItsRange) {
   EXPECT_EQ(read.LineUsable(c.line), c.usable);
   EXPECT_EQ(read.unusableLines.size(), c.usable ? 0u : 1u);
   EXPECT_EQ(ValueOfLine(read.values, c.line), c.value);
+  if (c.kept) {
+    ASSERT_EQ(read.outOfRangeTexts.count(c.line), 1u);
+    EXPECT_EQ(read.outOfRangeTexts.at(c.line), c.kept);
+  } else {
+    EXPECT_TRUE(read.outOfRangeTexts.empty());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     SettingsFile, SettingsLine,
     testing::Values(
-        LineCase{"LongitudeAtTop", 1, "359", true, 359}, LineCase{"LongitudePastTop", 1, "360", false, 21},
-        LineCase{"LongitudeNegative", 1, "-1", false, 21}, LineCase{"LongitudeEmptyTakesDefault", 1, "", false, 21},
-        LineCase{"LongitudeWithSpaces", 1, "  15 ", true, 15}, LineCase{"LatitudeAtBottom", 4, "-89", true, -89},
-        LineCase{"LatitudeWord", 4, "north", false, 52},
+        LineCase{"LongitudeAtTop", 1, "359", true, 359}, LineCase{"LongitudePastTop", 1, "360", true, 21, "360"},
+        LineCase{"LongitudeNegative", 1, " -1", true, 21, "-1"},
+        LineCase{"LongitudeEmptyTakesDefault", 1, "", false, 21}, LineCase{"LongitudeWithSpaces", 1, "  15 ", true, 15},
+        LineCase{"LatitudeAtBottom", 4, "-89", true, -89}, LineCase{"LatitudeWord", 4, "north", false, 52},
         LineCase{"RightAscensionHalfRoundsToEven", 7, "12.5", true, 12},
         LineCase{"RightAscensionPolishDecimal", 7, "12,7", true, 13},
         LineCase{"RightAscensionQuoted", 7, "\"12,5\"", true, 12},
-        LineCase{"RightAscensionTooBigFor16Bits", 7, "99999", false, 0},
+        LineCase{"RightAscensionTooBigFor16Bits", 7, "99999", true, 0, "99999"},
+        LineCase{"RightAscensionOutOfRangeQuoted", 7, "\"-1,5\"", true, 0, "-1,5"},
         LineCase{"DeclinationMinutesNegative", 11, "-59", true, -59}, LineCase{"SummerTimeGrayed", 13, " 2 ", true, 2},
         LineCase{"SummerTimeThree", 13, " 3 ", false, 0}, LineCase{"RatioZero", 14, "0", false, 144},
         LineCase{"RatioAtTop", 15, "32767", true, 32767}, LineCase{"RatioPastTop", 17, "32768", false, 3200},

@@ -1,0 +1,199 @@
+#include "align/pointing_fit.h"
+
+#include <Eigen/Dense>
+
+#include <algorithm>
+#include <cmath>
+
+namespace align {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kArcsecPerRad = 1.0 / kRadPerArcsec;
+// Central differences for the design matrix, radians.
+constexpr double kTermStepRad = 1e-6;
+// A column whose size per point is below this does nothing at these points.
+constexpr double kDeadColumn = 1e-3;
+// Smallest singular value of the column-normalised design matrix, relative
+// to the largest, for the terms to count as separable.
+constexpr double kSeparable = 0.005;
+
+using Eigen::MatrixXd;
+using Eigen::VectorXd;
+
+// Star minus model on the sky, radians, two rows per point.
+VectorXd Residuals(const MountModel& model, const std::vector<FitPoint>& points) {
+  VectorXd r(2 * points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const SkyOffset o = OffsetOnSky(TruePointing(model, points[i].axes), points[i].star);
+    r(2 * i) = o.raAzRad;
+    r(2 * i + 1) = o.decAltRad;
+  }
+  return r;
+}
+
+// d(model pointing)/d(term), on the sky: minus the residuals' derivative.
+MatrixXd DesignMatrix(const MountModel& model, const std::vector<Term>& terms, const std::vector<FitPoint>& points) {
+  MatrixXd j(2 * points.size(), terms.size());
+  for (std::size_t k = 0; k < terms.size(); ++k) {
+    MountModel up = model, down = model;
+    up.terms[terms[k]] += kTermStepRad;
+    down.terms[terms[k]] -= kTermStepRad;
+    j.col(k) = (Residuals(down, points) - Residuals(up, points)) / (2 * kTermStepRad);
+  }
+  return j;
+}
+
+std::string Joined(const std::vector<Term>& terms) {
+  std::string text;
+  for (Term t : terms) text += (text.empty() ? "" : ", ") + std::string(TermName(t));
+  return text;
+}
+
+std::string WhyInseparable(MountKind kind, const std::vector<Term>& partners) {
+  const std::string where = kind == MountKind::Equatorial
+                                ? "gwiazdy zbyt blisko bieguna albo na jednym kole godzinnym"
+                                : "gwiazdy zbyt blisko zenitu albo na jednym kole wierzchołkowym";
+  return "nie do oddzielenia od " + Joined(partners) + " (" + where + "); dodaj gwiazdy w innych częściach nieba";
+}
+
+// Leaves out, one at a time, the terms the points cannot separate: a term
+// that does nothing at these points, then the latest-staged term among
+// those that make up the weakest combination.
+std::vector<Term> SeparableTerms(const MountModel& start, std::vector<Term> terms, const std::vector<FitPoint>& points,
+                                 std::vector<DroppedTerm>& dropped, MountKind kind) {
+  while (!terms.empty()) {
+    MatrixXd j = DesignMatrix(start, terms, points);
+    const double perPoint = std::sqrt(static_cast<double>(points.size()));
+    std::optional<std::size_t> dead;
+    for (std::size_t k = 0; k < terms.size(); ++k) {
+      const double size = j.col(k).norm();
+      if (size / perPoint < kDeadColumn) {
+        dead = k;
+        break;
+      }
+      j.col(k) /= size;
+    }
+    if (dead) {
+      const std::string where = kind == MountKind::Equatorial ? "biegunie" : "zenicie";
+      dropped.push_back({terms[*dead], "nie działa w miejscach tych gwiazd (przy " + where + ")"});
+      terms.erase(terms.begin() + static_cast<std::ptrdiff_t>(*dead));
+      continue;
+    }
+    const Eigen::JacobiSVD<MatrixXd> svd(j, Eigen::ComputeThinV);
+    const VectorXd& s = svd.singularValues();
+    if (s(s.size() - 1) >= kSeparable * s(0)) break;
+    const VectorXd weakest = svd.matrixV().col(s.size() - 1);
+    std::vector<Term> involved;
+    std::size_t last = 0;
+    for (std::size_t k = 0; k < terms.size(); ++k) {
+      if (std::fabs(weakest(k)) > 0.2) {
+        involved.push_back(terms[k]);
+        last = k;
+      }
+    }
+    const Term drop = terms[last];
+    involved.erase(std::remove(involved.begin(), involved.end(), drop), involved.end());
+    dropped.push_back({drop, WhyInseparable(kind, involved)});
+    terms.erase(terms.begin() + static_cast<std::ptrdiff_t>(last));
+  }
+  return terms;
+}
+
+// One point: the index terms straight from the difference, a sync.
+void Sync(const FitPoint& point, PointingFit& fit) {
+  const std::vector<Term>& own = TermsOf(fit.model.kind);
+  const double raAz = std::remainder(point.star.raAzRad - point.axes.raAzRad, 2 * kPi);
+  const double decAlt = point.star.decAltRad - point.axes.decAltRad;
+  // IA counts the other way: dA = -IA.
+  fit.model.terms[own[0]] = fit.model.kind == MountKind::Equatorial ? raAz : -raAz;
+  fit.model.terms[own[1]] = decAlt;
+  fit.fitted = {{own[0], fit.model.terms[own[0]], std::nullopt}, {own[1], decAlt, std::nullopt}};
+}
+
+void GaussNewton(const std::vector<Term>& terms, const std::vector<FitPoint>& points, PointingFit& fit) {
+  fit.converged = false;
+  for (fit.iterations = 1; fit.iterations <= 30; ++fit.iterations) {
+    const MatrixXd j = DesignMatrix(fit.model, terms, points);
+    const VectorXd step = j.colPivHouseholderQr().solve(Residuals(fit.model, points));
+    for (std::size_t k = 0; k < terms.size(); ++k) fit.model.terms[terms[k]] += step(k);
+    if (step.cwiseAbs().maxCoeff() < 1e-12) {
+      fit.converged = true;
+      break;
+    }
+  }
+  fit.iterations = std::min(fit.iterations, 30);
+}
+
+void Uncertainties(const std::vector<Term>& terms, const std::vector<FitPoint>& points, PointingFit& fit) {
+  const VectorXd r = Residuals(fit.model, points);
+  const int freedom = static_cast<int>(r.size()) - static_cast<int>(terms.size());
+  std::optional<MatrixXd> covariance;
+  if (freedom > 0) {
+    const double variance = r.squaredNorm() / freedom;
+    fit.rmsArcsec = std::sqrt(variance) * kArcsecPerRad;
+    const MatrixXd j = DesignMatrix(fit.model, terms, points);
+    const Eigen::JacobiSVD<MatrixXd> svd(j, Eigen::ComputeThinV);
+    const VectorXd inverseSquares = svd.singularValues().cwiseAbs2().cwiseInverse();
+    covariance = svd.matrixV() * inverseSquares.asDiagonal() * svd.matrixV().transpose() * variance;
+  }
+  fit.fitted.clear();
+  for (std::size_t k = 0; k < terms.size(); ++k) {
+    std::optional<double> sigma;
+    if (covariance) sigma = std::sqrt((*covariance)(k, k));
+    fit.fitted.push_back({terms[k], fit.model.terms[terms[k]], sigma});
+  }
+}
+
+void PointResiduals(const std::vector<FitPoint>& points, PointingFit& fit) {
+  fit.residuals.clear();
+  for (const FitPoint& p : points) {
+    const SkyOffset o = OffsetOnSky(TruePointing(fit.model, p.axes), p.star);
+    const double total = SeparationRad(TruePointing(fit.model, p.axes), p.star);
+    fit.residuals.push_back({o.raAzRad * kArcsecPerRad, o.decAltRad * kArcsecPerRad, total * kArcsecPerRad});
+  }
+}
+
+}  // namespace
+
+std::vector<Term> StagedTerms(MountKind kind, int points) {
+  const std::vector<Term>& all = TermsOf(kind);
+  std::size_t count = 0;
+  if (points >= 5) {
+    count = all.size();
+  } else if (points >= 3) {
+    count = 5;
+  } else if (points == 2) {
+    count = 4;
+  } else if (points == 1) {
+    count = 2;
+  }
+  return {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(count)};
+}
+
+PointingFit FitPointingModel(MountKind kind, double latitudeRad, const std::vector<FitPoint>& points) {
+  PointingFit fit;
+  fit.model.kind = kind;
+  fit.model.latitudeRad = latitudeRad;
+  if (points.empty()) return fit;
+  if (points.size() == 1) {
+    Sync(points.front(), fit);
+    PointResiduals(points, fit);
+    return fit;
+  }
+  const std::vector<Term> terms =
+      SeparableTerms(fit.model, StagedTerms(kind, static_cast<int>(points.size())), points, fit.dropped, kind);
+  GaussNewton(terms, points, fit);
+  Uncertainties(terms, points, fit);
+  PointResiduals(points, fit);
+  return fit;
+}
+
+std::optional<AxisAngles> AxesForTarget(const PointingFit& fit, const SkyPlace& target) {
+  return AxesPointingAt(fit.model, target);
+}
+
+SkyPlace SkyForAxes(const PointingFit& fit, const AxisAngles& axes) { return TruePointing(fit.model, axes); }
+
+}  // namespace align

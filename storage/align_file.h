@@ -1,0 +1,65 @@
+#pragma once
+// align.dat, the alignment points: plain bytes in and out, lines ended by
+// CR LF, names as Windows-1250 bytes passed through untouched.
+//
+//   ORBITRAK align 1
+//   site <longitude s> <latitude rad> <mount type> <4 gear ratios>
+//   star <RA s> <Dec rad> <hour angle rad> <axis Ra/Az rad> <axis Dec/Alt rad> <name>
+//   star ...
+//
+// The site line holds what the points are only good for: the site, the
+// mount type and the gear ratios the axes were counted with. Numbers are
+// written with a point and as few digits as read back exactly; the name
+// runs from after the sixth number to the line's end.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace storage {
+
+inline constexpr int kAlignmentCapacity = 100;
+
+struct AlignmentSite {
+  double longitudeSeconds = 0.0;  // seconds of time, east positive
+  double latitudeRad = 0.0;       // -pi/2..pi/2
+  int16_t mountType = 1;          // 0 alt-azimuth, else equatorial
+  // mechanical and electronic ratio of the Ra/Az axis, then of the Dec/Alt
+  // axis, each 1..32767
+  std::array<int16_t, 4> gearRatios{1, 1, 1, 1};
+  bool operator==(const AlignmentSite&) const = default;
+};
+
+// A star as it was centred: its place of date, its hour angle at that
+// moment, and where the pointing model had the axes.
+struct StoredAlignmentPoint {
+  std::string name;                   // no CR or LF
+  double rightAscensionSeconds = 0.0;  // seconds of time, 0..86400
+  double declinationRad = 0.0;         // -pi/2..pi/2
+  double hourAngleRad = 0.0;           // |value| <= 100
+  double axisRaAzRad = 0.0;            // |value| <= 100
+  double axisDecAltRad = 0.0;          // |value| <= 100
+  bool operator==(const StoredAlignmentPoint&) const = default;
+};
+
+struct AlignmentFile {
+  AlignmentSite site;
+  std::vector<StoredAlignmentPoint> points;  // at most kAlignmentCapacity
+};
+
+struct AlignmentFileRead {
+  std::optional<AlignmentFile> file;  // set when the whole file was good
+  std::string error;                  // else what is wrong, in Polish, with the line
+};
+
+// A file that is damaged anywhere gives no points and the reason, so the
+// caller can keep it as align.dat.bad.
+AlignmentFileRead ParseAlignmentFile(std::string_view bytes);
+
+// CR and LF in a name are written as spaces.
+std::string FormatAlignmentFile(const AlignmentFile& file);
+
+}  // namespace storage

@@ -1,0 +1,68 @@
+#pragma once
+// orbitrak.conf: the program's own settings that tel.dat has no line for
+// (tel.dat keeps its 23 lines, which other machines read too). It lives in
+// the user's config folder ($XDG_CONFIG_HOME/orbitrak/orbitrak.conf,
+// "~/.config/orbitrak/orbitrak.conf" when unset) as QSettings' INI text,
+// replaced atomically on every save. Keys the program does not know are
+// kept as they are.
+//
+// Each setting is a whole number with a key, a range and a default. To add
+// one, give it a ConfigKey below and read and write it where the controller
+// loads and saves the settings.
+
+#include "storage/data_files.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <string>
+
+namespace storage {
+
+inline constexpr char kConfigFileName[] = "orbitrak.conf";
+
+struct ConfigKey {
+  const char* key;  // "group/name"
+  int minimum;
+  int maximum;
+  int defaultValue;
+};
+
+// The state of the reversal box Check2 ("Odwrotna"): 0 clear, 1 ticked, 2 grayed.
+inline constexpr ConfigKey kReverseDecAlt{"drive/reverseDecAlt", 0, 2, 0};
+
+// Every key the program reads.
+inline constexpr const ConfigKey* kConfigKeys[] = {&kReverseDecAlt};
+
+// $XDG_CONFIG_HOME/<application name>/orbitrak.conf.
+QString DefaultConfigPath();
+
+class ConfigFile {
+ public:
+  void SetPath(const QString& path) { path_ = path; }
+  const QString& path() const { return path_; }
+
+  // Reads the file. Missing: every key its default. Unreadable (not a
+  // regular file, no access, not INI text): every key its default, and
+  // *error says why. A key missing or outside its range takes its default;
+  // one that was there but could not be used is named in unusableKeys().
+  FileBytes::Status Load(QString* error);
+  const QStringList& unusableKeys() const { return unusableKeys_; }
+
+  // The value read or set last, else the key's default.
+  int Value(const ConfigKey& key) const;
+  // Held to the key's range.
+  void SetValue(const ConfigKey& key, int value);
+
+  // Writes every value held, creating the folder when missing; false with
+  // the reason when it cannot.
+  bool Save(QString* error);
+
+ private:
+  QString path_;
+  std::map<std::string, int> values_;
+  QStringList unusableKeys_;
+};
+
+}  // namespace storage

@@ -1,0 +1,67 @@
+#include "storage/align_file.h"
+
+#include <gtest/gtest.h>
+
+namespace storage {
+namespace {
+
+AlignmentFile Sample() {
+  AlignmentFile file;
+  file.site = {75600.123, 0.9110618695410401, 1, {144, 3200, 144, 3200}};
+  file.points.push_back({"Wega", 67320.5, 0.6769025, 1.0000000001, 1.0123456789012345, 0.6754321, });
+  file.points.push_back({"\xA3" "ab\xEA" " d\xB9" " 1, 2", 100.25, -0.3, -0.25, -0.2512, -0.30001});
+  return file;
+}
+
+TEST(AlignmentFile, RoundTripsExactlyWithCrLf) {
+  const std::string bytes = FormatAlignmentFile(Sample());
+  EXPECT_EQ(bytes.substr(0, 18), "ORBITRAK align 1\r\n");
+  EXPECT_EQ(bytes.find('\n', 18), bytes.find("\r\n", 18) + 1);
+  const AlignmentFileRead read = ParseAlignmentFile(bytes);
+  ASSERT_TRUE(read.file) << read.error;
+  EXPECT_EQ(read.file->site, Sample().site);
+  EXPECT_EQ(read.file->points, Sample().points);
+}
+
+TEST(AlignmentFile, NoPointsAndNamesWithLineBreaks) {
+  AlignmentFile file = Sample();
+  file.points.clear();
+  EXPECT_TRUE(ParseAlignmentFile(FormatAlignmentFile(file)).file->points.empty());
+  file.points.push_back({"a\r\nb", 1, 0, 0, 0, 0});
+  EXPECT_EQ(ParseAlignmentFile(FormatAlignmentFile(file)).file->points[0].name, "a  b");
+}
+
+TEST(AlignmentFile, DamagedFilesGiveNoPointsAndTheReason) {
+  const std::string good = FormatAlignmentFile(Sample());
+  const std::string site = "ORBITRAK align 1\r\nsite 0 0.5 1 144 3200 144 3200\r\n";
+  const std::pair<std::string, const char*> cases[] = {
+      {"", "wiersz 1"},
+      {"ORBITRAK align 2\r\n", "wiersz 1"},
+      {"ORBITRAK align 1\r\n", "wiersz 2"},
+      {"ORBITRAK align 1\r\nstar 1 0 0 0 0 x\r\n", "wiersz 2"},
+      {"ORBITRAK align 1\r\nsite 0 0.5 1 0 3200 144 3200\r\n", "przekładnia"},
+      {"ORBITRAK align 1\r\nsite 0 2.5 1 144 3200 144 3200\r\n", "szerokość"},
+      {site + "star 1 0 0 0\r\n", "wiersz 3"},
+      {site + "star 1 nan 0 0 0 x\r\n", "deklinacja"},
+      {site + "star 1 0 0 1e300 0 x\r\n", "oś Ra/Az"},
+      {site + "star 1,5 0 0 0 0 x\r\n", "rektascensja"},
+      {site + "planet 1 0 0 0 0 x\r\n", "nieznany wpis"},
+      {good.substr(0, good.size() - 30), "wiersz 4"},
+  };
+  for (const auto& [bytes, reason] : cases) {
+    const AlignmentFileRead read = ParseAlignmentFile(bytes);
+    EXPECT_FALSE(read.file) << bytes;
+    EXPECT_NE(read.error.find(reason), std::string::npos) << bytes << " -> " << read.error;
+  }
+}
+
+TEST(AlignmentFile, HoldsAtMostItsCapacity) {
+  AlignmentFile file = Sample();
+  file.points.assign(kAlignmentCapacity, file.points[0]);
+  EXPECT_TRUE(ParseAlignmentFile(FormatAlignmentFile(file)).file);
+  file.points.push_back(file.points[0]);
+  EXPECT_FALSE(ParseAlignmentFile(FormatAlignmentFile(file)).file);
+}
+
+}  // namespace
+}  // namespace storage
