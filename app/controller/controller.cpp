@@ -101,8 +101,9 @@ void Controller::UpdateMessage() {
   // looking at.
   QStringList parts;
   for (const QString* part : {&editProblem_, &catalogueEditProblem_, &inputProblem_, &summerTimeProblem_, &stepProblem_,
-                              &remoteProblem_, &serverProblem_, &catalogueSaveProblem_, &settingsSaveProblem_,
-                              &configSaveProblem_, &fileProblem_, &catalogueValuesProblem_, &portProblem_}) {
+                              &remoteProblem_, &serverProblem_, &alignProblem_, &alignTargetProblem_,
+                              &catalogueSaveProblem_, &settingsSaveProblem_, &configSaveProblem_, &alignSaveProblem_,
+                              &fileProblem_, &catalogueValuesProblem_, &portProblem_}) {
     if (!part->isEmpty()) parts << *part;
   }
   const QString text = parts.join(QStringLiteral("; "));
@@ -123,6 +124,7 @@ void Controller::StartUp() {
   state_.constants.secondsPerDay = sky::Tagged::Float64(sky::kSecondsPerDay);
   state_.constants.siderealGain = sky::Tagged::Float64(sky::kNominalSiderealGain);
   LoadSettings();
+  LoadAlignment();
   LoadCatalogue(state_.objectCount);
   Recalculate();
   UpdateHorizontal();
