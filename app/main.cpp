@@ -3,6 +3,7 @@
 // session all end the program through the same single shut-down.
 
 #include "app/controller/controller.h"
+#include "app/controller/sim_errors_option.h"
 #include "app/window/main_window.h"
 #include "app/servers/remote_servers.h"
 #include "drive/port_library.h"
@@ -56,6 +57,18 @@ std::optional<storage::FolderLock> LockDataFolder() {
   return std::nullopt;
 }
 
+// The servers' options and help, with the simulated mount's option besides.
+QString HelpWithSimulatedMount(const QString& serversHelp) { return serversHelp + app::SimErrorsHelp(); }
+
+// --sim-errors, taken out of the arguments before the servers read theirs.
+// nullopt, said on stderr, for a bad value.
+std::optional<app::SimErrorsOption> TakeSimulatedMountOption(QStringList& arguments) {
+  QString error;
+  std::optional<app::SimErrorsOption> option = app::TakeSimErrorsOption(arguments, &error);
+  if (!option) std::fprintf(stderr, "orbitrak: %s\n", error.toLocal8Bit().constData());
+  return option;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -66,19 +79,21 @@ int main(int argc, char* argv[]) {
     QCoreApplication core(argc, argv);
     QString error, helpText;
     app::ParseRemoteOptions({QCoreApplication::arguments().first(), QStringLiteral("--help")}, &error, &helpText);
-    std::fputs(helpText.toLocal8Bit().constData(), stdout);
+    std::fputs(HelpWithSimulatedMount(helpText).toLocal8Bit().constData(), stdout);
     return 0;
   }
   CatchTerminationSignals();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("orbitrak"));
 
+  QStringList arguments = QApplication::arguments();
+  const std::optional<app::SimErrorsOption> simErrors = TakeSimulatedMountOption(arguments);
+  if (!simErrors) return 2;
   QString optionError, helpText;
-  const std::optional<app::RemoteOptions> options =
-      app::ParseRemoteOptions(QApplication::arguments(), &optionError, &helpText);
+  const std::optional<app::RemoteOptions> options = app::ParseRemoteOptions(arguments, &optionError, &helpText);
   if (!options) {
     if (!helpText.isEmpty()) {
-      std::fputs(helpText.toLocal8Bit().constData(), stdout);
+      std::fputs(HelpWithSimulatedMount(helpText).toLocal8Bit().constData(), stdout);
       return 0;
     }
     std::fprintf(stderr, "orbitrak: %s\n", optionError.toLocal8Bit().constData());
@@ -91,6 +106,7 @@ int main(int argc, char* argv[]) {
   drive::PortLibrary port;
   sky::SystemClock clock;
   app::Controller controller(port, clock);
+  if (simErrors->given) controller.SetSimulatedMountErrors(simErrors->errors);
   app::MainWindow window(controller);
 
   auto endProgram = [&controller] {

@@ -124,6 +124,7 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent) : QMainWindow(pa
   setWindowTitle(QString::fromUtf8(design.caption));
   createControls();
   createStatusBar();
+  createAlignmentEntry();
   createTabOrder();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   // During a stepping pass no event is handled, so the changed boxes and

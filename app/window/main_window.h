@@ -19,6 +19,7 @@ class QTimer;
 
 namespace app {
 
+class AlignmentDialog;
 class Controller;
 class Control;
 class MessageLabel;
@@ -84,6 +85,8 @@ class MainWindow : public QMainWindow {
   // A permanent entry (the port, a server) in the row above the message.
   QAction* addStatusEntry(QWidget* entry);
   QWidget* widgetFor(const QString& name) const;
+  // The alignment dialog, made at its first opening; shown and raised.
+  AlignmentDialog* openAlignmentDialog();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -95,6 +98,9 @@ class MainWindow : public QMainWindow {
   QWidget* createWidget(Control& control);
   void placeWidget(QWidget* widget, const Control& control);
   void refreshPortStatus();
+  // The "Wyrównanie" entry of the status row, and the simulated mount's sky.
+  void createAlignmentEntry();
+  void refreshSimulatedSky();
 
   Controller& controller_;
   QSvgRenderer* mapDrawing_ = nullptr;  // shared by the picture boxes and the window
@@ -109,6 +115,8 @@ class MainWindow : public QMainWindow {
   std::chrono::steady_clock::time_point simulationShown_{};
   bool simulationRefreshQueued_ = false;
   MessageLabel* messageLabel_ = nullptr;  // the controller's and the port's messages
+  AlignmentDialog* alignmentDialog_ = nullptr;
+  QTimer* skyTimer_ = nullptr;
 };
 
 }  // namespace app
