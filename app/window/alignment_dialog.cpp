@@ -159,7 +159,7 @@ AlignmentDialog::AlignmentDialog(Controller& controller, QWidget* parent) : QDia
   connect(temperature_, &QSpinBox::valueChanged, this, [this](int v) { controller_.SetTemperatureC(v); });
   connect(close, &QDialogButtonBox::rejected, this, &QDialog::reject);
   controller_.SetAlignmentHook([this] { refresh(); });
-  resize(460, 560);
+  resize(480, 720);
   refresh();
 }
 
