@@ -61,7 +61,9 @@ QString DegreesText(double rad) {
 
 }  // namespace
 
-QString Controller::AlignmentPath() const { return QDir(dataFolder_).filePath(QString::fromLatin1(kAlignmentFileName)); }
+QString Controller::AlignmentPath() const {
+  return QDir(dataFolder_).filePath(QString::fromLatin1(kAlignmentFileName));
+}
 
 void Controller::SetSimulatedMountErrors(const align::MountErrors& errors) { simErrors_ = errors; }
 
@@ -81,7 +83,8 @@ drive::PointingTarget Controller::AlignedTarget(const drive::PointingTarget& tar
   alignTargetProblem_.clear();
   const bool altAzimuth = drive::IsAltAzimuth(state_.mountType);
   if (!fit_.fitted.empty() && fit_.model.kind == align::MountKindOf(state_.mountType)) {
-    const align::SkyPlace place = altAzimuth ? align::SkyPlace{azimuth, altitude} : align::SkyPlace{hourAngle, declination};
+    const align::SkyPlace place =
+        altAzimuth ? align::SkyPlace{azimuth, altitude} : align::SkyPlace{hourAngle, declination};
     if (const std::optional<align::AxisAngles> axes = align::AxesForTarget(fit_, place)) {
       if (altAzimuth) {
         azimuth = axes->raAzRad;
@@ -91,8 +94,9 @@ drive::PointingTarget Controller::AlignedTarget(const drive::PointingTarget& tar
         declination = axes->decAltRad;
       }
     } else {
-      alignTargetProblem_ = QStringLiteral("Model wyrównania: montaż nie może wskazać tego miejsca (zbyt blisko osi), "
-                                           "cel bez poprawki modelu");
+      alignTargetProblem_ = QStringLiteral(
+          "Model wyrównania: montaż nie może wskazać tego miejsca (zbyt blisko osi), "
+          "cel bez poprawki modelu");
     }
   }
   return {sky::Tagged::Float64(altitude), sky::Tagged::Float64(azimuth), sky::Tagged::Float64(declination),
@@ -145,8 +149,8 @@ void Controller::CheckAlignmentSite() {
   const int cleared = static_cast<int>(alignPoints_.size());
   alignPoints_.clear();
   alignSite_ = SiteNow();
-  alignProblem_ = QStringLiteral("Zmieniono miejsce, typ montażu lub przełożenia: usunięto punkty wyrównania (%1)")
-                      .arg(cleared);
+  alignProblem_ =
+      QStringLiteral("Zmieniono miejsce, typ montażu lub przełożenia: usunięto punkty wyrównania (%1)").arg(cleared);
   Refit();
   SaveAlignment();
   AlignmentChanged();

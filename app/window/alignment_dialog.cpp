@@ -52,7 +52,7 @@ QTableWidget* Table(const QStringList& headers, const QString& name, QWidget* pa
   table->setHorizontalHeaderLabels(headers);
   table->setObjectName(name);
   table->setAccessibleName(name == QLatin1String("alignmentPoints") ? QStringLiteral("Punkty wyrównania")
-                                                                   : QStringLiteral("Człony modelu"));
+                                                                    : QStringLiteral("Człony modelu"));
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
   table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -77,10 +77,10 @@ AlignmentDialog::AlignmentDialog(Controller& controller, QWidget* parent) : QDia
   setWindowTitle(QStringLiteral("Wyrównanie"));
   auto* layout = new QVBoxLayout(this);
 
-  auto* help = new QLabel(
-      QStringLiteral("Wyśrodkuj gwiazdę przy włączonym napędzie i dodaj ją. Jedna gwiazda: synchronizacja; "
-                     "trzy: biegun i kolimacja; sześć i więcej: pełny model."),
-      this);
+  auto* help =
+      new QLabel(QStringLiteral("Wyśrodkuj gwiazdę przy włączonym napędzie i dodaj ją. Jedna gwiazda: synchronizacja; "
+                                "trzy: biegun i kolimacja; sześć i więcej: pełny model."),
+                 this);
   help->setWordWrap(true);
   layout->addWidget(help);
 
@@ -98,8 +98,9 @@ AlignmentDialog::AlignmentDialog(Controller& controller, QWidget* parent) : QDia
   buttons->addStretch();
   layout->addLayout(buttons);
 
-  points_ = Table({QStringLiteral("Gwiazda"), QStringLiteral("RA"), QStringLiteral("Dec"), QStringLiteral("Reszta [″]")},
-                  QStringLiteral("alignmentPoints"), this);
+  points_ =
+      Table({QStringLiteral("Gwiazda"), QStringLiteral("RA"), QStringLiteral("Dec"), QStringLiteral("Reszta [″]")},
+            QStringLiteral("alignmentPoints"), this);
   layout->addWidget(points_, 1);
 
   auto* model = new QGroupBox(QStringLiteral("Model"), this);
@@ -202,7 +203,8 @@ void AlignmentDialog::refresh() {
   }
   QStringList dropped;
   for (const align::DroppedTerm& d : fit.dropped) {
-    dropped << QStringLiteral("%1: %2").arg(QString::fromLatin1(align::TermName(d.term)), QString::fromStdString(d.why));
+    dropped << QStringLiteral("%1: %2").arg(QString::fromLatin1(align::TermName(d.term)),
+                                            QString::fromStdString(d.why));
   }
   if (!fit.converged) dropped << QStringLiteral("dopasowanie nie zbiegło się");
   dropped_->setText(dropped.isEmpty() ? QString() : QStringLiteral("Pominięte: ") + dropped.join(QStringLiteral("; ")));

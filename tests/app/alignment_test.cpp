@@ -173,14 +173,14 @@ TEST_P(AlignmentSiteChange, ClearsThePointsWithAMessage) {
   EXPECT_EQ(ReadFile(t.AlignmentFile()).find("star "), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Changes, AlignmentSiteChange,
-    testing::Values(SiteChange{"Latitude", [](DriveFixture& f) { f.c.VScroll5.SetValue(15); }},
-                    SiteChange{"Longitude", [](DriveFixture& f) { f.c.VScroll3.SetValue(1); }},
-                    SiteChange{"MountType", [](DriveFixture& f) { f.c.Option1.Click(); }},
-                    SiteChange{"GearDecAlt", [](DriveFixture& f) { f.c.VScroll17.SetValue(1600); }},
-                    SiteChange{"GearRaAz", [](DriveFixture& f) { f.c.VScroll13.SetValue(180); }}),
-    [](const testing::TestParamInfo<SiteChange>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Changes, AlignmentSiteChange,
+                         testing::Values(SiteChange{"Latitude", [](DriveFixture& f) { f.c.VScroll5.SetValue(15); }},
+                                         SiteChange{"Longitude", [](DriveFixture& f) { f.c.VScroll3.SetValue(1); }},
+                                         SiteChange{"MountType", [](DriveFixture& f) { f.c.Option1.Click(); }},
+                                         SiteChange{"GearDecAlt",
+                                                    [](DriveFixture& f) { f.c.VScroll17.SetValue(1600); }},
+                                         SiteChange{"GearRaAz", [](DriveFixture& f) { f.c.VScroll13.SetValue(180); }}),
+                         [](const testing::TestParamInfo<SiteChange>& info) { return std::string(info.param.name); });
 
 TEST(AlignmentPoints, AHalfTypedLatitudeIsNoNewSite) {
   Tracking t;
@@ -312,7 +312,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SimErrorsOption,
     testing::Values(
         OptionCase{"Absent", {"orbitrak", "--lx200-port", "0"}, true, false, 0, {"orbitrak", "--lx200-port", "0"}},
-        OptionCase{"Spaced", {"orbitrak", "--sim-errors", "MA=3600,ZERO1=5", "-h"}, true, true, 3600, {"orbitrak", "-h"}},
+        OptionCase{
+            "Spaced", {"orbitrak", "--sim-errors", "MA=3600,ZERO1=5", "-h"}, true, true, 3600, {"orbitrak", "-h"}},
         OptionCase{"Joined", {"orbitrak", "--sim-errors=ma=-1.5"}, true, true, -1.5, {"orbitrak"}},
         OptionCase{"EmptyIsNoErrors", {"orbitrak", "--sim-errors="}, true, true, 0, {"orbitrak"}},
         OptionCase{"MissingValue", {"orbitrak", "--sim-errors"}, false, false, 0, {}},
@@ -348,7 +349,8 @@ struct RoughNight {
     const int64_t a = std::llround(std::fabs(e.decAltRad) * kArcsecPerRad);
     const int sign = e.decAltRad < 0 ? -1 : 1;
     f.SetObject(static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60), static_cast<int>(s % 60),
-                sign * static_cast<int>(a / 3600), sign * static_cast<int>(a / 60 % 60), sign * static_cast<int>(a % 60));
+                sign * static_cast<int>(a / 3600), sign * static_cast<int>(a / 60 % 60),
+                sign * static_cast<int>(a % 60));
   }
 
   align::SimulatedMount Mount() const {
@@ -358,9 +360,9 @@ struct RoughNight {
 
   // Where the object of the last tick is seen, refracted by the simulated sky.
   align::SkyPlace SeenObject() const {
-    const sky::EquatorialPlace p = sky::ApparentEquatorial(sky::RefractionConstantsFor(1010, 10),
-                                                           f.s.sky.latitude.value(),
-                                                           {f.s.sky.hourAngle.value(), f.s.sky.declination.value()});
+    const sky::EquatorialPlace p =
+        sky::ApparentEquatorial(sky::RefractionConstantsFor(1010, 10), f.s.sky.latitude.value(),
+                                {f.s.sky.hourAngle.value(), f.s.sky.declination.value()});
     return {p.hourAngleRad, p.declinationRad};
   }
 
@@ -379,8 +381,8 @@ struct RoughNight {
     ASSERT_TRUE(counts);
     const int64_t raAz = counts->raAz + jitter(random), decAlt = counts->decAlt + jitter(random);
     f.s.model.modelHourAngle += static_cast<double>(raAz - f.sim->StepsRaAz()) * f.radRaAz();
-    f.s.model.modelDeclination = sky::Tagged::Float64(f.s.model.modelDeclination.value() +
-                                                      static_cast<double>(decAlt - f.sim->StepsDecAlt()) * f.radDecAlt());
+    f.s.model.modelDeclination = sky::Tagged::Float64(
+        f.s.model.modelDeclination.value() + static_cast<double>(decAlt - f.sim->StepsDecAlt()) * f.radDecAlt());
     f.sim->SetSteps(raAz, decAlt);
   }
 
