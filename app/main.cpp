@@ -4,6 +4,7 @@
 
 #include "app/controller/controller.h"
 #include "app/program/translations.h"
+#include "app/controller/sim_errors_option.h"
 #include "app/window/main_window.h"
 #include "app/servers/remote_servers.h"
 #include "drive/port_library.h"
@@ -61,16 +62,23 @@ std::optional<storage::FolderLock> LockDataFolder() {
 // The command line, read before anything needs a display, so that help, the
 // version and a bad option are answered on any terminal. Gives the options,
 // or the status to exit with: 0 after help or the version, 2 after a bad
-// option.
-std::variant<app::RemoteOptions, int> ReadOptions(int argc, char* argv[]) {
+// option. --sim-errors is taken out first; the servers read the rest.
+struct ProgramOptions {
+  app::RemoteOptions remote;
+  app::SimErrorsOption simulatedMount;
+};
+std::variant<ProgramOptions, int> ReadOptions(int argc, char* argv[]) {
   QCoreApplication core(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("orbitrak"));
   app::InstallPolishTranslations(core);
+  QStringList arguments = QCoreApplication::arguments();
   QString error, helpText, versionText;
-  const std::optional<app::RemoteOptions> options =
-      app::ParseRemoteOptions(QCoreApplication::arguments(), &error, &helpText, &versionText);
-  if (options) return *options;
+  const std::optional<app::SimErrorsOption> simulatedMount = app::TakeSimErrorsOption(arguments, &error);
+  std::optional<app::RemoteOptions> remote;
+  if (simulatedMount) remote = app::ParseRemoteOptions(arguments, &error, &helpText, &versionText);
+  if (remote) return ProgramOptions{*remote, *simulatedMount};
   if (!helpText.isEmpty() || !versionText.isEmpty()) {
+    if (!helpText.isEmpty()) helpText += app::SimErrorsHelp();
     std::fputs((helpText + versionText).toLocal8Bit().constData(), stdout);
     return 0;
   }
@@ -81,9 +89,9 @@ std::variant<app::RemoteOptions, int> ReadOptions(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  const std::variant<app::RemoteOptions, int> read = ReadOptions(argc, argv);
+  const std::variant<ProgramOptions, int> read = ReadOptions(argc, argv);
   if (const int* status = std::get_if<int>(&read)) return *status;
-  const app::RemoteOptions options = std::get<app::RemoteOptions>(read);
+  const ProgramOptions options = std::get<ProgramOptions>(read);
   CatchTerminationSignals();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("orbitrak"));
@@ -95,6 +103,7 @@ int main(int argc, char* argv[]) {
   drive::PortLibrary port;
   sky::SystemClock clock;
   app::Controller controller(port, clock);
+  if (options.simulatedMount.given) controller.SetSimulatedMountErrors(options.simulatedMount.errors);
   app::MainWindow window(controller);
 
   auto endProgram = [&controller] {
@@ -114,7 +123,7 @@ int main(int argc, char* argv[]) {
   QObject::connect(&application, &QCoreApplication::aboutToQuit, &window, [&] { controller.ShutDown(); });
 
   controller.StartUp();
-  app::RemoteServers servers(controller, options);
+  app::RemoteServers servers(controller, options.remote);
   servers.ShowIn([&window](QWidget* entry) { window.addStatusEntry(entry); });
   servers.Start();
   window.show();

@@ -40,6 +40,11 @@ class SimulatedPort final : public ParallelPort {
   // sees a line go low: only whole low phases count.
   int64_t StepsRaAz() const { return raAz_.steps; }
   int64_t StepsDecAlt() const { return decAlt_.steps; }
+  // The mount moved by hand: both counters take the given values.
+  void SetSteps(int64_t raAz, int64_t decAlt) {
+    raAz_.steps = raAz;
+    decAlt_.steps = decAlt;
+  }
   uint8_t DataByte() const { return data_; }
   // Writes accepted so far.
   int64_t WriteCount() const { return writeCount_; }

@@ -32,8 +32,14 @@ struct ConfigKey {
 // The state of the reversal box Check2 ("Odwrotna"): 0 clear, 1 ticked, 2 grayed.
 inline constexpr ConfigKey kReverseDecAlt{"drive/reverseDecAlt", 0, 2, 0};
 
+// Refraction of the targets ("Refrakcja"): 0 off, 1 on; and the air it is
+// computed for, hPa and degrees C.
+inline constexpr ConfigKey kRefraction{"align/refraction", 0, 1, 1};
+inline constexpr ConfigKey kPressureHpa{"align/pressureHpa", 300, 1100, 1010};
+inline constexpr ConfigKey kTemperatureC{"align/temperatureC", -40, 45, 10};
+
 // Every key the program reads.
-inline constexpr const ConfigKey* kConfigKeys[] = {&kReverseDecAlt};
+inline constexpr const ConfigKey* kConfigKeys[] = {&kReverseDecAlt, &kRefraction, &kPressureHpa, &kTemperatureC};
 
 // $XDG_CONFIG_HOME/<application name>/orbitrak.conf.
 QString DefaultConfigPath();

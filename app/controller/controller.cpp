@@ -111,6 +111,7 @@ void Controller::UpdateMessage() {
       {&settingsSaveProblem_, Severity::Fault, false},
       {&catalogueSaveProblem_, Severity::Fault, false},
       {&configSaveProblem_, Severity::Fault, false},
+      {&alignSaveProblem_, Severity::Fault, false},
       {&editProblem_, Severity::Warning, false},
       {&catalogueEditProblem_, Severity::Warning, true},
       {&inputProblem_, Severity::Warning, false},
@@ -119,6 +120,8 @@ void Controller::UpdateMessage() {
       {&remoteProblem_, Severity::Warning, true},
       {&clientClockProblem_, Severity::Warning, false},
       {&serverProblem_, Severity::Warning, false},
+      {&alignProblem_, Severity::Warning, true},
+      {&alignTargetProblem_, Severity::Warning, false},
       {&fileProblem_, Severity::Warning, false},
       {&catalogueValuesProblem_, Severity::Warning, false},
   };
@@ -186,6 +189,7 @@ void Controller::StartUp() {
   state_.constants.secondsPerDay = sky::Tagged::Float64(sky::kSecondsPerDay);
   state_.constants.siderealGain = sky::Tagged::Float64(sky::kNominalSiderealGain);
   LoadSettings();
+  LoadAlignment();
   LoadCatalogue(state_.objectCount);
   Recalculate();
   UpdateHorizontal();

@@ -5,10 +5,14 @@
 // operator's actions.
 
 #include "app/controller/controller_state.h"
+#include "align/mount_terms.h"
+#include "align/pointing_fit.h"
+#include "align/simulated_mount.h"
 #include "app/controls/controls.h"
 #include "remote/telescope_link.h"
 #include "sky/conversions.h"
 
+#include "storage/align_file.h"
 #include "storage/config_file.h"
 #include "storage/settings_file.h"
 
@@ -35,6 +39,8 @@ struct PointingTarget;
 namespace sky {
 class Clock;
 }
+
+
 
 namespace app {
 
@@ -155,7 +161,9 @@ class Controller {
   bool WaitingForEdit();
   // The place or object box the operator is typing into, if any.
   const TextBox* EditedSkyBox();
-  drive::PointingTarget Target() const;
+  // The target as the pointing model drives to it: the object's place,
+  // raised by refraction when it is on, through the fitted alignment model.
+  drive::PointingTarget Target();
   bool DeclinationReversed() const;
 
   drive::PortLibrary& port_;
@@ -380,6 +388,91 @@ class Controller {
   QString configSaveProblem_;           // the last save of orbitrak.conf, when it failed
   QString duplicateAsked_;              // the listed name the last "Wpisz" asked about; a second press adds it
   // ---- end of settings and catalogue files ----
+
+  // ---- Alignment and the simulated mount: controller_align.cpp ----
+ public:
+  // The simulated mount's mechanical errors (--sim-errors), set before
+  // StartUp. Without them the simulated port only counts steps; with them,
+  // while its drive switch is off, the mount is aimed by hand (its counters
+  // set so that its tube truly points at the target), and its true pointing
+  // is known (SimulatedSkyText).
+  void SetSimulatedMountErrors(const align::MountErrors& errors);
+  bool simulatedMountHasErrors() const { return simErrors_.has_value(); }
+  // "niebo: RA hh:mm:ss.s Dec ±dd:mm:ss": the true place of date (as the
+  // object boxes give it) of the star in the middle of the simulated
+  // mount's field; empty without --sim-errors or the simulated port.
+  QString SimulatedSkyText();
+
+  struct AlignmentPointView {
+    QString name;
+    double rightAscensionSeconds = 0.0;
+    double declinationRad = 0.0;
+    std::optional<double> residualArcsec;  // after the fit; none with one point
+  };
+  // A new alignment point: the object boxes' place (as the last tick read
+  // it) with the axes where the pointing model has the mount now, the
+  // operator having centred the star. name: the object's name; empty gives
+  // "Punkt N". false, with the reason in the message, when the drive is off
+  // (the axes are then not known), the boxes cannot be read, the object is
+  // below the horizon or the list is full.
+  bool AddAlignmentPoint(const QString& name);
+  void DeleteAlignmentPoint(int index);
+  void ClearAlignmentPoints();
+  std::vector<AlignmentPointView> AlignmentPoints() const;
+  const align::PointingFit& alignmentFit() const { return fit_; }
+  // The alignment's last word for the operator (a point refused, the points
+  // cleared after a change of site); empty when there is none.
+  const QString& alignmentMessage() const { return alignProblem_; }
+
+  bool refractionOn() const { return refraction_; }
+  int pressureHpa() const { return pressureHpa_; }
+  int temperatureC() const { return temperatureC_; }
+  // Each is held to its range, saved a moment later with the settings, and
+  // refits the points.
+  void SetRefraction(bool on);
+  void SetPressureHpa(int hpa);
+  void SetTemperatureC(int celsius);
+
+  // Called after every change of the points, the fit or the refraction.
+  void SetAlignmentHook(std::function<void()> hook) { alignmentHook_ = std::move(hook); }
+  QString AlignmentPath() const;
+
+ private:
+  // align.dat into the points; a damaged file is kept as align.dat.bad; points
+  // of another site, mount type or gear are cleared with a message.
+  void LoadAlignment();
+  void SaveAlignment();
+  storage::AlignmentSite SiteNow() const;
+  // Clears the points when the site, mount type or gear changed since they
+  // were taken.
+  void CheckAlignmentSite();
+  void Refit();
+  void AlignmentChanged();
+  bool AlignmentActive() const { return refraction_ || !fit_.fitted.empty(); }
+  // Refraction and the fitted model applied to the object's place.
+  drive::PointingTarget AlignedTarget(const drive::PointingTarget& target);
+  // Where the tube points by the model with the axes where the pointing
+  // model has them, in the mount's pair, without refraction: the model
+  // itself when nothing is active.
+  align::SkyPlace ModelPlaceOnSky() const;
+  void AimSimulatedMountByHand();
+  std::optional<align::SimulatedMount> SimulatedMountNow() const;
+
+  std::optional<align::MountErrors> simErrors_;
+  std::vector<storage::StoredAlignmentPoint> alignPoints_;
+  storage::AlignmentSite alignSite_;
+  bool alignSiteKnown_ = false;
+  bool alignWriteBlocked_ = false;
+  bool alignLoaded_ = false;
+  align::PointingFit fit_;
+  bool refraction_ = true;
+  int pressureHpa_ = 1010;
+  int temperatureC_ = 10;
+  QString alignProblem_;
+  QString alignTargetProblem_;
+  QString alignSaveProblem_;
+  std::function<void()> alignmentHook_;
+  // ---- end of alignment ----
 };
 
 }  // namespace app

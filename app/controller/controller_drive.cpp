@@ -66,14 +66,20 @@ class WindowPassHost final : public drive::PassHost {
 
 }  // namespace
 
-drive::PointingTarget Controller::Target() const {
+drive::PointingTarget Controller::Target() {
   const sky::SkyPosition& p = state_.sky;
-  return {p.targetAltitude, p.targetAzimuth, p.declination, p.hourAngle};
+  const drive::PointingTarget target{p.targetAltitude, p.targetAzimuth, p.declination, p.hourAngle};
+  CheckAlignmentSite();
+  // No points and refraction off: the object's place itself.
+  return AlignmentActive() ? AlignedTarget(target) : target;
 }
 
 bool Controller::DeclinationReversed() const { return controls_.Check2.value() > 0; }
 
-void Controller::SyncModelToTarget() { drive::SyncModelToTarget(state_.model, Target()); }
+void Controller::SyncModelToTarget() {
+  drive::SyncModelToTarget(state_.model, Target());
+  AimSimulatedMountByHand();
+}
 
 void Controller::ComputeOffsets() {
   drive::ComputeOffsets(state_.model, Target(), state_.mountType, state_.constants.pi.value());

@@ -109,6 +109,9 @@ void Controller::LoadConfig() {
     AddFileProblem(text);
   }
   controls_.Check2.SetValue(config_.Value(storage::kReverseDecAlt));
+  refraction_ = config_.Value(storage::kRefraction) != 0;
+  pressureHpa_ = config_.Value(storage::kPressureHpa);
+  temperatureC_ = config_.Value(storage::kTemperatureC);
 }
 
 void Controller::LoadSettings() {
@@ -232,7 +235,8 @@ storage::SettingsRecord Controller::SettingsRecordNow() const {
 }
 
 std::string Controller::SettingsSnapshot() const {
-  return storage::FormatSettings(SettingsRecordNow()) + "\n" + std::to_string(controls_.Check2.value());
+  return storage::FormatSettings(SettingsRecordNow()) + "\n" + std::to_string(controls_.Check2.value()) + " " +
+         std::to_string(refraction_) + " " + std::to_string(pressureHpa_) + " " + std::to_string(temperatureC_);
 }
 
 bool Controller::SaveSettings() {
@@ -276,6 +280,9 @@ bool Controller::SaveConfig() {
   }
   config_.SetPath(path);
   config_.SetValue(storage::kReverseDecAlt, controls_.Check2.value());
+  config_.SetValue(storage::kRefraction, refraction_ ? 1 : 0);
+  config_.SetValue(storage::kPressureHpa, pressureHpa_);
+  config_.SetValue(storage::kTemperatureC, temperatureC_);
   QString error;
   if (!config_.Save(&error)) {
     configSaveProblem_ = QStringLiteral("Nie można zapisać %1: %2").arg(Shown(path), error);

@@ -43,7 +43,6 @@ std::string SiteName(double latitude, double longitudeSeconds) {
 
 remote::TelescopeSnapshot Controller::RemoteSnapshot() {
   const sky::SkyPosition& p = state_.sky;
-  const drive::PointingModel& m = state_.model;
   remote::TelescopeSnapshot s;
   s.latitude = p.latitude.value();
   s.longitudeSeconds = p.longitudeSeconds.value();
@@ -54,16 +53,19 @@ remote::TelescopeSnapshot Controller::RemoteSnapshot() {
   s.tracking = state_.port.driveDisabled == 0;
   s.siteName = SiteName(s.latitude, s.longitudeSeconds);
 
+  // The model's axes back through the alignment model and refraction: the
+  // model itself while neither is active.
+  const align::SkyPlace place = ModelPlaceOnSky();
   double hourAngle = 0.0, declination = 0.0;
   if (s.altAzimuthMount) {
-    s.altitude = m.modelAltitude.value();
-    s.azimuth = m.modelAzimuth.value();
+    s.altitude = place.decAltRad;
+    s.azimuth = place.raAzRad;
     const sky::HourAngleDeclination e = sky::EquatorialOf(s.latitude, s.altitude, s.azimuth);
     hourAngle = e.hourAngle;
     declination = e.declination;
   } else {
-    hourAngle = m.modelHourAngle;
-    declination = m.modelDeclination.value();
+    hourAngle = place.raAzRad;
+    declination = place.decAltRad;
     s.altitude = sky::AltitudeOf(s.latitude, declination, hourAngle);
     s.azimuth = sky::AzimuthOf(declination, s.latitude, s.altitude, hourAngle);
   }

@@ -125,6 +125,7 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent) : QMainWindow(pa
   setWindowTitle(QString::fromUtf8(design.caption));
   createControls();
   createStatusBar();
+  createAlignmentEntry();
   createTabOrder();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   qApp->installEventFilter(this);

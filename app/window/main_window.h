@@ -19,6 +19,7 @@ class QTimer;
 
 namespace app {
 
+class AlignmentDialog;
 class Controller;
 class Control;
 class MessageLabel;
@@ -84,6 +85,8 @@ class MainWindow : public QMainWindow {
   // A permanent entry (the port, a server) in the row above the message.
   QAction* addStatusEntry(QWidget* entry);
   QWidget* widgetFor(const QString& name) const;
+  // The alignment dialog, made at its first opening; shown and raised.
+  AlignmentDialog* openAlignmentDialog();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -101,6 +104,9 @@ class MainWindow : public QMainWindow {
   void showSimulatedSteps(int64_t raAz, int64_t decAlt);
   // Lays the row of status entries out at once, as during a stepping pass.
   void settleStatusRow();
+  // The "Wyrównanie" entry of the status row, and the simulated mount's sky.
+  void createAlignmentEntry();
+  void refreshSimulatedSky();
 
   Controller& controller_;
   QSvgRenderer* mapDrawing_ = nullptr;  // shared by the picture boxes and the window
@@ -116,6 +122,8 @@ class MainWindow : public QMainWindow {
   bool simulationRefreshQueued_ = false;
   int stepsWidthPx_ = 0;                  // the counts' width: it only ever grows
   MessageLabel* messageLabel_ = nullptr;  // the controller's and the port's messages
+  AlignmentDialog* alignmentDialog_ = nullptr;
+  QTimer* skyTimer_ = nullptr;
 };
 
 }  // namespace app

@@ -107,5 +107,22 @@ TEST_F(SkySurvey, WithoutRefractionMissesByAboutFiveArcminutesAtTenDegrees) {
   }
 }
 
+// The centring error read the other way: sigma on each of the two
+// directions, so the RMS on the sky is sqrt 2 times it (the rows' noise
+// column shows that RMS: 7" for 5" a direction, 42" for 30").
+TEST_F(SkySurvey, WithTheNoiseTakenPerCoordinate) {
+  std::printf("per coordinate:\n| profile  | stars | noise | refr. | RMS | p95 | max | at 10 deg | fit RMS |\n");
+  for (const SurveyProfile& profile : Profiles()) {
+    const Row plateSolved = Run(profile, 12, 5 * std::sqrt(2.0));
+    EXPECT_LE(plateSolved.result.rmsArcsec, 10.0) << FormatRow(plateSolved);
+    EXPECT_LE(plateSolved.result.p95Arcsec, 18.0) << FormatRow(plateSolved);
+    Run(profile, 6, 5 * std::sqrt(2.0));
+    const Row eyepiece = Run(profile, 6, 30 * std::sqrt(2.0));
+    EXPECT_LE(eyepiece.result.rmsArcsec, 45.0) << FormatRow(eyepiece);
+    Run(profile, 12, 30 * std::sqrt(2.0));
+    Run(profile, 3, 30 * std::sqrt(2.0));
+  }
+}
+
 }  // namespace
 }  // namespace align

@@ -10,6 +10,7 @@
 #include "sky/clock.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -36,6 +37,13 @@ struct BasicDriveFixture {
     // A first start in a scratch folder, without the starter catalogue.
     controller.SetDataFolder(dataFolder.path());
     controller.SetConfigFile(QDir(dataFolder.path()).filePath("config/orbitrak.conf"));
+    // Refraction off, stored as the operator would leave it: the target is
+    // the object's place itself, as the drive's own tests expect. The
+    // alignment tests turn it on.
+    QDir(dataFolder.path()).mkpath("config");
+    if (QFile config(QDir(dataFolder.path()).filePath("config/orbitrak.conf")); config.open(QIODevice::WriteOnly)) {
+      config.write("[align]\nrefraction=0\n");
+    }
     controller.SetStarterCatalogue(QString());
     controller.StartUp();
     // LPT1 chosen, as the settings would choose it.

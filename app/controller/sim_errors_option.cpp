@@ -1,0 +1,60 @@
+#include "app/controller/sim_errors_option.h"
+
+namespace app {
+
+namespace {
+
+constexpr char kOption[] = "--sim-errors";
+
+}  // namespace
+
+std::optional<SimErrorsOption> TakeSimErrorsOption(QStringList& arguments, QString* error) {
+  SimErrorsOption option;
+  QStringList rest;
+  QString text;
+  const QString name = QString::fromLatin1(kOption);
+  const QString prefix = name + QLatin1Char('=');
+  for (int i = 0; i < arguments.size(); ++i) {
+    const QString& a = arguments[i];
+    if (i > 0 && a == QLatin1String("--")) {  // what follows is no option
+      rest << arguments.mid(i);
+      break;
+    }
+    if (i > 0 && a == name) {
+      if (i + 1 >= arguments.size()) {
+        *error = QStringLiteral("%1: brak wartości (NAZWA=SEKUNDY_ŁUKU,...)").arg(name);
+        return std::nullopt;
+      }
+      text = arguments[++i];
+      option.given = true;
+    } else if (i > 0 && a.startsWith(prefix)) {
+      text = a.mid(prefix.size());
+      option.given = true;
+    } else {
+      rest << a;
+    }
+  }
+  if (option.given) {
+    const align::MountErrorsRead read = align::ParseMountErrors(text.toStdString());
+    if (!read.errors) {
+      *error = QStringLiteral("%1: %2").arg(name, QString::fromStdString(read.error));
+      return std::nullopt;
+    }
+    option.errors = *read.errors;
+  }
+  arguments = rest;
+  return option;
+}
+
+QString SimErrorsHelp() {
+  return QStringLiteral(
+      "  --sim-errors <NAZWA=SEK,...>  Błędy mechaniczne symulowanego montażu\n"
+      "                                w sekundach łuku, np. MA=3600,ME=-1800,CH=600;\n"
+      "                                paralaktyczny: IH ID CH NP MA ME TF FO,\n"
+      "                                azymutalny: IA IE CA NPAE AN AW TF;\n"
+      "                                ZERO1, ZERO2: odczyt osi w zerze, w krokach.\n"
+      "                                Przy wyłączonym napędzie montaż jest\n"
+      "                                ustawiany ręcznie na cel.\n");
+}
+
+}  // namespace app

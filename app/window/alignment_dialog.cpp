@@ -1,0 +1,225 @@
+#include "app/window/alignment_dialog.h"
+
+#include "app/controller/controller.h"
+#include "app/controls/window_design.h"
+#include "app/window/design_widgets.h"
+#include "storage/config_file.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace app {
+
+namespace {
+
+constexpr double kArcsecPerRad = 180.0 * 3600.0 / 3.14159265358979323846;
+
+QString Arcsec(double rad) { return QString::number(rad * kArcsecPerRad, 'f', 1); }
+
+// hh:mm:ss of seconds of time, rounded with the carry.
+QString HoursText(double seconds) {
+  int64_t s = std::llround(seconds) % 86400;
+  if (s < 0) s += 86400;
+  return QStringLiteral("%1:%2:%3")
+      .arg(s / 3600, 2, 10, QLatin1Char('0'))
+      .arg((s / 60) % 60, 2, 10, QLatin1Char('0'))
+      .arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString DegreesText(double rad) {
+  const int64_t a = std::llround(std::fabs(rad) * kArcsecPerRad);
+  return QStringLiteral("%1%2°%3′%4″")
+      .arg(rad < 0 && a > 0 ? QLatin1Char('-') : QLatin1Char('+'))
+      .arg(a / 3600, 2, 10, QLatin1Char('0'))
+      .arg((a / 60) % 60, 2, 10, QLatin1Char('0'))
+      .arg(a % 60, 2, 10, QLatin1Char('0'));
+}
+
+QTableWidget* Table(const QStringList& headers, const QString& name, QWidget* parent) {
+  auto* table = new QTableWidget(0, static_cast<int>(headers.size()), parent);
+  table->setHorizontalHeaderLabels(headers);
+  table->setObjectName(name);
+  table->setAccessibleName(name == QLatin1String("alignmentPoints") ? QStringLiteral("Punkty wyrównania")
+                                                                    : QStringLiteral("Człony modelu"));
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->setSelectionMode(QAbstractItemView::SingleSelection);
+  table->verticalHeader()->setVisible(false);
+  table->horizontalHeader()->setStretchLastSection(true);
+  table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  return table;
+}
+
+void SetRow(QTableWidget* table, int row, const QStringList& cells) {
+  for (int column = 0; column < cells.size(); ++column) {
+    auto* item = new QTableWidgetItem(cells[column]);
+    if (column > 0) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    table->setItem(row, column, item);
+  }
+}
+
+}  // namespace
+
+AlignmentDialog::AlignmentDialog(Controller& controller, QWidget* parent) : QDialog(parent), controller_(controller) {
+  setObjectName(QStringLiteral("alignmentDialog"));
+  setWindowTitle(QStringLiteral("Wyrównanie"));
+  auto* layout = new QVBoxLayout(this);
+
+  auto* help =
+      new QLabel(QStringLiteral("Wyśrodkuj gwiazdę przy włączonym napędzie i dodaj ją. Jedna gwiazda: synchronizacja; "
+                                "trzy: biegun i kolimacja; sześć i więcej: pełny model."),
+                 this);
+  help->setWordWrap(true);
+  layout->addWidget(help);
+
+  auto* buttons = new QHBoxLayout;
+  add_ = new QPushButton(QStringLiteral("Dodaj gwiazdę"), this);
+  add_->setObjectName(QStringLiteral("alignmentAdd"));
+  add_->setToolTip(QStringLiteral("Gwiazda z pola obiektu, z osiami tam, gdzie montaż stoi teraz"));
+  delete_ = new QPushButton(QStringLiteral("Usuń punkt"), this);
+  delete_->setObjectName(QStringLiteral("alignmentDelete"));
+  clear_ = new QPushButton(QStringLiteral("Usuń wszystkie"), this);
+  clear_->setObjectName(QStringLiteral("alignmentClear"));
+  buttons->addWidget(add_);
+  buttons->addWidget(delete_);
+  buttons->addWidget(clear_);
+  buttons->addStretch();
+  layout->addLayout(buttons);
+
+  points_ =
+      Table({QStringLiteral("Gwiazda"), QStringLiteral("RA"), QStringLiteral("Dec"), QStringLiteral("Reszta [″]")},
+            QStringLiteral("alignmentPoints"), this);
+  layout->addWidget(points_, 1);
+
+  auto* model = new QGroupBox(QStringLiteral("Model"), this);
+  auto* modelLayout = new QVBoxLayout(model);
+  terms_ = Table({QStringLiteral("Człon"), QStringLiteral("Wartość [″]"), QStringLiteral("± [″]")},
+                 QStringLiteral("alignmentTerms"), model);
+  modelLayout->addWidget(terms_);
+  rms_ = new QLabel(model);
+  rms_->setObjectName(QStringLiteral("alignmentRms"));
+  dropped_ = new QLabel(model);
+  dropped_->setObjectName(QStringLiteral("alignmentDropped"));
+  dropped_->setWordWrap(true);
+  modelLayout->addWidget(rms_);
+  modelLayout->addWidget(dropped_);
+  layout->addWidget(model, 1);
+
+  auto* air = new QGroupBox(QStringLiteral("Atmosfera"), this);
+  auto* airLayout = new QFormLayout(air);
+  refraction_ = new QCheckBox(QStringLiteral("Refrakcja"), air);
+  refraction_->setObjectName(QStringLiteral("alignmentRefraction"));
+  refraction_->setToolTip(QStringLiteral("Cel podniesiony o refrakcję atmosferyczną (ERFA)"));
+  pressure_ = new QSpinBox(air);
+  pressure_->setObjectName(QStringLiteral("alignmentPressure"));
+  pressure_->setAccessibleName(QStringLiteral("Ciśnienie"));
+  pressure_->setRange(storage::kPressureHpa.minimum, storage::kPressureHpa.maximum);
+  pressure_->setSuffix(QStringLiteral(" hPa"));
+  temperature_ = new QSpinBox(air);
+  temperature_->setObjectName(QStringLiteral("alignmentTemperature"));
+  temperature_->setAccessibleName(QStringLiteral("Temperatura"));
+  temperature_->setRange(storage::kTemperatureC.minimum, storage::kTemperatureC.maximum);
+  temperature_->setSuffix(QStringLiteral(" °C"));
+  airLayout->addRow(refraction_);
+  airLayout->addRow(QStringLiteral("Ciśnienie"), pressure_);
+  airLayout->addRow(QStringLiteral("Temperatura"), temperature_);
+  layout->addWidget(air);
+
+  message_ = new QLabel(this);
+  message_->setObjectName(QStringLiteral("alignmentMessage"));
+  message_->setWordWrap(true);
+  QPalette palette = message_->palette();
+  palette.setColor(QPalette::WindowText, ToQColor(kDarkRed));
+  message_->setPalette(palette);
+  layout->addWidget(message_);
+
+  auto* close = new QDialogButtonBox(this);
+  QPushButton* closeButton = close->addButton(QStringLiteral("Zamknij"), QDialogButtonBox::RejectRole);
+  closeButton->setObjectName(QStringLiteral("alignmentClose"));
+  layout->addWidget(close);
+
+  connect(add_, &QPushButton::clicked, this, [this] { addStar(); });
+  connect(delete_, &QPushButton::clicked, this, [this] { deleteSelected(); });
+  connect(clear_, &QPushButton::clicked, this, [this] { controller_.ClearAlignmentPoints(); });
+  connect(points_, &QTableWidget::itemSelectionChanged, this,
+          [this] { delete_->setEnabled(!points_->selectedItems().isEmpty()); });
+  connect(refraction_, &QCheckBox::toggled, this, [this](bool on) { controller_.SetRefraction(on); });
+  connect(pressure_, &QSpinBox::valueChanged, this, [this](int v) { controller_.SetPressureHpa(v); });
+  connect(temperature_, &QSpinBox::valueChanged, this, [this](int v) { controller_.SetTemperatureC(v); });
+  connect(close, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  controller_.SetAlignmentHook([this] { refresh(); });
+  resize(480, 720);
+  refresh();
+}
+
+AlignmentDialog::~AlignmentDialog() { controller_.SetAlignmentHook({}); }
+
+void AlignmentDialog::addStar() { controller_.AddAlignmentPoint(controller_.controls().Combo1.text()); }
+
+void AlignmentDialog::deleteSelected() {
+  const QList<QTableWidgetItem*> selected = points_->selectedItems();
+  if (selected.isEmpty()) return;
+  controller_.DeleteAlignmentPoint(selected.first()->row());
+}
+
+void AlignmentDialog::refresh() {
+  const std::vector<Controller::AlignmentPointView> points = controller_.AlignmentPoints();
+  points_->setRowCount(static_cast<int>(points.size()));
+  for (int row = 0; row < static_cast<int>(points.size()); ++row) {
+    const Controller::AlignmentPointView& p = points[static_cast<std::size_t>(row)];
+    SetRow(points_, row,
+           {p.name, HoursText(p.rightAscensionSeconds), DegreesText(p.declinationRad),
+            p.residualArcsec ? QString::number(*p.residualArcsec, 'f', 1) : QStringLiteral("–")});
+  }
+  delete_->setEnabled(!points_->selectedItems().isEmpty());
+  clear_->setEnabled(!points.empty());
+
+  const align::PointingFit& fit = controller_.alignmentFit();
+  terms_->setRowCount(static_cast<int>(fit.fitted.size()));
+  for (int row = 0; row < static_cast<int>(fit.fitted.size()); ++row) {
+    const align::FittedTerm& t = fit.fitted[static_cast<std::size_t>(row)];
+    SetRow(terms_, row,
+           {QString::fromLatin1(align::TermName(t.term)), Arcsec(t.valueRad),
+            t.sigmaRad ? Arcsec(*t.sigmaRad) : QStringLiteral("–")});
+  }
+  if (points.empty()) {
+    rms_->setText(QStringLiteral("Brak punktów: montaż idealny, bez modelu"));
+  } else if (fit.rmsArcsec) {
+    rms_->setText(QStringLiteral("RMS modelu: %1″ (%2 punktów)").arg(*fit.rmsArcsec, 0, 'f', 1).arg(points.size()));
+  } else {
+    rms_->setText(QStringLiteral("RMS modelu: – (za mało punktów, by je ocenić)"));
+  }
+  QStringList dropped;
+  for (const align::DroppedTerm& d : fit.dropped) {
+    dropped << QStringLiteral("%1: %2").arg(QString::fromLatin1(align::TermName(d.term)),
+                                            QString::fromStdString(d.why));
+  }
+  if (!fit.converged) dropped << QStringLiteral("dopasowanie nie zbiegło się");
+  dropped_->setText(dropped.isEmpty() ? QString() : QStringLiteral("Pominięte: ") + dropped.join(QStringLiteral("; ")));
+  dropped_->setVisible(!dropped.isEmpty());
+
+  {
+    const QSignalBlocker a(refraction_), b(pressure_), c(temperature_);
+    refraction_->setChecked(controller_.refractionOn());
+    pressure_->setValue(controller_.pressureHpa());
+    temperature_->setValue(controller_.temperatureC());
+  }
+  pressure_->setEnabled(controller_.refractionOn());
+  temperature_->setEnabled(controller_.refractionOn());
+  message_->setText(controller_.alignmentMessage());
+  message_->setVisible(!controller_.alignmentMessage().isEmpty());
+}
+
+}  // namespace app

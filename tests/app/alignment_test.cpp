@@ -1,0 +1,437 @@
+// Alignment through the controller on the simulated port: refraction and the
+// fitted model between the object and the pointing model, the points and
+// align.dat, the simulated mount aimed by hand and its true sky, the
+// --sim-errors option, and a night with the "rough" mount: six stars
+// centred and added, then go-tos measured against the simulated truth.
+
+#include "drive_fixture.h"
+
+#include "align/simulated_mount.h"
+#include "align/sky_survey.h"
+#include "app/controller/sim_errors_option.h"
+#include "drive/step_generator.h"
+#include "sky/equatorial.h"
+#include "sky/refraction.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+namespace {
+
+constexpr double kArcsecPerRad = 180.0 * 3600.0 / M_PI;
+constexpr double kRadPerDeg = M_PI / 180.0;
+
+struct NoPause final : drive::Pauser {
+  void Pause(int64_t) override {}
+};
+
+std::string ReadFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll().toStdString();
+}
+
+void WriteFile(const QString& path, const std::string& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+// The fixture on an equatorial mount with Vega in the boxes, tracking.
+struct Tracking {
+  Tracking() {
+    f.controller.SetPauser(&pause);
+    f.c.Option2.Click();
+    f.SetVega();
+    f.controller.ControlTick();
+    f.Drive(true);
+    f.controller.ControlTick();
+  }
+  QString AlignmentFile() const { return f.controller.AlignmentPath(); }
+  NoPause pause;
+  DriveFixture f;
+};
+
+// ---- refraction ----
+
+TEST(AlignmentRefraction, RaisesTheTargetAndKeepsTheHorizonRuleOnTheTrueAltitude) {
+  DriveFixture f;
+  f.c.Option1.Click();  // alt-azimuth: the model is the altitude itself
+  f.SetVega();
+  f.controller.ControlTick();
+  EXPECT_EQ(f.s.model.modelAltitude.value(), f.s.sky.targetAltitude.value());  // off: exactly the object
+
+  f.controller.SetRefraction(true);
+  f.controller.ControlTick();
+  const sky::RefractionConstants k = sky::RefractionConstantsFor(1010, 10);
+  const double raised = f.s.model.modelAltitude.value() - f.s.sky.targetAltitude.value();
+  EXPECT_NEAR(raised, sky::ApparentAltitude(k, f.s.sky.targetAltitude.value()) - f.s.sky.targetAltitude.value(), 1e-12);
+  EXPECT_GT(raised * kArcsecPerRad, 200.0);  // Vega at about 12 degrees: some 4'
+  EXPECT_EQ(f.s.model.modelAzimuth.value(), f.s.sky.targetAzimuth.value());
+
+  // 0.1 degrees below the horizon: refraction lifts it above, the drive
+  // still refuses it.
+  f.Drive(true);
+  f.SetObjectOnMeridian(-37, -52, 0);
+  f.controller.ControlTick();
+  ASSERT_LT(f.s.sky.targetAltitude.value(), 0.0);
+  ASSERT_GT(sky::ApparentAltitude(k, f.s.sky.targetAltitude.value()), 0.0);
+  EXPECT_TRUE(f.c.Text21.visible());
+}
+
+TEST(AlignmentRefraction, SettingsAreKeptInTheConfigFile) {
+  QString config;
+  {
+    DriveFixture f;
+    EXPECT_FALSE(f.controller.refractionOn());  // the fixture's stored choice
+    f.controller.SetRefraction(true);
+    f.controller.SetPressureHpa(955);
+    f.controller.SetTemperatureC(-99);  // held at the range's end
+    EXPECT_EQ(f.controller.temperatureC(), -40);
+    ASSERT_TRUE(f.controller.SaveSettings());
+    config = QString::fromStdString(ReadFile(f.controller.ConfigPath()));
+  }
+  EXPECT_TRUE(config.contains("refraction=1")) << config.toStdString();
+  EXPECT_TRUE(config.contains("pressureHpa=955"));
+  EXPECT_TRUE(config.contains("temperatureC=-40"));
+}
+
+// ---- points ----
+
+TEST(AlignmentPoints, RefusedWhileTheDriveIsOffOrTheObjectIsDown) {
+  DriveFixture f;
+  f.SetVega();
+  f.controller.ControlTick();
+  EXPECT_FALSE(f.controller.AddAlignmentPoint("VEGA"));
+  EXPECT_TRUE(f.message.contains("napęd wyłączony")) << f.message.toStdString();
+  EXPECT_TRUE(f.controller.AlignmentPoints().empty());
+  EXPECT_FALSE(QFile::exists(f.controller.AlignmentPath()));
+}
+
+TEST(AlignmentPoints, OnePointIsASyncAndStaysThroughARestart) {
+  Tracking t;
+  DriveFixture& f = t.f;
+  // The mount stands 100 steps east of where the model believes: one point
+  // moves the model's idea by that much, IH takes it.
+  f.s.model.modelHourAngle += 100 * f.radRaAz();
+  ASSERT_TRUE(f.controller.AddAlignmentPoint("  VEGA "));
+  ASSERT_EQ(f.controller.AlignmentPoints().size(), 1u);
+  EXPECT_EQ(f.controller.AlignmentPoints()[0].name, "VEGA");
+  const align::PointingFit& fit = f.controller.alignmentFit();
+  ASSERT_EQ(fit.fitted.size(), 2u);
+  EXPECT_EQ(fit.fitted[0].term, align::Term::IH);
+  // observed = axes + IH: the star stands 100 steps short of the axes.
+  EXPECT_NEAR(fit.fitted[0].valueRad, -100 * f.radRaAz(), 1e-9);
+  // The next pass drives no step: the model is where the target now wants it.
+  f.controller.ControlTick();
+  EXPECT_LE(std::fabs(f.s.steps.doneRaAz.value()), 1.0);
+  // The planetarium sees the object, not the raw axes.
+  const remote::TelescopeSnapshot seen = f.controller.RemoteSnapshot();
+  EXPECT_NEAR(seen.rightAscension, f.s.sky.rightAscension.value(), 0.5);
+
+  ASSERT_TRUE(f.controller.SaveSettings());
+  const std::string file = ReadFile(t.AlignmentFile());
+  EXPECT_NE(file.find("star "), std::string::npos);
+  // A second run on the same folder finds the point.
+  drive::PortLibrary port;
+  sky::FixedClock clock({2026, 12, 22, 22, 0, 0});
+  app::Controller again(port, clock, QLocale::c());
+  again.SetDataFolder(f.dataFolder.path());
+  again.SetConfigFile(f.controller.ConfigPath());
+  again.StartUp();
+  ASSERT_EQ(again.AlignmentPoints().size(), 1u);
+  EXPECT_EQ(again.AlignmentPoints()[0].name, "VEGA");
+  EXPECT_NEAR(again.alignmentFit().fitted[0].valueRad, -100 * f.radRaAz(), 1e-9);
+  again.ShutDown();
+}
+
+struct SiteChange {
+  const char* name;
+  std::function<void(DriveFixture&)> change;
+};
+
+class AlignmentSiteChange : public testing::TestWithParam<SiteChange> {};
+
+TEST_P(AlignmentSiteChange, ClearsThePointsWithAMessage) {
+  Tracking t;
+  DriveFixture& f = t.f;
+  ASSERT_TRUE(f.controller.AddAlignmentPoint("VEGA"));
+  f.controller.ControlTick();
+  ASSERT_EQ(f.controller.AlignmentPoints().size(), 1u);
+  GetParam().change(f);
+  f.controller.ControlTick();
+  EXPECT_TRUE(f.controller.AlignmentPoints().empty());
+  EXPECT_TRUE(f.controller.alignmentFit().fitted.empty());
+  EXPECT_TRUE(f.message.contains("usunięto punkty wyrównania (1)")) << f.message.toStdString();
+  EXPECT_EQ(ReadFile(t.AlignmentFile()).find("star "), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, AlignmentSiteChange,
+                         testing::Values(SiteChange{"Latitude", [](DriveFixture& f) { f.c.VScroll5.SetValue(15); }},
+                                         SiteChange{"Longitude", [](DriveFixture& f) { f.c.VScroll3.SetValue(1); }},
+                                         SiteChange{"MountType", [](DriveFixture& f) { f.c.Option1.Click(); }},
+                                         SiteChange{"GearDecAlt",
+                                                    [](DriveFixture& f) { f.c.VScroll17.SetValue(1600); }},
+                                         SiteChange{"GearRaAz", [](DriveFixture& f) { f.c.VScroll13.SetValue(180); }}),
+                         [](const testing::TestParamInfo<SiteChange>& info) { return std::string(info.param.name); });
+
+TEST(AlignmentPoints, AHalfTypedLatitudeIsNoNewSite) {
+  Tracking t;
+  DriveFixture& f = t.f;
+  ASSERT_TRUE(f.controller.AddAlignmentPoint("VEGA"));
+  f.c.W2.BeginEditing();
+  f.c.W2.SetText("1");
+  f.controller.ControlTick();
+  EXPECT_EQ(f.controller.AlignmentPoints().size(), 1u);
+}
+
+TEST(AlignmentPoints, DeleteOneAndClearAll) {
+  Tracking t;
+  DriveFixture& f = t.f;
+  for (const char* name : {"A", "B", "C"}) ASSERT_TRUE(f.controller.AddAlignmentPoint(name));
+  f.controller.DeleteAlignmentPoint(1);
+  ASSERT_EQ(f.controller.AlignmentPoints().size(), 2u);
+  EXPECT_EQ(f.controller.AlignmentPoints()[1].name, "C");
+  f.controller.DeleteAlignmentPoint(7);  // no such point: nothing
+  EXPECT_EQ(f.controller.AlignmentPoints().size(), 2u);
+  f.controller.ClearAlignmentPoints();
+  EXPECT_TRUE(f.controller.AlignmentPoints().empty());
+  EXPECT_EQ(ReadFile(t.AlignmentFile()).find("star "), std::string::npos);
+}
+
+TEST(AlignmentFile, DamagedFileIsKeptAsBadAndGivesNoPoints) {
+  DriveFixture f;
+  const std::string bad = "ORBITRAK align 1\r\nsite nonsense\r\n";
+  WriteFile(f.controller.AlignmentPath(), bad);
+  drive::PortLibrary port;
+  sky::FixedClock clock({2026, 12, 22, 22, 0, 0});
+  app::Controller again(port, clock, QLocale::c());
+  QString message;
+  again.SetMessageHook([&](const QString& m) { message = m; });
+  again.SetDataFolder(f.dataFolder.path());
+  again.SetConfigFile(f.controller.ConfigPath());
+  again.StartUp();
+  EXPECT_TRUE(again.AlignmentPoints().empty());
+  EXPECT_TRUE(message.contains("align.dat")) << message.toStdString();
+  EXPECT_TRUE(message.contains("align.dat.bad")) << message.toStdString();
+  EXPECT_EQ(ReadFile(f.controller.AlignmentPath() + ".bad"), bad);
+  again.ShutDown();
+}
+
+// ---- the simulated mount ----
+
+// "niebo: RA hh:mm:ss.s Dec ±dd:mm:ss": the right ascension in arc-seconds
+// on the sky at the declination of Vega, and the declination in arc-seconds.
+std::optional<std::pair<double, double>> SkyOf(const QString& text) {
+  const QRegularExpressionMatch m =
+      QRegularExpression(R"(^niebo: RA (\d\d):(\d\d):(\d\d\.\d) Dec ([+-])(\d\d):(\d\d):(\d\d)$)").match(text);
+  if (!m.hasMatch()) return std::nullopt;
+  const double ra = (m.captured(1).toDouble() * 3600 + m.captured(2).toDouble() * 60 + m.captured(3).toDouble()) * 15.0;
+  const double dec = (m.captured(5).toDouble() * 3600 + m.captured(6).toDouble() * 60 + m.captured(7).toDouble()) *
+                     (m.captured(4) == "-" ? -1 : 1);
+  return std::pair{ra * std::cos(38.8 * kRadPerDeg), dec};
+}
+
+TEST(SimulatedMountSky, AimedByHandWhileTheDriveIsOffThenMovedOnlyByPulses) {
+  DriveFixture f;
+  f.c.Option2.Click();
+  align::MountErrors errors;
+  errors.terms[align::Term::MA] = 3600 * align::kRadPerArcsec;
+  errors.terms[align::Term::CH] = 600 * align::kRadPerArcsec;
+  f.controller.SetSimulatedMountErrors(errors);
+  EXPECT_TRUE(f.controller.SimulatedSkyText().isEmpty() == false);
+  f.SetObject(18, 37, 41, 38, 48, 24);
+  f.controller.ControlTick();
+  // Held by hand on Vega: the sky in the middle of the field is the boxes',
+  // to half a step (1.4").
+  const QString held = f.controller.SimulatedSkyText();
+  const std::optional<std::pair<double, double>> place = SkyOf(held);
+  ASSERT_TRUE(place) << held.toStdString();
+  EXPECT_NEAR(place->first, (18 * 3600 + 37 * 60 + 41) * 15.0 * std::cos(38.8 * kRadPerDeg), 1.5) << held.toStdString();
+  EXPECT_NEAR(place->second, 38 * 3600 + 48 * 60 + 24, 1.5) << held.toStdString();
+  // The counts are where the errors put the axes, far from the ideal.
+  const int64_t raAz = f.sim->StepsRaAz();
+  EXPECT_GT(std::llabs(raAz - std::llround(f.s.sky.hourAngle.value() / f.radRaAz())), 100);
+
+  // Drive on, a go-to elsewhere: only the pulses move the mount, and the
+  // uncorrected errors show on the sky.
+  f.Drive(true);
+  f.controller.ControlTick();
+  f.SetObject(5, 35, 17, -5, -23, 0);
+  const int64_t before = f.sim->StepsRaAz();
+  f.controller.ControlTick();
+  EXPECT_EQ(f.sim->StepsRaAz() - before, -static_cast<int64_t>(f.s.steps.doneRaAz.value()));
+  EXPECT_FALSE(f.controller.SimulatedSkyText().startsWith("niebo: RA 05:35:1"));
+}
+
+TEST(SimulatedMountSky, NoOptionNoSkyAndTheCountsStayTheirOwn) {
+  DriveFixture f;
+  f.SetVega();
+  f.controller.ControlTick();
+  EXPECT_TRUE(f.controller.SimulatedSkyText().isEmpty());
+  EXPECT_EQ(f.sim->StepsRaAz(), 0);
+  EXPECT_EQ(f.sim->StepsDecAlt(), 0);
+}
+
+// ---- the option ----
+
+struct OptionCase {
+  const char* name;
+  QStringList arguments;
+  bool good;
+  bool given;
+  double maArcsec;
+  QStringList rest;
+};
+
+class SimErrorsOption : public testing::TestWithParam<OptionCase> {};
+
+TEST_P(SimErrorsOption, TakesItsValueAndLeavesTheRest) {
+  const OptionCase& c = GetParam();
+  QStringList arguments = c.arguments;
+  QString error;
+  const std::optional<app::SimErrorsOption> option = app::TakeSimErrorsOption(arguments, &error);
+  ASSERT_EQ(option.has_value(), c.good) << error.toStdString();
+  if (!c.good) {
+    EXPECT_TRUE(error.startsWith("--sim-errors: ")) << error.toStdString();
+    return;
+  }
+  EXPECT_EQ(option->given, c.given);
+  EXPECT_NEAR(option->errors.terms[align::Term::MA], c.maArcsec * align::kRadPerArcsec, 1e-15);
+  EXPECT_EQ(arguments, c.rest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SimErrorsOption,
+    testing::Values(
+        OptionCase{"Absent", {"orbitrak", "--lx200-port", "0"}, true, false, 0, {"orbitrak", "--lx200-port", "0"}},
+        OptionCase{
+            "Spaced", {"orbitrak", "--sim-errors", "MA=3600,ZERO1=5", "-h"}, true, true, 3600, {"orbitrak", "-h"}},
+        OptionCase{"Joined", {"orbitrak", "--sim-errors=ma=-1.5"}, true, true, -1.5, {"orbitrak"}},
+        OptionCase{"EmptyIsNoErrors", {"orbitrak", "--sim-errors="}, true, true, 0, {"orbitrak"}},
+        OptionCase{"MissingValue", {"orbitrak", "--sim-errors"}, false, false, 0, {}},
+        OptionCase{"BadNumber", {"orbitrak", "--sim-errors", "MA=x"}, false, false, 0, {}},
+        OptionCase{"UnknownTerm", {"orbitrak", "--sim-errors", "XX=1"}, false, false, 0, {}},
+        OptionCase{"TooLarge", {"orbitrak", "--sim-errors", "CH=40000"}, false, false, 0, {}}),
+    [](const testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });
+
+// ---- a night with the rough mount ----
+
+std::chrono::steady_clock::time_point gNow{};
+
+struct RoughNight {
+  RoughNight() : f({2026, 12, 22, 21, 0, 0}, 60.0, [] { return gNow; }) {
+    f.controller.SetPauser(&pause);
+    f.c.Option2.Click();
+    f.controller.SetRefraction(true);
+    errors.terms = align::RoughProfile().terms;
+    f.controller.SetSimulatedMountErrors(errors);
+  }
+
+  // Sky time passes: `minutes` at the clock's 60-fold speed.
+  void Wait(double minutes) { gNow += std::chrono::milliseconds(static_cast<int64_t>(minutes * 1000)); }
+
+  // The boxes take the place of the given azimuth and altitude now, to the
+  // whole second and arc-second.
+  void EnterPlace(double azimuthDeg, double altitudeDeg) {
+    f.controller.Recalculate();
+    const double latitude = f.s.sky.latitude.value();
+    const align::SkyPlace e = align::EquatorialOf(latitude, {azimuthDeg * kRadPerDeg, altitudeDeg * kRadPerDeg});
+    const double ra = sky::RightAscensionOf(f.s.sky.localSiderealTime.value(), e.raAzRad);
+    const int64_t s = std::llround(ra) % 86400;
+    const int64_t a = std::llround(std::fabs(e.decAltRad) * kArcsecPerRad);
+    const int sign = e.decAltRad < 0 ? -1 : 1;
+    f.SetObject(static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60), static_cast<int>(s % 60),
+                sign * static_cast<int>(a / 3600), sign * static_cast<int>(a / 60 % 60),
+                sign * static_cast<int>(a % 60));
+  }
+
+  align::SimulatedMount Mount() const {
+    return align::SimulatedMount(align::MountKind::Equatorial, f.s.sky.latitude.value(), errors, f.radRaAz(),
+                                 f.radDecAlt());
+  }
+
+  // Where the object of the last tick is seen, refracted by the simulated sky.
+  align::SkyPlace SeenObject() const {
+    const sky::EquatorialPlace p =
+        sky::ApparentEquatorial(sky::RefractionConstantsFor(1010, 10), f.s.sky.latitude.value(),
+                                {f.s.sky.hourAngle.value(), f.s.sky.declination.value()});
+    return {p.hourAngleRad, p.declinationRad};
+  }
+
+  // Angle between the object and where the simulated tube truly points.
+  double ErrorArcsec() const {
+    return align::SeparationRad(Mount().TruePointingAt({f.sim->StepsRaAz(), f.sim->StepsDecAlt()}), SeenObject()) *
+           kArcsecPerRad;
+  }
+
+  // The operator centres the star: the mount's counters where its tube
+  // truly points at it, give or take a step, and the model moved with them
+  // as it follows every step it sends.
+  void Centre(std::mt19937_64& random) {
+    std::uniform_int_distribution<int> jitter(-1, 1);
+    const std::optional<align::StepCounts> counts = Mount().CountsPointingAt(SeenObject());
+    ASSERT_TRUE(counts);
+    const int64_t raAz = counts->raAz + jitter(random), decAlt = counts->decAlt + jitter(random);
+    f.s.model.modelHourAngle += static_cast<double>(raAz - f.sim->StepsRaAz()) * f.radRaAz();
+    f.s.model.modelDeclination = sky::Tagged::Float64(
+        f.s.model.modelDeclination.value() + static_cast<double>(decAlt - f.sim->StepsDecAlt()) * f.radDecAlt());
+    f.sim->SetSteps(raAz, decAlt);
+  }
+
+  NoPause pause;
+  align::MountErrors errors;
+  BasicDriveFixture<sky::AcceleratedClock> f;
+};
+
+TEST(AlignmentNight, SixStarsOnTheRoughMountThenTwentyGoTosLandWithinEightArcSeconds) {
+  RoughNight n;
+  DriveFixture::SetBars(n.f.c.VScroll13, 144, n.f.c.VScroll14, 3200);
+  std::mt19937_64 random(15);
+  // The first star by hand with the drive off, then the drive on.
+  const double altitudesDeg[] = {30, 65, 45, 25, 75, 55};
+  n.EnterPlace(30, altitudesDeg[0]);
+  n.f.controller.ControlTick();
+  EXPECT_LT(n.ErrorArcsec(), 3.0);  // aimed by hand
+  n.f.Drive(true);
+  n.f.controller.ControlTick();
+  ASSERT_TRUE(n.f.controller.AddAlignmentPoint("S1"));
+  double unalignedWorst = 0;
+  for (int k = 1; k < 6; ++k) {
+    n.Wait(4);
+    n.EnterPlace(30 + 60 * k, altitudesDeg[k]);
+    n.f.controller.ControlTick();  // the go-to
+    unalignedWorst = std::max(unalignedWorst, n.ErrorArcsec());
+    n.Centre(random);
+    ASSERT_TRUE(n.f.controller.AddAlignmentPoint(QStringLiteral("S%1").arg(k + 1)));
+    n.f.controller.ControlTick();
+  }
+  ASSERT_EQ(n.f.controller.AlignmentPoints().size(), 6u);
+  EXPECT_GT(unalignedWorst, 600.0);  // the model was needed
+
+  std::uniform_real_distribution<double> azimuth(0, 360), altitude(20, 80);
+  double sumSquares = 0, worst = 0;
+  for (int i = 0; i < 20; ++i) {
+    n.Wait(2);
+    n.EnterPlace(azimuth(random), altitude(random));
+    n.f.controller.ControlTick();  // the slew
+    n.Wait(0.5);
+    n.f.controller.ControlTick();  // tracking on
+    const double error = n.ErrorArcsec();
+    EXPECT_LE(error, 8.0) << "go-to " << i;
+    sumSquares += error * error;
+    worst = std::max(worst, error);
+  }
+  const double rms = std::sqrt(sumSquares / 20);
+  std::printf("rough mount, 6 stars centred to a step, 20 go-tos: RMS %.1f\", max %.1f\"\n", rms, worst);
+  EXPECT_LE(rms, 5.0);
+}
+
+}  // namespace
