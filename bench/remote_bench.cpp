@@ -1,13 +1,15 @@
 // The planetarium servers while the window ticks every 50 ms (holding ticks
 // on the simulated port): the round trip of ":GR#" seen by a client on
 // another thread, and the window thread's CPU time per tick period with
-// clients connected against none.
+// clients connected against none; the same round trip, the tick's lateness
+// and the window thread's CPU while Stellarium clients flood go-tos.
 
 #include "app/controller/controller.h"
 #include "bench_rig.h"
 #include "app/servers/remote_server.h"
 #include "drive/port_library.h"
 #include "drive/simulated_port.h"
+#include "remote/stellarium_session.h"
 #include "sky/clock.h"
 
 #include <benchmark/benchmark.h>
@@ -25,6 +27,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -47,6 +50,7 @@ struct Window {
   app::RemoteServer stellarium{app::Protocol::Stellarium, controller};
   QTimer timer;
   int ticks = 0;
+  std::vector<std::chrono::steady_clock::time_point> tickTimes;
 
   Window() {
     BenchApplication();
@@ -60,7 +64,9 @@ struct Window {
     lx200.Listen(QHostAddress::LocalHost, 0, nullptr);
     stellarium.Listen(QHostAddress::LocalHost, 0, nullptr);
     timer.setInterval(50);
+    timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, [this] {
+      tickTimes.push_back(std::chrono::steady_clock::now());
       controller.ControlTick();
       ++ticks;
     });
@@ -193,5 +199,90 @@ void BM_WindowCpuPerTick(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WindowCpuPerTick)->Args({0, 0})->Args({8, 0})->Args({0, 8})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// range(0) Stellarium clients send go-tos as fast as their sockets take them
+// (taking the positions they are sent), while one LX200 client measures the
+// round trip of ":GR#" 400 times, spread over several ticks. Reported: that
+// round trip, the tick's lateness (each tick period less 50 ms), the window
+// thread's CPU per tick period, and the go-tos the flood sent per second.
+void BM_Lx200RoundTripUnderGoToFlood(benchmark::State& state) {
+  Window window;
+  const int flooders = static_cast<int>(state.range(0));
+  std::vector<double> roundTrips, lateness;
+  for (auto _ : state) {
+    std::atomic<bool> stop{false}, finished{false};
+    std::atomic<int64_t> goTos{0};
+    std::vector<std::thread> flood;
+    for (int i = 0; i < flooders; ++i) {
+      flood.emplace_back([&, i] {
+        const int fd = Connect(window.stellarium.port());
+        if (fd < 0) return;
+        timeval patience{0, 200000};  // a blocked send looks at `stop` again
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+        std::string burst;
+        remote::stellarium::Coordinates c;
+        c.declination = remote::stellarium::DeclinationField(0.9);
+        for (int m = 0; m < 100; ++m) {
+          c.rightAscension = static_cast<uint32_t>(i * 100 + m) * 4000000u;
+          burst += remote::stellarium::EncodeGoTo(c);
+        }
+        char scratch[4096];
+        while (!stop) {
+          const ssize_t n = ::send(fd, burst.data(), burst.size(), MSG_NOSIGNAL);
+          if (n < 0 && errno == EAGAIN) continue;
+          if (n <= 0) break;
+          goTos += n / remote::stellarium::kGoToLength;
+          while (::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT) > 0) {
+          }
+        }
+        ::close(fd);
+      });
+    }
+    window.Run([&] { return window.stellarium.clientCount() == flooders; }, std::chrono::seconds(5));
+    window.Run([] { return false; }, std::chrono::milliseconds(300));  // the flood under way
+    std::vector<double> batch;
+    const int64_t goTosBefore = goTos;
+    const auto start = std::chrono::steady_clock::now();
+    const std::size_t firstTick = window.tickTimes.size();
+    const double cpuBefore = ThreadCpuMicroseconds();
+    std::thread client([&] {
+      const int fd = Connect(window.lx200.port());
+      for (int i = 0; fd >= 0 && i < 400; ++i) {
+        const auto sent = std::chrono::steady_clock::now();
+        if (::send(fd, ":GR#", 4, MSG_NOSIGNAL) != 4 || !ReadReplies(fd, 1)) break;
+        batch.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - sent).count());
+        std::this_thread::sleep_for(std::chrono::microseconds(2500));
+      }
+      if (fd >= 0) ::close(fd);
+      finished = true;
+    });
+    window.Run([&] { return finished.load(); }, std::chrono::seconds(60));
+    client.join();
+    const double cpu = ThreadCpuMicroseconds() - cpuBefore;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const int64_t sentGoTos = goTos - goTosBefore;
+    const std::size_t lastTick = window.tickTimes.size();
+    stop = true;
+    window.Run([] { return false; }, std::chrono::milliseconds(200));
+    for (auto& t : flood) t.join();
+    roundTrips.insert(roundTrips.end(), batch.begin(), batch.end());
+    for (std::size_t i = firstTick + 1; i < lastTick; ++i) {
+      lateness.push_back(
+          std::chrono::duration<double, std::micro>(window.tickTimes[i] - window.tickTimes[i - 1]).count() - 50000.0);
+    }
+    state.counters["cpu_us_per_tick"] = lastTick > firstTick ? cpu / static_cast<double>(lastTick - firstTick) : 0.0;
+    state.counters["flood_gotos_per_s"] = sentGoTos / seconds;
+  }
+  state.counters["rtt_p50_us"] = Percentile(roundTrips, 0.5);
+  state.counters["rtt_p99_us"] = Percentile(roundTrips, 0.99);
+  state.counters["samples"] = static_cast<double>(roundTrips.size());
+  state.counters["tick_late_p50_us"] = Percentile(lateness, 0.5);
+  state.counters["tick_late_p99_us"] = Percentile(lateness, 0.99);
+}
+BENCHMARK(BM_Lx200RoundTripUnderGoToFlood)->Arg(0)->Arg(1)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

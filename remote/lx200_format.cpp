@@ -156,6 +156,14 @@ std::optional<int32_t> ParseDeclination(std::string_view text) {
   const auto arcSeconds = ParseAngle(text, 2);
   if (!arcSeconds) return std::nullopt;
   const double rounded = std::nearbyint(*arcSeconds);
+  if (std::fabs(rounded) > 324000.0) return std::nullopt;
+  return static_cast<int32_t>(std::clamp(rounded, -323999.0, 323999.0));
+}
+
+std::optional<int32_t> ParseLatitude(std::string_view text) {
+  const auto arcSeconds = ParseAngle(text, 2);
+  if (!arcSeconds) return std::nullopt;
+  const double rounded = std::nearbyint(*arcSeconds);
   if (std::fabs(rounded) > 323999.0) return std::nullopt;
   return static_cast<int32_t>(rounded);
 }

@@ -18,10 +18,14 @@ inline constexpr char kDegreeSign = '\xDF';
 // right ascension, 0..86399 (a value that rounds to 24 h wraps to 0).
 std::optional<int32_t> ParseRightAscension(std::string_view text);
 
-// "sDD*MM:SS", "sDD*MM'SS" or "sDD*MM", sign optional: whole arc-seconds,
-// at most 89 59' 59" either way (the degree boxes end at 89). Used for
-// declination and latitude.
+// "sDD*MM:SS", "sDD*MM'SS" or "sDD*MM", sign optional: whole arc-seconds.
+// The degree boxes end at 89, so a pole itself (90 00' 00") is taken an
+// arc-second short, as a Stellarium go-to to the pole is; past it is refused.
 std::optional<int32_t> ParseDeclination(std::string_view text);
+
+// The same forms as a latitude: at most 89 59' 59" either way; a pole is
+// no place for the mount and is refused.
+std::optional<int32_t> ParseLatitude(std::string_view text);
 
 // "sDDD*MM" or "sDDD*MM:SS", counted westward as the protocol counts
 // longitudes: 0..360 or -360..360 with a sign. Gives whole arc-seconds

@@ -1,5 +1,6 @@
 #include "remote/lx200_session.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "remote/lx200_format.h"
@@ -20,7 +21,30 @@ constexpr std::string_view kNoSyncTargetReply = "Nie podano celu#";
 // The hand box's answer to a good date: a line and a line of blanks.
 constexpr std::string_view kDateAcceptedReply = "1Updating Planetary Data#                                #";
 
+// The sidereal rate, 60.164 Hz, in the one decimal the hand box shows.
+constexpr std::string_view kSiderealRateReply = "60.1#";
+
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// A site name as a reply carries it: printable ASCII, no '#', at most
+// kMaxSiteNameBytes.
+std::string SiteName(const std::string& name) {
+  std::string shown;
+  for (const char c : name) {
+    if (shown.size() >= Lx200Session::kMaxSiteNameBytes) break;
+    const bool printable = c >= ' ' && c <= '~' && c != '#';
+    shown += printable ? c : '?';
+  }
+  return shown;
+}
+
+// HH:MM:SS# of a sidereal time in seconds (wrapped into one day).
+std::string ShowSiderealTime(double seconds) {
+  int64_t whole = static_cast<int64_t>(std::floor(seconds)) % kSecondsPerDay;
+  if (whole < 0) whole += kSecondsPerDay;
+  return lx200::ShowTimeOfDay(static_cast<int>(whole / 3600), static_cast<int>((whole / 60) % 60),
+                              static_cast<int>(whole % 60));
+}
 
 // d modulo one day, into -43200 < d <= 43200.
 int64_t NearestWithinDay(int64_t d) {
@@ -32,8 +56,14 @@ int64_t NearestWithinDay(int64_t d) {
 
 }  // namespace
 
+Lx200Session::Lx200Session(Firmware firmware) : firmware_(std::move(firmware)) {}
+
 Lx200Session::Lx200Session(std::string productName, std::string version)
-    : productName_(std::move(productName)), version_(std::move(version)) {}
+    : Lx200Session(Firmware{std::move(productName), std::move(version)}) {}
+
+bool Lx200Session::midCommand() const {
+  return line_.find_first_not_of(" \r\n\t") != std::string::npos;
+}
 
 SessionOutput Lx200Session::Feed(std::string_view bytes, const TelescopeSnapshot& now) {
   SessionOutput out;
@@ -41,11 +71,15 @@ SessionOutput Lx200Session::Feed(std::string_view bytes, const TelescopeSnapshot
     if (out.close) break;
     if (byte == kAck && line_.empty()) {
       out.reply += now.altAzimuthMount ? 'A' : 'P';
+      ++out.commands;
       continue;
     }
     if (byte == '#') {
       const std::size_t colon = line_.find(':');
-      if (colon != std::string::npos) Handle(std::string_view(line_).substr(colon + 1), now, out);
+      if (colon != std::string::npos) {
+        Handle(std::string_view(line_).substr(colon + 1), now, out);
+        ++out.commands;
+      }
       line_.clear();
       continue;
     }
@@ -78,7 +112,7 @@ void Lx200Session::Handle(std::string_view command, const TelescopeSnapshot& now
     const Target target{*targetRightAscension_, *targetDeclination_};
     if (AboveHorizon(now, target)) {
       out.reply += '0';
-      out.requests.push_back(GoToRequest{target});
+      out.requests.push_back(GoToRequest{target, "LX200"});
     } else {
       out.reply += kBelowHorizonReply;
       out.requests.push_back(BelowHorizonRequest{target});
@@ -89,7 +123,7 @@ void Lx200Session::Handle(std::string_view command, const TelescopeSnapshot& now
       return;
     }
     out.reply += kSyncedReply;
-    out.requests.push_back(SyncRequest{Target{*targetRightAscension_, *targetDeclination_}});
+    out.requests.push_back(SyncRequest{Target{*targetRightAscension_, *targetDeclination_}, "LX200"});
   } else if (command == "Q") {
     out.requests.push_back(StopRequest{});
   } else if (command == "Gt") {
@@ -102,10 +136,26 @@ void Lx200Session::Handle(std::string_view command, const TelescopeSnapshot& now
     out.reply += ShowTimeOfDay(now.clock.hour, now.clock.minute, now.clock.second);
   } else if (command == "GC") {
     out.reply += ShowDate(now.clock.year, now.clock.month, now.clock.day);
+  } else if (command == "Gc") {
+    out.reply += "24#";  // the 24-hour clock
+  } else if (command == "GM" || command == "GN" || command == "GO" || command == "GP") {
+    out.reply += SiteName(now.siteName) + '#';
+  } else if (command == "GT") {
+    out.reply += kSiderealRateReply;
+  } else if (command == "GS") {
+    out.reply += ShowSiderealTime(now.localSiderealTime);
+  } else if (command == "GW") {
+    out.reply += now.altAzimuthMount ? 'A' : 'P';
+    out.reply += now.tracking ? 'T' : 'N';
+    out.reply += "1#";  // the pointing model stands for one aligned star
   } else if (command == "GVP") {
-    out.reply += productName_ + '#';
+    out.reply += firmware_.productName + '#';
   } else if (command == "GVN") {
-    out.reply += version_ + '#';
+    out.reply += firmware_.version + '#';
+  } else if (command == "GVD") {
+    out.reply += firmware_.date + '#';
+  } else if (command == "GVT") {
+    out.reply += firmware_.time + '#';
   } else if (StartsWith(command, "S")) {
     HandleSet(command, now, out);
   }
@@ -125,7 +175,7 @@ void Lx200Session::HandleSet(std::string_view command, const TelescopeSnapshot& 
     if (dec) targetDeclination_ = *dec;
     out.reply += dec ? '1' : '0';
   } else if (name == "St") {
-    const auto latitude = ParseDeclination(argument);
+    const auto latitude = ParseLatitude(argument);
     if (latitude) out.requests.push_back(LatitudeRequest{*latitude});
     out.reply += latitude ? '1' : '0';
   } else if (name == "Sg") {

@@ -19,7 +19,15 @@ class Lx200Session {
   // A line (all bytes since the last '#') longer than this closes the connection.
   static constexpr std::size_t kMaxLineBytes = 256;
 
-  // Answered to :GVP# and :GVN#.
+  // What the hand box says of itself: :GVP# (product), :GVN# (version),
+  // :GVD# (firmware date, "Mmm DD YYYY") and :GVT# (firmware time, "HH:MM:SS").
+  struct Firmware {
+    std::string productName;
+    std::string version;
+    std::string date = "Jan 01 2026";
+    std::string time = "00:00:00";
+  };
+  explicit Lx200Session(Firmware firmware);
   Lx200Session(std::string productName, std::string version);
 
   // Handles every complete command in `bytes` (after what earlier calls left
@@ -27,6 +35,12 @@ class Lx200Session {
   SessionOutput Feed(std::string_view bytes, const TelescopeSnapshot& now);
 
   bool highPrecision() const { return highPrecision_; }
+  // True while bytes of a command that has not been ended are held (line
+  // ends, blanks and other bytes between commands do not count).
+  bool midCommand() const;
+
+  // The longest site name the :GM# .. :GP# replies carry.
+  static constexpr std::size_t kMaxSiteNameBytes = 15;
 
  private:
   void Handle(std::string_view command, const TelescopeSnapshot& now, SessionOutput& out);
@@ -34,8 +48,7 @@ class Lx200Session {
   void CompareTime(const TelescopeSnapshot& now, SessionOutput& out);
   void CompareDate(const TelescopeSnapshot& now, SessionOutput& out);
 
-  std::string productName_;
-  std::string version_;
+  Firmware firmware_;
   std::string line_;
   bool highPrecision_ = true;
   std::optional<int32_t> targetRightAscension_;  // whole seconds

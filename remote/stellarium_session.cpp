@@ -85,13 +85,28 @@ int64_t MicrosecondsSince1970(int64_t universalSecondsFromDayZero) {
 
 }  // namespace stellarium
 
+void StellariumSession::AddGoTo(const stellarium::Coordinates& c, const TelescopeSnapshot& now, SessionOutput& out) {
+  using namespace stellarium;
+  const sky::EquatorialPosition ofDate =
+      sky::J2000ToOfDate({RightAscensionSeconds(c.rightAscension), DeclinationRadians(c.declination)},
+                         sky::TerrestrialTimeOf(now.UniversalSecondsFromDayZero()));
+  const Target target = RoundTarget(ofDate.rightAscension, ofDate.declination);
+  if (AboveHorizon(now, target)) {
+    out.requests.push_back(GoToRequest{target, "Stellarium"});
+  } else {
+    out.requests.push_back(BelowHorizonRequest{target});
+  }
+}
+
 SessionOutput StellariumSession::Feed(std::string_view bytes, const TelescopeSnapshot& now) {
   using namespace stellarium;
   SessionOutput out;
+  std::optional<Coordinates> latest;
   if (skipping_ > 0) {
     const std::size_t skipped = std::min(skipping_, bytes.size());
     skipping_ -= skipped;
     bytes.remove_prefix(skipped);
+    if (skipping_ == 0) ++out.commands;
   }
   pending_.append(bytes);
   std::size_t at = 0;
@@ -101,6 +116,7 @@ SessionOutput StellariumSession::Feed(std::string_view bytes, const TelescopeSna
     const uint16_t type = static_cast<uint16_t>(static_cast<uint8_t>(pending_[at + 2]) |
                                                 (static_cast<uint8_t>(pending_[at + 3]) << 8));
     if (length < kHeaderLength) {
+      if (latest) AddGoTo(*latest, now, out);
       out.close = true;
       pending_.clear();
       return out;
@@ -110,6 +126,7 @@ SessionOutput StellariumSession::Feed(std::string_view bytes, const TelescopeSna
       const std::size_t available = pending_.size() - at;
       if (available >= length) {
         at += length;
+        ++out.commands;
         continue;
       }
       skipping_ = length - available;
@@ -119,17 +136,15 @@ SessionOutput StellariumSession::Feed(std::string_view bytes, const TelescopeSna
     if (pending_.size() - at < kGoToLength) break;
     const Coordinates c = DecodeGoToBody(std::string_view(pending_).substr(at + kHeaderLength));
     at += kGoToLength;
+    ++out.commands;
     if (!DeclinationInRange(c.declination)) continue;
-    const sky::EquatorialPosition ofDate =
-        sky::J2000ToOfDate({RightAscensionSeconds(c.rightAscension), DeclinationRadians(c.declination)},
-                           sky::TerrestrialTimeOf(now.UniversalSecondsFromDayZero()));
-    const Target target = RoundTarget(ofDate.rightAscension, ofDate.declination);
-    if (AboveHorizon(now, target)) {
-      out.requests.push_back(GoToRequest{target});
+    if (latestGoToOnly_) {
+      latest = c;
     } else {
-      out.requests.push_back(BelowHorizonRequest{target});
+      AddGoTo(c, now, out);
     }
   }
+  if (latest) AddGoTo(*latest, now, out);
   pending_.erase(0, at);
   return out;
 }

@@ -61,9 +61,20 @@ class StellariumSession {
   // The position message of the telescope as `now` shows it, in J2000.
   static std::string PositionMessage(const TelescopeSnapshot& now);
 
+  // Of the go-tos of one Feed, turn only the last into a request: each one
+  // replaces the one before, and the conversion to the equinox of date is
+  // the dear part of a message (a server under a flood of go-tos).
+  void SetLatestGoToOnly(bool latestOnly) { latestGoToOnly_ = latestOnly; }
+
+  // True while part of a message is held or still being skipped.
+  bool midCommand() const { return !pending_.empty() || skipping_ > 0; }
+
  private:
+  static void AddGoTo(const stellarium::Coordinates& c, const TelescopeSnapshot& now, SessionOutput& out);
+
   std::string pending_;
   std::size_t skipping_ = 0;  // bytes of a skipped message still to come
+  bool latestGoToOnly_ = false;
 };
 
 }  // namespace remote

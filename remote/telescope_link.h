@@ -25,6 +25,8 @@ struct TelescopeSnapshot {
   double localSiderealTime = 0.0;  // seconds, as the last tick computed it
   sky::ClockReading clock;         // the PC clock, local civil time
   int32_t zoneShiftSeconds = 3600;  // the clock minus universal time (3600, 7200 in summer)
+  bool tracking = false;            // the drive is on: the mount follows the sky
+  std::string siteName;             // the observing place as the clients are told it
 
   // Universal time of the clock reading, seconds from 1899-12-30 00:00:00.
   int64_t UniversalSecondsFromDayZero() const { return sky::SecondsFromDayZero(clock) - zoneShiftSeconds; }
@@ -67,12 +69,16 @@ ObjectTexts ObjectTextsOf(const Target& target);
 // Requests a client can make.
 struct GoToRequest {
   Target target;  // above the horizon when the request was made
+  // What the object box shows while it is tracked: the protocol's name, as
+  // neither protocol carries the object's own.
+  const char* objectName = "";
 };
 struct BelowHorizonRequest {  // a go-to refused because the object is below the horizon
   Target target;
 };
 struct SyncRequest {
   Target target;
+  const char* objectName = "";
 };
 struct StopRequest {};
 struct LatitudeRequest {
@@ -96,6 +102,7 @@ struct SessionOutput {
   std::string reply;
   std::vector<Request> requests;
   bool close = false;
+  int commands = 0;  // whole commands (or messages) among the bytes
 };
 
 }  // namespace remote

@@ -190,7 +190,22 @@ FileBytes ReadWholeFile(const QString& path) {
   return result;
 }
 
+namespace {
+
+// Whether the file already holds exactly these bytes.
+bool HoldsAlready(const QString& path, const std::string& bytes) {
+  const QFileInfo info(path);
+  if (!info.isFile() || info.size() != static_cast<qint64>(bytes.size())) return false;
+  const FileBytes held = ReadWholeFile(path);  // a regular file only, never blocking
+  return held.status == FileBytes::Status::Read && held.bytes == bytes;
+}
+
+}  // namespace
+
 bool ReplaceFile(const QString& path, const std::string& bytes, QString* error) {
+  // Nothing to save: no new file and no flush to disk, which can take
+  // seconds on a busy disk (every shut-down saves the settings).
+  if (HoldsAlready(path, bytes)) return true;
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) {
     if (error) *error = file.errorString();

@@ -71,7 +71,8 @@ FolderLock LockFolder(const QString& folder);
 
 // Replaces the file with the bytes in one step: whoever reads it, and a crash
 // or power cut at any moment, finds the old file or the new one whole.
-// false with the reason when it cannot.
+// false with the reason when it cannot. A file that already holds exactly
+// these bytes is left as it is.
 bool ReplaceFile(const QString& path, const std::string& bytes, QString* error);
 
 // A text as the files hold it, in Windows-1250; nullopt when it holds a

@@ -9,7 +9,10 @@
 #include "sky/equatorial.h"
 #include "sky/horizontal.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace app {
 
@@ -20,6 +23,20 @@ QString SignedSeconds(int64_t seconds) {
   const QString sign = seconds < 0 ? QStringLiteral("-") : QStringLiteral("+");
   if (magnitude < 3600) return sign + QStringLiteral("%1 s").arg(magnitude);
   return sign + QStringLiteral("%1 h %2 min %3 s").arg(magnitude / 3600).arg((magnitude / 60) % 60).arg(magnitude % 60);
+}
+
+// The place as a site name the LX200 replies carry (ASCII, 14 bytes):
+// "N52 14 E021 00", whole arc-minutes, the longitude counted eastward.
+std::string SiteName(double latitude, double longitudeSeconds) {
+  const long latitudeMinutes = std::lround(std::fabs(latitude) * 180.0 / 3.14159265358979323846 * 60.0);
+  long eastMinutes = std::lround(longitudeSeconds / 4.0) % 21600;  // 4 s of time per arc-minute
+  if (eastMinutes < 0) eastMinutes += 21600;
+  const bool west = eastMinutes > 10800;
+  const long longitudeMinutes = west ? 21600 - eastMinutes : eastMinutes;
+  char text[64];
+  std::snprintf(text, sizeof text, "%c%02ld %02ld %c%03ld %02ld", latitude < 0 ? 'S' : 'N', latitudeMinutes / 60,
+                latitudeMinutes % 60, west ? 'W' : 'E', longitudeMinutes / 60, longitudeMinutes % 60);
+  return text;
 }
 
 }  // namespace
@@ -33,6 +50,8 @@ remote::TelescopeSnapshot Controller::RemoteSnapshot() {
   s.altAzimuthMount = state_.mountType == 0;
   s.clock = clock_.Now();
   s.zoneShiftSeconds = p.summerTime.value() >= 1 ? 7200 : 3600;
+  s.tracking = state_.port.driveDisabled == 0;
+  s.siteName = SiteName(s.latitude, s.longitudeSeconds);
 
   // The model's axes back through the alignment model and refraction: the
   // model itself while neither is active.
@@ -58,6 +77,7 @@ remote::TelescopeSnapshot Controller::RemoteSnapshot() {
 void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t client) {
   if (const auto* r = std::get_if<remote::GoToRequest>(&request)) {
     GoToObject(r->target);
+    controls_.Combo1.SetText(QString::fromUtf8(r->objectName));
     ShowRemoteProblem({});
   } else if (const auto* r = std::get_if<remote::BelowHorizonRequest>(&request)) {
     const remote::ObjectTexts t = remote::ObjectTextsOf(r->target);
@@ -67,6 +87,7 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
                                QString::fromStdString(t.arcMinutes), QString::fromStdString(t.arcSeconds)));
   } else if (const auto* r = std::get_if<remote::SyncRequest>(&request)) {
     SyncToObject(r->target);
+    controls_.Combo1.SetText(QString::fromUtf8(r->objectName));
   } else if (std::holds_alternative<remote::StopRequest>(request)) {
     StopWhereTheMountStands();
   } else if (const auto* r = std::get_if<remote::LatitudeRequest>(&request)) {

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <algorithm>
 // A telescope snapshot made from the first bytes of a fuzz input, so that
 // the codecs meet every kind of position, place and clock.
 
@@ -38,6 +40,12 @@ inline remote::TelescopeSnapshot TakeSnapshot(const uint8_t*& data, std::size_t&
   s.clock.minute = static_cast<int>(TakeDouble(data, size, 0.0, 59.99));
   s.clock.second = static_cast<int>(TakeDouble(data, size, 0.0, 59.99));
   s.zoneShiftSeconds = TakeDouble(data, size, 0.0, 1.0) < 0.5 ? 3600 : 7200;
+  s.tracking = TakeDouble(data, size, 0.0, 1.0) < 0.5;
+  // A site name of up to 20 arbitrary bytes.
+  const std::size_t nameBytes = std::min<std::size_t>(size, static_cast<std::size_t>(TakeDouble(data, size, 0.0, 20.99)));
+  s.siteName.assign(reinterpret_cast<const char*>(data), nameBytes);
+  data += nameBytes;
+  size -= nameBytes;
   return s;
 }
 

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to one LX200 session in arbitrary pieces and checks
 // what must always hold: every reply byte is printable ASCII, the degree sign
-// or a mount letter, no request leaves its range, and a closed session
-// stops reading.
+// or a mount letter, no request leaves its range, no more whole commands are
+// counted than bytes came, and a closed session stops reading.
 
 #include <cstdlib>
 #include <string_view>
@@ -43,6 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       Check((b >= 0x20 && b < 0x7F) || b == 0xDF);
     }
     for (const auto& request : out.requests) CheckRequest(request);
+    Check(out.commands >= 0 && static_cast<std::size_t>(out.commands) <= chunk.size());
+    (void)session.midCommand();
     return !out.close;
   });
   return 0;

@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to one Stellarium session in arbitrary pieces and
 // checks that it never replies (the server alone sends positions), that
-// every request is a place in range, and that position messages of any
-// snapshot have the protocol's length.
+// every request is a place in range and comes of a whole message (at most
+// one per read when only the latest go-to counts), and that position
+// messages of any snapshot have the protocol's length.
 
 #include <cstdlib>
 #include <string_view>
@@ -20,10 +21,15 @@ void Check(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const remote::TelescopeSnapshot now = fuzz::TakeSnapshot(data, size);
   Check(remote::StellariumSession::PositionMessage(now).size() == remote::stellarium::kPositionLength);
+  // The server's way, only the last go-to of each read, or every one.
+  const bool latestOnly = size > 0 && (data[0] & 1) != 0;
   remote::StellariumSession session;
+  session.SetLatestGoToOnly(latestOnly);
   fuzz::FeedInPieces(data, size, [&](std::string_view chunk) {
     const remote::SessionOutput out = session.Feed(chunk, now);
     Check(out.reply.empty());
+    Check(!latestOnly || out.requests.size() <= 1);
+    Check(out.requests.size() <= static_cast<std::size_t>(out.commands));
     for (const auto& request : out.requests) {
       const remote::Target* target = nullptr;
       if (const auto* go = std::get_if<remote::GoToRequest>(&request)) target = &go->target;

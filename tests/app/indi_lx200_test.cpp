@@ -1,7 +1,8 @@
-// A client no one here wrote: INDI's LX200 driver (indiserver with
-// indi_lx200basic from Debian's indi-bin) connects over TCP to the LX200
-// server, sets coordinates through indi_setprop and reads the position back
-// through indi_getprop. The INDI programs run with a home folder of their own.
+// Clients no one here wrote: INDI's LX200 drivers (indiserver with
+// indi_lx200basic, and indi_lx200generic, the "Standard LX200" KStars offers,
+// from Debian's indi-bin) connect over TCP to the LX200 server, set
+// coordinates through indi_setprop and read the position back through
+// indi_getprop. The INDI programs run with a home folder of their own.
 
 #include "app/servers/remote_server.h"
 #include "drive_fixture.h"
@@ -20,12 +21,17 @@
 
 namespace {
 
-constexpr const char* kDevice = "LX200 Basic";
+struct IndiDriver {
+  const char* program;
+  const char* device;
+};
 
-class IndiLx200 : public ::testing::Test {
+void PrintTo(const IndiDriver& d, std::ostream* os) { *os << d.program; }
+
+class IndiLx200 : public ::testing::TestWithParam<IndiDriver> {
  protected:
   void SetUp() override {
-    for (const char* program : {"indiserver", "indi_lx200basic", "indi_setprop", "indi_getprop"}) {
+    for (const char* program : {"indiserver", GetParam().program, "indi_setprop", "indi_getprop"}) {
       if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) {
         GTEST_SKIP() << program << " is not installed (scripts/install-deps installs indi-bin)";
       }
@@ -41,7 +47,10 @@ class IndiLx200 : public ::testing::Test {
     probe.close();
     indiserver_.setProcessEnvironment(environment_);
     indiserver_.setWorkingDirectory(home_.path());
-    indiserver_.start(QStringLiteral("indiserver"), {QStringLiteral("-p"), indiPort_, QStringLiteral("indi_lx200basic")});
+    // Its local socket of its own too: several may run at once.
+    indiserver_.start(QStringLiteral("indiserver"),
+                      {QStringLiteral("-p"), indiPort_, QStringLiteral("-u"), home_.filePath(QStringLiteral("indiserver")),
+                       QString::fromLatin1(GetParam().program)});
     ASSERT_TRUE(indiserver_.waitForStarted(5000));
     ASSERT_TRUE(Pump([this] { return Get("CONNECTION.CONNECT").has_value(); }, 10000)) << "indiserver did not answer";
   }
@@ -72,13 +81,13 @@ class IndiLx200 : public ::testing::Test {
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
   }
   bool Set(const QString& property) {
-    return Run(QStringLiteral("indi_setprop"), {QStringLiteral("-p"), indiPort_, QString::fromLatin1(kDevice) + "." + property})
+    return Run(QStringLiteral("indi_setprop"), {QStringLiteral("-p"), indiPort_, QString::fromLatin1(GetParam().device) + "." + property})
         .has_value();
   }
   std::optional<QString> Get(const QString& property) {
     return Run(QStringLiteral("indi_getprop"),
                {QStringLiteral("-1"), QStringLiteral("-t"), QStringLiteral("2"), QStringLiteral("-p"), indiPort_,
-                QString::fromLatin1(kDevice) + "." + property});
+                QString::fromLatin1(GetParam().device) + "." + property});
   }
   std::optional<double> GetNumber(const QString& property) {
     const std::optional<QString> text = Get(property);
@@ -96,7 +105,7 @@ class IndiLx200 : public ::testing::Test {
   QString indiPort_;
 };
 
-TEST_F(IndiLx200, SetsCoordinatesThatTheTelescopeSlewsToAndReadsThePositionBack) {
+TEST_P(IndiLx200, SetsCoordinatesThatTheTelescopeSlewsToAndReadsThePositionBack) {
   f.SetObject(5, 35, 17, 22, 0, 0);
   f.controller.ControlTick();  // holding on that object
   f.Drive(true);
@@ -144,5 +153,10 @@ TEST_F(IndiLx200, SetsCoordinatesThatTheTelescopeSlewsToAndReadsThePositionBack)
   EXPECT_TRUE(arrived) << "INDI reads RA " << raRead << " s, Dec " << decRead << "\" for " << ra << " s, " << dec
                        << "\"";
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, IndiLx200,
+                         ::testing::Values(IndiDriver{"indi_lx200basic", "LX200 Basic"},
+                                           IndiDriver{"indi_lx200generic", "Standard LX200"}),
+                         [](const auto& info) { return std::string(info.param.program); });
 
 }  // namespace

@@ -54,7 +54,10 @@ const Lx200Case kCases[] = {
     {"Sd low", ":Sd+45*30#", "1", {}},
     {"Sd malformed", ":Sd +45#", "0", {}},
     {"Sd past the pole", ":Sd +90*00:01#", "0", {}},
-    {"Sd the pole itself, past the degree box", ":Sd-90*00:00#", "0", {}},
+    // The degree boxes end at 89: a pole is taken an arc-second short, as a
+    // Stellarium go-to to the pole is.
+    {"Sd the north pole", ":Sd +90*00:00#:Sr00:00:00#:MS#", "110", {"goto 0 323999"}},
+    {"Sd the south pole", ":Sd-90*00:00#:Sr00:00:00#:MS#", "11" + kBelow, {"below 0 -323999"}},
     {"Sd next to the pole", ":Sd+89*59:59#:Sr00:00:00#:MS#", "110", {"goto 0 323999"}},
     {"Sd degrees out of range", ":Sd -91*00#", "0", {}},
     {"Sd seconds out of range", ":Sd +10*00:60#", "0", {}},
@@ -104,7 +107,15 @@ const Lx200Case kCases[] = {
     // Identity and commands the telescope does not have.
     {"GVP", ":GVP#", "ORBITRAK#", {}},
     {"GVN", ":GVN#", "5.01#", {}},
-    {"unknown command", ":XY123#:Me#:RS#", "", {}},
+    {"GVD", ":GVD#", "Jan 01 2026#", {}},
+    {"GVT", ":GVT#", "00:00:00#", {}},
+    // What INDI's Standard LX200 driver asks before it connects.
+    {"Gc 24-hour clock", ":Gc#", "24#", {}},
+    {"GM GN GO GP the site name", ":GM#:GN#:GO#:GP#", "N52 14 E021 00#N52 14 E021 00#N52 14 E021 00#N52 14 E021 00#", {}},
+    {"GT tracking rate", ":GT#", "60.1#", {}},
+    {"GS sidereal time", ":GS#", "15:23:10#", {}},
+    {"GW alt-az tracking aligned", ":GW#", "AT1#", {}},
+    {"unknown command", ":XY123#:Me#:RS#:D#", "", {}},
     {"bare S", ":S#", "", {}},
     {"garbage before a command", "\r\nxyz:GR#", "18:36:56#", {}},
 };
@@ -143,6 +154,45 @@ TEST(Lx200Session, AckOfAnEquatorialMount) {
   now.altAzimuthMount = false;
   Lx200Session session("ORBITRAK", "5.01");
   EXPECT_EQ(session.Feed("\x06", now).reply, "P");
+}
+
+TEST(Lx200Session, StatusOfAnEquatorialMountNotTracking) {
+  TelescopeSnapshot now = WorkedSnapshot();
+  now.altAzimuthMount = false;
+  now.tracking = false;
+  Lx200Session session("ORBITRAK", "5.01");
+  EXPECT_EQ(session.Feed(":GW#", now).reply, "PN1#");
+}
+
+TEST(Lx200Session, SiteNameIsCutAndCannotEndTheReply) {
+  TelescopeSnapshot now = WorkedSnapshot();
+  now.siteName = "Obserwatorium #1 na dachu";
+  Lx200Session session("ORBITRAK", "5.01");
+  EXPECT_EQ(session.Feed(":GM#", now).reply, "Obserwatorium ?#");
+  now.siteName = "\xB3\xF3" "d\xBC";  // non-ASCII bytes
+  EXPECT_EQ(session.Feed(":GM#", now).reply, "??d?#");
+}
+
+TEST(Lx200Session, SiderealTimeWrapsIntoTheDay) {
+  Lx200Session session("ORBITRAK", "5.01");
+  TelescopeSnapshot now = WorkedSnapshot();
+  now.localSiderealTime = 86399.9;
+  EXPECT_EQ(session.Feed(":GS#", now).reply, "23:59:59#");
+  now.localSiderealTime = -1.0;
+  EXPECT_EQ(session.Feed(":GS#", now).reply, "23:59:59#");
+}
+
+TEST(Lx200Session, CountsWholeCommandsAndKnowsWhenOneIsUnfinished) {
+  Lx200Session session("ORBITRAK", "5.01");
+  const TelescopeSnapshot now = WorkedSnapshot();
+  SessionOutput out = session.Feed(":GR#\x06:GD#:Sr 12:0", now);
+  EXPECT_EQ(out.commands, 3);
+  EXPECT_TRUE(session.midCommand());
+  out = session.Feed("0:00#\r\n", now);
+  EXPECT_EQ(out.commands, 1);
+  EXPECT_FALSE(session.midCommand());  // line ends between commands are no command
+  out = session.Feed("#", now);  // a lone hash is none either
+  EXPECT_EQ(out.commands, 0);
 }
 
 TEST(Lx200Session, ManyCommandsInOneRead) {

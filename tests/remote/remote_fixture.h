@@ -25,6 +25,8 @@ inline TelescopeSnapshot WorkedSnapshot() {
   s.localSiderealTime = 55390;
   s.clock = sky::ClockReading{2004, 7, 3, 22, 0, 0};
   s.zoneShiftSeconds = 7200;
+  s.tracking = true;
+  s.siteName = "N52 14 E021 00";
   return s;
 }
 

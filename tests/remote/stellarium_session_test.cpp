@@ -164,6 +164,47 @@ TEST(StellariumSession, ManyMessagesInOneRead) {
   EXPECT_EQ(out.requests.size(), 3u);
 }
 
+TEST(StellariumSession, LatestGoToOnlyTurnsTheLastOfAReadIntoARequest) {
+  StellariumSession session;
+  session.SetLatestGoToOnly(true);
+  stellarium::Coordinates first, last;
+  first.declination = stellarium::DeclinationField(0.3);
+  last.declination = stellarium::DeclinationField(0.6);
+  last.rightAscension = 1u << 30;
+  const std::string bytes = stellarium::EncodeGoTo(first) + VegaGoTo() + stellarium::EncodeGoTo(last);
+  const SessionOutput out = session.Feed(bytes, WorkedSnapshot());
+  EXPECT_EQ(out.commands, 3);
+  StellariumSession every;
+  const SessionOutput all = every.Feed(bytes, WorkedSnapshot());
+  ASSERT_EQ(all.requests.size(), 3u);
+  ASSERT_EQ(out.requests.size(), 1u);
+  EXPECT_EQ(Describe(out.requests[0]), Describe(all.requests[2]));
+  // Before a length that closes the connection, the last go-to still counts.
+  const SessionOutput closing = session.Feed(VegaGoTo() + std::string("\x02\x00\x00\x00", 4), WorkedSnapshot());
+  EXPECT_TRUE(closing.close);
+  EXPECT_EQ(Describe(closing.requests), Describe(all.requests[1]).empty() ? Requests{} : Requests{Describe(all.requests[1])});
+}
+
+TEST(StellariumSession, CountsWholeMessagesAndKnowsWhenOneIsUnfinished) {
+  StellariumSession session;
+  const std::string two = VegaGoTo() + VegaGoTo();
+  SessionOutput out = session.Feed(two.substr(0, 27), WorkedSnapshot());
+  EXPECT_EQ(out.commands, 1);
+  EXPECT_TRUE(session.midCommand());
+  out = session.Feed(two.substr(27), WorkedSnapshot());
+  EXPECT_EQ(out.commands, 1);
+  EXPECT_FALSE(session.midCommand());
+  ASSERT_EQ(out.requests.size(), 1u);
+  EXPECT_STREQ(std::get<GoToRequest>(out.requests[0]).objectName, "Stellarium");
+  // A message skipped by its length counts once all of it has gone by.
+  out = session.Feed(Header(60, 3) + std::string(10, 'x'), WorkedSnapshot());
+  EXPECT_EQ(out.commands, 0);
+  EXPECT_TRUE(session.midCommand());
+  out = session.Feed(std::string(46, 'x'), WorkedSnapshot());
+  EXPECT_EQ(out.commands, 1);
+  EXPECT_FALSE(session.midCommand());
+}
+
 struct FramingCase {
   const char* name;
   std::string bytes;

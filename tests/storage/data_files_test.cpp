@@ -52,6 +52,30 @@ TEST(DataFiles, ReadsMissingAndPresentFiles) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"tel.dat"});  // nothing left beside it
 }
 
+// The inode of a path: a replacement gives the name to a new file.
+ino_t Inode(const QString& path) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST(DataFiles, AFileThatHoldsTheBytesAlreadyIsNotWrittenAgain) {
+  QTemporaryDir dir;
+  const QString path = QDir(dir.path()).filePath("tel.dat");
+  QString error;
+  ASSERT_TRUE(storage::ReplaceFile(path, "52\r\n21\r\n", &error));
+  const ino_t first = Inode(path);
+  ASSERT_NE(first, 0u);
+  ASSERT_TRUE(storage::ReplaceFile(path, "52\r\n21\r\n", &error));
+  EXPECT_EQ(Inode(path), first);
+  // One byte different, or the same bytes and one more: written.
+  for (const char* bytes : {"52\r\n22\r\n", "52\r\n22\r\n\r\n"}) {
+    const ino_t before = Inode(path);
+    ASSERT_TRUE(storage::ReplaceFile(path, bytes, &error));
+    EXPECT_NE(Inode(path), before) << bytes;
+    EXPECT_EQ(storage::ReadWholeFile(path).bytes, bytes);
+  }
+}
+
 TEST(DataFiles, AFileThatCannotBeReplacedSaysWhyAndStays) {
   QTemporaryDir dir;
   // A folder where the file should be: no save can replace it, not even root's.
