@@ -53,6 +53,10 @@ class PassHost {
   // After every pulse whose countdown is a multiple of 10: the green bar
   // takes |1 - left / (total + 200)| of its red bar's width.
   virtual void ShowProgress(Axis axis, int64_t left, int64_t total) = 0;
+  // Before the loops, per axis: the direction bit and the pulse count.
+  virtual void Planned(Axis, int /*direction*/, int64_t /*pulses*/) {}
+  // After every whole pulse: how many of the axis have gone out so far.
+  virtual void PulsesEmitted(Axis, int64_t /*emitted*/) {}
 };
 
 // The green bar's width for a countdown of `left` in a move of `total`
@@ -73,6 +77,7 @@ uint8_t RestByte(int dirRaAz, int dirDecAlt);
 
 struct PassResult {
   bool completed = true;     // false when the drive was switched off or a write failed
+  bool writeFailed = false;  // a write to the data register failed
   int64_t pulsesDecAlt = 0;  // pulses emitted
   int64_t pulsesRaAz = 0;
 };
@@ -81,6 +86,8 @@ struct PassResult {
 // `steps` the directions and the signed counts of the pulses actually
 // emitted, which the model then advances by. A pass stopped by the drive
 // switch or by a failed write ends at once and counts only whole pulses.
+// After a failed write, the nudge steps that did not go out stay in
+// `steps` for the next pass (the nudge rides on the end of its axis's move).
 PassResult DriveSteps(const PassRequest& request, StepState& steps, ParallelPort& port, PassHost& host, Pauser& pauser);
 
 }  // namespace drive

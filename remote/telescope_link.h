@@ -25,6 +25,7 @@ struct TelescopeSnapshot {
   double localSiderealTime = 0.0;  // seconds, as the last tick computed it
   sky::ClockReading clock;         // the PC clock, local civil time
   int32_t zoneShiftSeconds = 3600;  // the clock minus universal time (3600, 7200 in summer)
+  bool slewing = false;             // a slew is under way (a tracking pass is none)
 
   // Universal time of the clock reading, seconds from 1899-12-30 00:00:00.
   int64_t UniversalSecondsFromDayZero() const { return sky::SecondsFromDayZero(clock) - zoneShiftSeconds; }

@@ -44,6 +44,7 @@ int main(int argc, char* argv[]) {
     earlier.ShutDown();
   }
   app::Controller controller(port, clock);
+  controller.SetPassesWait(true);  // the picture shows the pass's end
   controller.SetDataFolder(dataFolder.path());
   app::MainWindow window(controller);
   controller.StartUp();

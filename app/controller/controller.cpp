@@ -29,7 +29,10 @@ QString Digits(int value) { return QString::number(value); }
 }  // namespace
 
 Controller::Controller(drive::PortLibrary& port, sky::Clock& clock, QLocale locale)
-    : port_(port), clock_(clock), decimalSeparator_(SeparatorOf(locale)) {
+    : port_(port),
+      clock_(clock),
+      decimalSeparator_(SeparatorOf(locale)),
+      driveThread_(std::make_unique<drive::DriveThread>()) {
   WireHandlers();
 }
 
@@ -84,6 +87,8 @@ void Controller::TrimChanged() {
 }
 
 void Controller::PortChanged() {
+  // The port is never switched under a running pass: the pass stops first.
+  StopPassAndWait(drive::StopCause::PortChange);
   const drive::PortTableRow& row = drive::PortRow(static_cast<int16_t>(controls_.VScroll15.value()));
   state_.port.statusPort = sky::Tagged::Int16(static_cast<int16_t>(row.statusPort));
   state_.port.dataPort = sky::Tagged::Int16(static_cast<int16_t>(row.dataPort));
@@ -134,6 +139,8 @@ void Controller::ShutDown() {
   if (shutDownDone_) return;
   shutDownDone_ = true;
   controls_.Timer1.SetTimerEnabled(false);
+  // A slew stops between two pulses; the model advances by what went out.
+  StopPassAndWait(drive::StopCause::ShutDown);
   // Nobody may see the status bar any more: a failure also goes to stderr.
   if (settingsLoaded_ && !SaveSettings()) std::fprintf(stderr, "orbitrak: %s\n", qPrintable(settingsSaveProblem_));
   port_.Close();

@@ -26,8 +26,10 @@ QString SignedSeconds(int64_t seconds) {
 
 remote::TelescopeSnapshot Controller::RemoteSnapshot() {
   const sky::SkyPosition& p = state_.sky;
-  const drive::PointingModel& m = state_.model;
+  // During a pass the clients see the mount on its way.
+  const drive::PointingModel m = ModelNow();
   remote::TelescopeSnapshot s;
+  s.slewing = slewing();
   s.latitude = p.latitude.value();
   s.longitudeSeconds = p.longitudeSeconds.value();
   s.localSiderealTime = p.localSiderealTime.value();
@@ -64,9 +66,19 @@ void Controller::ApplyRemoteRequest(const remote::Request& request) {
                                QString::fromStdString(t.seconds), QString::fromStdString(t.degrees),
                                QString::fromStdString(t.arcMinutes), QString::fromStdString(t.arcSeconds)));
   } else if (const auto* r = std::get_if<remote::SyncRequest>(&request)) {
-    SyncToObject(r->target);
+    // The model must not be set under a running pass, which advances it
+    // when it ends: the sync waits for that end.
+    if (passActive_) {
+      pendingSync_ = r->target;
+    } else {
+      SyncToObject(r->target);
+    }
   } else if (std::holds_alternative<remote::StopRequest>(request)) {
-    StopWhereTheMountStands();
+    if (passActive_) {
+      StopPass(drive::StopCause::Client);  // held where it stops, when the pass has ended
+    } else {
+      StopWhereTheMountStands();
+    }
   } else if (const auto* r = std::get_if<remote::LatitudeRequest>(&request)) {
     SetPlaceLatitude(r->arcSeconds);
   } else if (const auto* r = std::get_if<remote::LongitudeRequest>(&request)) {
@@ -89,6 +101,7 @@ void Controller::ShowRemoteProblem(const QString& problem) {
 
 void Controller::GoToObject(const remote::Target& target) {
   Controls& c = controls_;
+  holdWhenPassEnds_ = false;  // a new target after a stop: the next tick drives to it
   const remote::ObjectTexts t = remote::ObjectTextsOf(target);
   EnterBoxText(c.RA1, c.VScroll7, QString::fromStdString(t.hours));
   EnterBoxText(c.RA2, c.VScroll8, QString::fromStdString(t.minutes));

@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <atomic>
 #include <chrono>
 
 class QCheckBox;
@@ -95,11 +96,13 @@ class MainWindow : public QMainWindow {
   QWidget* createWidget(Control& control);
   void placeWidget(QWidget* widget, const Control& control);
   void refreshPortStatus();
+  void showSimulatedSteps();
 
   Controller& controller_;
   QSvgRenderer* mapDrawing_ = nullptr;  // shared by the picture boxes and the window
   QWidget* client_ = nullptr;
   QTimer* timer_ = nullptr;
+  QTimer* passTimer_ = nullptr;  // follows a running pass about every 30 ms
   QLabel* portLabel_ = nullptr;
   QCheckBox* driveSwitch_ = nullptr;
   QLabel* simulationLabel_ = nullptr;
@@ -107,7 +110,8 @@ class MainWindow : public QMainWindow {
   QAction* driveSwitchEntry_ = nullptr;
   QAction* simulationEntry_ = nullptr;
   std::chrono::steady_clock::time_point simulationShown_{};
-  bool simulationRefreshQueued_ = false;
+  // Set by the drive thread's writes, cleared when the counts are shown.
+  std::atomic<bool> simulationRefreshQueued_{false};
   MessageLabel* messageLabel_ = nullptr;  // the controller's and the port's messages
 };
 

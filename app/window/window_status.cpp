@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QAction>
@@ -64,10 +65,18 @@ void MainWindow::createStatusBar() {
   driveSwitchEntry_ = addStatusEntry(driveSwitch_);
   simulationEntry_ = addStatusEntry(simulationLabel_);
 
+  // The switch is read before every pulse of a running pass: off stops it.
   connect(driveSwitch_, &QCheckBox::toggled, this, [this](bool on) {
     if (drive::SimulatedPort* sim = controller_.port().Simulation()) sim->SetDriveEnabled(on);
   });
-  controller_.port().SetListener([this] { refreshPortStatus(); });
+  // A failed write of a pass tells the listener on the drive thread.
+  controller_.port().SetListener([this] {
+    if (QThread::currentThread() == thread()) {
+      refreshPortStatus();
+    } else {
+      QMetaObject::invokeMethod(this, [this] { refreshPortStatus(); }, Qt::QueuedConnection);
+    }
+  });
   controller_.SetMessageHook([this](const QString& text) { messageLabel_->SetMessage(text); });
   refreshPortStatus();
 }
@@ -78,35 +87,44 @@ void MainWindow::refreshPortStatus() {
   const std::string error = port.LastError();
   drive::SimulatedPort* sim = port.Simulation();
   portLabel_->setText(text);
-  portLabel_->setToolTip(QString::fromStdString(error.empty() ? port.FallbackReason() : error));
+  QString tip = QString::fromStdString(error.empty() ? port.FallbackReason() : error);
+  const QString priority = controller_.drivePriorityNote();
+  if (!priority.isEmpty()) tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + priority;
+  portLabel_->setToolTip(tip);
   driveSwitchEntry_->setVisible(sim != nullptr);
   simulationEntry_->setVisible(sim != nullptr);
   if (sim != nullptr) {
     const QSignalBlocker block(driveSwitch_);
     driveSwitch_->setChecked(sim->DriveEnabled());
-    // The counts change with every write of a pass; they are shown at most
-    // every 30 ms while it runs, and once more when the window is idle again.
-    auto showSteps = [this, sim] {
-      simulationLabel_->setText(QStringLiteral("Ra/Az %1, Dec/Alt %2").arg(sim->StepsRaAz()).arg(sim->StepsDecAlt()));
-    };
-    sim->SetChangeListener([this, sim, showSteps] {
-      const auto now = std::chrono::steady_clock::now();
-      if (now - simulationShown_ >= std::chrono::milliseconds(30)) {
-        simulationShown_ = now;
-        showSteps();
-        simulationLabel_->repaint();
-      }
-      if (!simulationRefreshQueued_) {
-        simulationRefreshQueued_ = true;
-        QTimer::singleShot(0, this, [this, sim, showSteps] {
-          simulationRefreshQueued_ = false;
-          if (controller_.port().Simulation() == sim) showSteps();
-        });
-      }
+    // The counts change with every write of a pass, on the drive thread;
+    // the window shows them at most every 30 ms, from its own thread.
+    sim->SetChangeListener([this] {
+      if (simulationRefreshQueued_.exchange(true)) return;
+      QMetaObject::invokeMethod(this, [this] { showSimulatedSteps(); }, Qt::QueuedConnection);
     });
-    showSteps();
+    simulationShown_ = {};
+    showSimulatedSteps();
   }
   if (!error.empty()) messageLabel_->SetMessage(QString::fromStdString(error));
+}
+
+void MainWindow::showSimulatedSteps() {
+  const drive::SimulatedPort* sim = controller_.port().Simulation();
+  if (sim == nullptr) {
+    simulationRefreshQueued_ = false;
+    return;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  const auto wait = std::chrono::milliseconds(30) - (now - simulationShown_);
+  if (wait > std::chrono::milliseconds(0)) {
+    QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(wait) + std::chrono::milliseconds(1), this,
+                       [this] { showSimulatedSteps(); });
+    return;
+  }
+  simulationShown_ = now;
+  // Cleared before the counts are read: a write after this shows again.
+  simulationRefreshQueued_ = false;
+  simulationLabel_->setText(QStringLiteral("Ra/Az %1, Dec/Alt %2").arg(sim->StepsRaAz()).arg(sim->StepsDecAlt()));
 }
 
 }  // namespace app

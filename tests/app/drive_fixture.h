@@ -35,6 +35,8 @@ struct BasicDriveFixture {
     // A first start in a scratch folder, without the starter catalogue.
     controller.SetDataFolder(dataFolder.path());
     controller.SetStarterCatalogue(QString());
+    // Each tick waits for its pass: the byte traces and counts are read at once.
+    controller.SetPassesWait(true);
     controller.StartUp();
     // LPT1 chosen, as the settings would choose it.
     c.VScroll15.SetValue(1);
