@@ -24,18 +24,23 @@ int AxisIndex(Axis axis) { return axis == Axis::DecAlt ? 0 : 1; }
 // pulse, the stop requests, and the progress for the window.
 class DriveThread::Host final : public PassHost {
  public:
-  Host(DriveThread& owner, ParallelPort& port, sky::Tagged statusPort)
-      : owner_(owner), port_(port), statusPort_(statusPort) {}
+  Host(DriveThread& owner, ParallelPort& port, sky::Tagged statusPort, PassHost* observer)
+      : owner_(owner), port_(port), statusPort_(statusPort), observer_(observer) {}
 
   bool DriveStillEnabled() override {
     if (owner_.stop_.load(std::memory_order_acquire) != static_cast<int>(StopCause::None)) return false;
-    ReadStatusPort(port_, statusPort_, driveDisabled);
+    if (observer_ != nullptr) {
+      driveDisabled = observer_->DriveStillEnabled() ? 0 : 1;
+    } else {
+      ReadStatusPort(port_, statusPort_, driveDisabled);
+    }
     if (driveDisabled == 0) return true;
     int none = static_cast<int>(StopCause::None);
     owner_.stop_.compare_exchange_strong(none, static_cast<int>(StopCause::DriveSwitch));
     return false;
   }
   void Planned(Axis axis, int direction, int64_t pulses) override {
+    if (observer_ != nullptr) observer_->Planned(axis, direction, pulses);
     const int i = AxisIndex(axis);
     owner_.direction_[i].store(direction, std::memory_order_relaxed);
     owner_.total_[i].store(pulses, std::memory_order_relaxed);
@@ -43,12 +48,15 @@ class DriveThread::Host final : public PassHost {
     owner_.barLeft_[i].store(-1, std::memory_order_relaxed);
   }
   void ShowCount(Axis axis, int64_t count) override {
+    if (observer_ != nullptr) observer_->ShowCount(axis, count);
     owner_.shown_[AxisIndex(axis)].store(count, std::memory_order_release);
   }
-  void ShowProgress(Axis axis, int64_t left, int64_t) override {
+  void ShowProgress(Axis axis, int64_t left, int64_t total) override {
+    if (observer_ != nullptr) observer_->ShowProgress(axis, left, total);
     owner_.barLeft_[AxisIndex(axis)].store(left, std::memory_order_release);
   }
   void PulsesEmitted(Axis axis, int64_t emitted) override {
+    if (observer_ != nullptr) observer_->PulsesEmitted(axis, emitted);
     owner_.emitted_[AxisIndex(axis)].store(emitted, std::memory_order_release);
   }
 
@@ -58,6 +66,7 @@ class DriveThread::Host final : public PassHost {
   DriveThread& owner_;
   ParallelPort& port_;
   sky::Tagged statusPort_;
+  PassHost* observer_;
 };
 
 DriveThread::DriveThread(bool realTime) : wantRealTime_(realTime), thread_([this] { Run(); }) {
@@ -168,8 +177,8 @@ void DriveThread::Run() {
       pass = std::move(*pending_);
       pending_.reset();
     }
-    Host host(*this, *pass.port, pass.statusPort);
-    BusyPauser clockPauser;
+    Host host(*this, *pass.port, pass.statusPort, pass.observer);
+    ClockPauser clockPauser;
     Pauser& pauser = pass.pauser != nullptr ? *pass.pauser : clockPauser;
     Outcome outcome;
     outcome.steps = pass.steps;

@@ -52,6 +52,9 @@ class DriveThread {
     ParallelPort* port = nullptr;   // touched only by the drive thread until the pass ends
     Pauser* pauser = nullptr;       // null: the clock-timed pause
     sky::Tagged statusPort;         // read before every pulse: the emergency stop
+    // Sees every call of the pass as well, on the drive thread; when given, it
+    // answers for the switch instead of the status register.
+    PassHost* observer = nullptr;
   };
   struct Outcome {
     PassResult result;

@@ -3,9 +3,46 @@
 #include "sky/numeric.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <ctime>
 
 namespace drive {
+
+namespace {
+
+int64_t MonotonicNanoseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+void SleepUntil(int64_t nanoseconds) {
+  timespec t{};
+  t.tv_sec = static_cast<time_t>(nanoseconds / 1'000'000'000);
+  t.tv_nsec = static_cast<long>(nanoseconds % 1'000'000'000);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+  }
+}
+
+inline void SpinHint() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+}  // namespace
+
+void ClockPauser::Pause(int64_t iterations) {
+  if (iterations <= 0) return;
+  const int64_t start = MonotonicNanoseconds();
+  const int64_t length = iterations * kNanosecondsPerIteration;
+  const int64_t deadline = start + length;
+  if (length > kSleepAboveNanoseconds) SleepUntil(deadline - kSpinBeforeDeadlineNanoseconds);
+  while (MonotonicNanoseconds() < deadline) SpinHint();
+}
 
 // One iteration is a chain of twelve dependent multiply-adds that the
 // compiler may neither fold nor drop (the empty asm hides the value from

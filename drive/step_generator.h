@@ -14,16 +14,33 @@ namespace drive {
 
 enum class Axis { DecAlt, RaAz };
 
-// Counts an empty loop. The pause is made by counting alone: it reads no
-// clock, so the step rate follows the processor, and "Delta" matches it to
-// the drivers.
+// The pause of one pulse, given as a count of iterations: "Delta" times the
+// ramp's factor plus ten.
 class Pauser {
  public:
   virtual ~Pauser() = default;
   virtual void Pause(int64_t iterations) = 0;
 };
 
-// The real pause: a loop the optimiser cannot remove or shorten.
+// How long one iteration of the pause lasts, on every machine.
+inline constexpr int64_t kNanosecondsPerIteration = 16;
+// Pauses longer than this sleep first; shorter ones only spin.
+inline constexpr int64_t kSleepAboveNanoseconds = 200'000;
+// How long before its deadline a sleeping pause wakes to spin the rest:
+// more than a wake-up takes at normal priority.
+inline constexpr int64_t kSpinBeforeDeadlineNanoseconds = 100'000;
+
+// The real pause: a deadline on the monotonic clock, iterations x 16 ns
+// after the call, so that "Delta" means the same step rate on a desktop and
+// on a small board. A long pause sleeps to shortly before its deadline and
+// spins only the rest, so tracking leaves the core free.
+class ClockPauser final : public Pauser {
+ public:
+  void Pause(int64_t iterations) override;
+};
+
+// The counted loop the pause used to be: its length follows the processor
+// (some 16 to 20 ns an iteration on a PC of today). Kept to compare against.
 class BusyPauser final : public Pauser {
  public:
   void Pause(int64_t iterations) override;
