@@ -132,6 +132,20 @@ PassProgress DriveThread::Progress() const {
   return p;
 }
 
+void DriveThread::KeepCallerOffDriveProcessor() const {
+  int cpu = -1;
+  {
+    std::lock_guard lock(mutex_);
+    cpu = driveProcessor_;
+  }
+  if (cpu < 0) return;
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0 || !CPU_ISSET(cpu, &allowed)) return;
+  CPU_CLR(cpu, &allowed);
+  if (CPU_COUNT(&allowed) > 0) sched_setaffinity(0, sizeof(allowed), &allowed);
+}
+
 std::string DriveThread::PriorityNote() const {
   std::lock_guard lock(mutex_);
   return priorityNote_;
@@ -140,14 +154,31 @@ std::string DriveThread::PriorityNote() const {
 void DriveThread::TryRealTime() {
   std::string note;
   bool granted = false;
+  int bound = -1;
+  // A spinning real-time thread keeps its processor to itself: only with a
+  // second one for the window, and bound to the last one the process may use.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  int last = -1;
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (CPU_ISSET(cpu, &allowed)) last = cpu;
+    }
+  }
   if (!wantRealTime_) {
     note = "priorytet zwykły (bez czasu rzeczywistego)";
+  } else if (last < 0 || CPU_COUNT(&allowed) < 2) {
+    note = "napęd z priorytetem zwykłym: jeden procesor, okno musi odpowiadać w trakcie ruchu";
   } else {
     sched_param param{};
     param.sched_priority = kRealTimePriority;
     const int error = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
     if (error == 0) {
       granted = true;
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(last, &one);
+      if (pthread_setaffinity_np(pthread_self(), sizeof(one), &one) == 0) bound = last;
       note = "napęd w czasie rzeczywistym (SCHED_FIFO, priorytet " + std::to_string(kRealTimePriority) + ")";
     } else {
       note = "napęd z priorytetem zwykłym: brak uprawnień do czasu rzeczywistego (" + std::string(std::strerror(error)) +
@@ -160,6 +191,7 @@ void DriveThread::TryRealTime() {
   {
     std::lock_guard lock(mutex_);
     priorityNote_ = note;
+    driveProcessor_ = bound;
     realTime_.store(granted, std::memory_order_release);
     priorityKnown_.store(true, std::memory_order_release);
   }

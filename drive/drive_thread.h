@@ -89,6 +89,10 @@ class DriveThread {
   // (or why not), once the thread has tried.
   bool RealTime() const { return realTime_.load(std::memory_order_acquire); }
   std::string PriorityNote() const;
+  // A real-time drive thread has a processor of its own: the calling thread
+  // (the window's) is kept off it, so a fast slew never starves the window.
+  // Nothing when the drive thread runs at normal priority.
+  void KeepCallerOffDriveProcessor() const;
 
  private:
   class Host;
@@ -107,6 +111,7 @@ class DriveThread {
   std::atomic<int> stop_{static_cast<int>(StopCause::None)};
   std::atomic<bool> realTime_{false};
   std::atomic<bool> priorityKnown_{false};
+  int driveProcessor_ = -1;  // the processor a real-time drive thread is bound to
   std::string priorityNote_;  // under mutex_
 
   std::array<std::atomic<int64_t>, 2> shown_{};

@@ -140,6 +140,14 @@ double KeptNudge(double nudge, double driven, int64_t left) {
 
 }  // namespace
 
+int64_t PlannedPulses(const PassRequest& request, const StepState& steps) {
+  double a = request.stepsDecAlt;
+  if (request.mountType == 1 && request.declinationReversed) a = -a;
+  a = a + steps.nudgeDecAlt;
+  const double b = request.stepsRaAz + steps.nudgeRaAz.value();
+  return MoveFor(a).pulses + MoveFor(b).pulses;
+}
+
 PassResult DriveSteps(const PassRequest& request, StepState& steps, ParallelPort& port, PassHost& host,
                       Pauser& pauser) {
   const double nudgeDecAlt = steps.nudgeDecAlt;

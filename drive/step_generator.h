@@ -99,6 +99,10 @@ struct PassResult {
   int64_t pulsesRaAz = 0;
 };
 
+// The pulses a pass will emit on both axes together, nudges included; 0 when
+// both driven values lie in [0, 1).
+int64_t PlannedPulses(const PassRequest& request, const StepState& steps);
+
 // One pass. Adds the nudges to the driven values and clears them; leaves in
 // `steps` the directions and the signed counts of the pulses actually
 // emitted, which the model then advances by. A pass stopped by the drive

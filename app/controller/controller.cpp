@@ -33,6 +33,7 @@ Controller::Controller(drive::PortLibrary& port, sky::Clock& clock, QLocale loca
       clock_(clock),
       decimalSeparator_(SeparatorOf(locale)),
       driveThread_(std::make_unique<drive::DriveThread>()) {
+  driveThread_->KeepCallerOffDriveProcessor();
   WireHandlers();
 }
 

@@ -178,6 +178,7 @@ class Controller {
     drive::DriveGeometry geometry;
     int16_t mountType = 0;
     bool declinationReversed = false;
+    int64_t plannedPulses = 0;  // both axes
   };
   std::unique_ptr<drive::DriveThread> driveThread_;
   RunningPass pass_;

@@ -24,6 +24,14 @@ constexpr auto kStopWait = std::chrono::milliseconds(500);
 
 double SignOfDirection(int direction) { return direction != 0 ? -1.0 : 1.0; }
 
+// The host of a pass that emits nothing: its loops never run.
+class NoPulseHost final : public drive::PassHost {
+ public:
+  bool DriveStillEnabled() override { return true; }
+  void ShowCount(drive::Axis, int64_t) override {}
+  void ShowProgress(drive::Axis, int64_t, int64_t) override {}
+};
+
 }  // namespace
 
 drive::PointingTarget Controller::Target() const {
@@ -60,10 +68,27 @@ void Controller::DriveSteps() {
   if (const std::optional<int16_t> address = sky::StoreInt16(state_.port.dataPort.value()); address && *address > 0) {
     request.dataPort = static_cast<uint16_t>(*address);
   }
+  const int64_t planned = drive::PlannedPulses(request, state_.steps);
+  if (planned == 0) {
+    // Most tracking ticks: no whole step. Nothing is written, so the pass
+    // runs here and the model advances at once.
+    NoPulseHost host;
+    drive::ClockPauser unused;
+    drive::DriveSteps(request, state_.steps, port_, host, unused);
+    controls_.Text9.SetText(QStringLiteral("0"));
+    controls_.Text10.SetText(QStringLiteral("0"));
+    AdvanceModel();
+    if (passMessage_ == PassMessage::WriteFailed) {
+      passMessage_ = PassMessage::None;
+      stepProblem_.clear();
+      UpdateMessage();
+    }
+    return;
+  }
   drive::DriveThread::Pass pass{request, state_.steps, &port_, pauser_, state_.port.statusPort};
   // What the model advances by when the pass ends is measured with the
   // gear and mount of its start, whatever the window changes meanwhile.
-  pass_ = RunningPass{state_.geometry, state_.mountType, request.declinationReversed};
+  pass_ = RunningPass{state_.geometry, state_.mountType, request.declinationReversed, planned};
   // The nudges ride on this pass; clicks from now on count in the next one.
   state_.steps.nudgeDecAlt = 0;
   state_.steps.nudgeRaAz = sky::Tagged::Int16(0);
@@ -126,11 +151,7 @@ void Controller::StopPassAndWait(drive::StopCause cause) {
   WaitForPass(kStopWait);
 }
 
-bool Controller::slewing() const {
-  if (!passActive_) return false;
-  const drive::PassProgress p = driveThread_->Progress();
-  return p.total[0] + p.total[1] >= kSlewPulses;
-}
+bool Controller::slewing() const { return passActive_ && pass_.plannedPulses >= kSlewPulses; }
 
 QString Controller::drivePriorityNote() const { return QString::fromStdString(driveThread_->PriorityNote()); }
 
@@ -160,8 +181,7 @@ void Controller::FinishPass(const drive::DriveThread::Outcome& outcome) {
 
   const drive::PassResult& r = outcome.result;
   const int64_t emitted = r.pulsesDecAlt + r.pulsesRaAz;
-  const drive::PassProgress p = driveThread_->Progress();
-  const int64_t planned = p.total[0] + p.total[1];
+  const int64_t planned = pass_.plannedPulses;
   const QString tally = QStringLiteral("po %1 z %2 kroków").arg(emitted).arg(planned);
   switch (outcome.cause) {
     case drive::StopCause::None:
