@@ -5,6 +5,7 @@
 #include "app/controller/controller.h"
 #include "app/program/translations.h"
 #include "app/controller/sim_errors_option.h"
+#include "app/controller/termination_signals.h"
 #include "app/window/main_window.h"
 #include "app/servers/remote_servers.h"
 #include "drive/port_library.h"
@@ -14,35 +15,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QSessionManager>
-#include <QSocketNotifier>
 
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <variant>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
-
-int signalPipe[2] = {-1, -1};
-
-void OnSignal(int) {
-  const char byte = 1;
-  // Only async-signal-safe work here: the event loop does the rest.
-  [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &byte, 1);
-}
-
-void CatchTerminationSignals() {
-  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
-}
 
 // One program per data folder: a second one would overwrite the first one's
 // files. Taken before any file is read; held until the program ends. A lock
@@ -92,7 +72,7 @@ int main(int argc, char* argv[]) {
   const std::variant<ProgramOptions, int> read = ReadOptions(argc, argv);
   if (const int* status = std::get_if<int>(&read)) return *status;
   const ProgramOptions options = std::get<ProgramOptions>(read);
-  CatchTerminationSignals();
+  app::CatchTerminationSignals();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("orbitrak"));
   app::InstallPolishTranslations(application);
@@ -110,15 +90,8 @@ int main(int argc, char* argv[]) {
     controller.ShutDown();
     QApplication::quit();
   };
-  std::unique_ptr<QSocketNotifier> signalNotifier;
-  if (signalPipe[0] >= 0) {
-    signalNotifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, &window, [&] {
-      char byte;
-      [[maybe_unused]] ssize_t n = ::read(signalPipe[0], &byte, 1);
-      endProgram();
-    });
-  }
+  // A slew under way stops between two pulses; the settings are saved.
+  const std::unique_ptr<QSocketNotifier> signalNotifier = app::OnTerminationSignal(&window, endProgram);
   QObject::connect(&application, &QGuiApplication::commitDataRequest, &window, [&](QSessionManager&) { endProgram(); });
   QObject::connect(&application, &QCoreApplication::aboutToQuit, &window, [&] { controller.ShutDown(); });
 

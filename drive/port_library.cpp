@@ -30,8 +30,11 @@ bool PortLibrary::Open() {
     Failed(std::string(selected_->portName) + ": brak obsługi portu");
     return false;
   }
-  lastError_.clear();
-  if (!backend_->Write(selected_->dataPort, kIdleDataByte)) lastError_ = backend_->LastError();
+  {
+    std::lock_guard lock(errorMutex_);
+    lastError_.clear();
+    if (!backend_->Write(selected_->dataPort, kIdleDataByte)) lastError_ = backend_->LastError();
+  }
   Notify();
   return true;
 }
@@ -40,7 +43,10 @@ void PortLibrary::Close() {
   if (!backend_) return;
   backend_->Close();
   backend_.reset();
-  lastError_.clear();
+  {
+    std::lock_guard lock(errorMutex_);
+    lastError_.clear();
+  }
   Notify();
 }
 
@@ -68,7 +74,15 @@ bool PortLibrary::Write(uint16_t address, uint8_t value) {
 
 std::string PortLibrary::Name() const { return backend_ ? backend_->Name() : "zamknięty"; }
 
-std::string PortLibrary::LastError() const { return lastError_; }
+std::string PortLibrary::LastError() const {
+  std::lock_guard lock(errorMutex_);
+  return lastError_;
+}
+
+void PortLibrary::SetListener(std::function<void()> listener) {
+  std::lock_guard lock(listenerMutex_);
+  listener_ = std::move(listener);
+}
 
 void PortLibrary::SelectPort(int16_t portSelect) {
   const PortTableRow* row = &PortRow(portSelect);
@@ -107,20 +121,27 @@ bool PortLibrary::Serves(uint16_t address) {
 }
 
 void PortLibrary::Succeeded() {
-  if (lastError_.empty()) return;
-  lastError_.clear();
+  {
+    std::lock_guard lock(errorMutex_);
+    if (lastError_.empty()) return;
+    lastError_.clear();
+  }
   Notify();
 }
 
 void PortLibrary::Failed(std::string why) {
   if (why.empty()) why = std::string(selected_->portName) + ": wywołanie nie powiodło się";
-  // A port that stays unreadable fails on every tick; say so once.
-  if (why == lastError_) return;
-  lastError_ = std::move(why);
+  {
+    std::lock_guard lock(errorMutex_);
+    // A port that stays unreadable fails on every tick; say so once.
+    if (why == lastError_) return;
+    lastError_ = std::move(why);
+  }
   Notify();
 }
 
 void PortLibrary::Notify() {
+  std::lock_guard lock(listenerMutex_);
   if (listener_) listener_();
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,9 @@ using PortFactory = std::function<std::unique_ptr<ParallelPort>(const PortTableR
 // SimulatedPort that keeps the reason. A null system means the real one.
 PortFactory DefaultPortFactory(std::shared_ptr<PpdevSystem> system = nullptr);
 
+// Reads and writes may come from the drive thread while a pass runs; the
+// window thread then only asks for the name, the last error and the
+// simulation. Open, Close and SelectPort never run during a pass.
 class PortLibrary final : public ParallelPort {
  public:
   using Factory = PortFactory;
@@ -62,8 +66,9 @@ class PortLibrary final : public ParallelPort {
 
   // Called after the backend or the selection changes, when a call fails
   // otherwise than the last one did, and when the first call after a failure
-  // succeeds; not on ordinary successful reads and writes.
-  void SetListener(std::function<void()> listener) { listener_ = std::move(listener); }
+  // succeeds; not on ordinary successful reads and writes. Called on the
+  // thread of that call, which may be the drive thread.
+  void SetListener(std::function<void()> listener);
 
  private:
   // Refuses, with the reason, when closed or the address is not the live port's.
@@ -75,7 +80,9 @@ class PortLibrary final : public ParallelPort {
   Factory factory_;
   const PortTableRow* selected_;
   std::unique_ptr<ParallelPort> backend_;
+  mutable std::mutex errorMutex_;
   std::string lastError_;
+  std::mutex listenerMutex_;
   std::function<void()> listener_;
 };
 

@@ -9,8 +9,21 @@ SimulatedPort::SimulatedPort(const PortTableRow& row, std::string whyNotHardware
 
 bool SimulatedPort::Open() {
   open_ = true;
-  lastError_.clear();
+  ClearError();
   return true;
+}
+
+void SimulatedPort::ClearError() {
+  if (!hasError_.load(std::memory_order_acquire)) return;
+  std::lock_guard lock(errorMutex_);
+  lastError_.clear();
+  hasError_.store(false, std::memory_order_release);
+}
+
+void SimulatedPort::SetChangeListener(std::function<void()> listener) {
+  std::lock_guard lock(listenerMutex_);
+  changeListener_ = std::move(listener);
+  hasListener_.store(static_cast<bool>(changeListener_), std::memory_order_release);
 }
 
 void SimulatedPort::Close() { open_ = false; }
@@ -25,9 +38,9 @@ std::optional<uint8_t> SimulatedPort::Read(uint16_t address) {
     Refuse("port nie jest otwarty");
     return std::nullopt;
   }
-  lastError_.clear();
-  if (address == row_.dataPort) return data_;
-  return driveEnabled_ ? uint8_t{0x00} : kDriveDisabledBit;
+  ClearError();
+  if (address == row_.dataPort) return DataByte();
+  return DriveEnabled() ? uint8_t{0x00} : kDriveDisabledBit;
 }
 
 bool SimulatedPort::Write(uint16_t address, uint8_t value) {
@@ -36,18 +49,24 @@ bool SimulatedPort::Write(uint16_t address, uint8_t value) {
                   std::to_string(row_.dataPort));
   }
   if (!open_) return Refuse("port nie jest otwarty");
-  lastError_.clear();
-  data_ = value;
-  ++writeCount_;
+  ClearError();
+  data_.store(value, std::memory_order_release);
   raAz_.Take(value);
   decAlt_.Take(value);
-  if (changeListener_) changeListener_();
+  writeCount_.fetch_add(1, std::memory_order_acq_rel);
+  if (hasListener_.load(std::memory_order_acquire)) {
+    std::lock_guard lock(listenerMutex_);
+    if (changeListener_) changeListener_();
+  }
   return true;
 }
 
 std::string SimulatedPort::Name() const { return "symulacja"; }
 
-std::string SimulatedPort::LastError() const { return lastError_; }
+std::string SimulatedPort::LastError() const {
+  std::lock_guard lock(errorMutex_);
+  return lastError_;
+}
 
 void SimulatedPort::Axis::Take(uint8_t byte) {
   if ((byte & stepBit) == 0) {
@@ -55,12 +74,14 @@ void SimulatedPort::Axis::Take(uint8_t byte) {
     directionWhileLow = (byte & directionBit) != 0;
   } else if (low) {
     low = false;
-    steps += directionWhileLow ? 1 : -1;
+    steps.fetch_add(directionWhileLow ? 1 : -1, std::memory_order_acq_rel);
   }
 }
 
 bool SimulatedPort::Refuse(const std::string& why) {
+  std::lock_guard lock(errorMutex_);
   lastError_ = std::string(row_.portName) + " (symulacja): " + why;
+  hasError_.store(true, std::memory_order_release);
   return false;
 }
 

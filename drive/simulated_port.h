@@ -6,13 +6,18 @@
 
 #include "drive/parallel_port.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 
 namespace drive {
 
+// The switch and the counts may be read and the switch set from any thread
+// while a pass writes on the drive thread; reads, writes, Open and Close
+// come from one thread at a time.
 class SimulatedPort final : public ParallelPort {
  public:
   // whyNotHardware: why the real device could not be used, for the operator.
@@ -30,29 +35,30 @@ class SimulatedPort final : public ParallelPort {
   std::string LastError() const override;
 
   // The drive-enable switch; off at start.
-  void SetDriveEnabled(bool on) { driveEnabled_ = on; }
-  bool DriveEnabled() const { return driveEnabled_; }
+  void SetDriveEnabled(bool on) { driveEnabled_.store(on, std::memory_order_release); }
+  bool DriveEnabled() const { return driveEnabled_.load(std::memory_order_acquire); }
 
   // Steps counted per axis: one for each return of the step line from low to
   // high, +1 when the axis's direction bit was 1 in the last byte that held
   // the line low, -1 when it was 0. The register starts at 0, but the mount
   // is switched on with the port and takes its step inputs as idle until it
   // sees a line go low: only whole low phases count.
-  int64_t StepsRaAz() const { return raAz_.steps; }
-  int64_t StepsDecAlt() const { return decAlt_.steps; }
-  // The mount moved by hand: both counters take the given values.
+  int64_t StepsRaAz() const { return raAz_.steps.load(std::memory_order_acquire); }
+  int64_t StepsDecAlt() const { return decAlt_.steps.load(std::memory_order_acquire); }
+  uint8_t DataByte() const { return data_.load(std::memory_order_acquire); }
+  // The mount moved by hand: both counters take the given values. Only
+  // while no pass runs.
   void SetSteps(int64_t raAz, int64_t decAlt) {
-    raAz_.steps = raAz;
-    decAlt_.steps = decAlt;
+    raAz_.steps.store(raAz, std::memory_order_release);
+    decAlt_.steps.store(decAlt, std::memory_order_release);
   }
-  uint8_t DataByte() const { return data_; }
   // Writes accepted so far.
-  int64_t WriteCount() const { return writeCount_; }
-  bool IsOpen() const { return open_; }
+  int64_t WriteCount() const { return writeCount_.load(std::memory_order_acquire); }
+  bool IsOpen() const { return open_.load(std::memory_order_acquire); }
   const std::string& FallbackReason() const { return whyNotHardware_; }
 
-  // Called after each accepted write.
-  void SetChangeListener(std::function<void()> listener) { changeListener_ = std::move(listener); }
+  // Called after each accepted write, on the thread that wrote.
+  void SetChangeListener(std::function<void()> listener);
 
  private:
   struct Axis {
@@ -60,7 +66,7 @@ class SimulatedPort final : public ParallelPort {
     uint8_t directionBit;
     bool low = false;
     bool directionWhileLow = false;
-    int64_t steps = 0;
+    std::atomic<int64_t> steps{0};
     void Take(uint8_t byte);
   };
 
@@ -68,14 +74,19 @@ class SimulatedPort final : public ParallelPort {
 
   PortTableRow row_;
   std::string whyNotHardware_;
-  bool open_ = false;
-  bool driveEnabled_ = false;
-  uint8_t data_ = 0;
-  int64_t writeCount_ = 0;
+  std::atomic<bool> open_{false};
+  std::atomic<bool> driveEnabled_{false};
+  std::atomic<uint8_t> data_{0};
+  std::atomic<int64_t> writeCount_{0};
   Axis raAz_{kStepRaAzBit, kDirRaAzBit};
   Axis decAlt_{kStepDecAltBit, kDirDecAltBit};
+  mutable std::mutex errorMutex_;
   std::string lastError_;
+  std::atomic<bool> hasError_{false};
+  std::mutex listenerMutex_;
   std::function<void()> changeListener_;
+  std::atomic<bool> hasListener_{false};
+  void ClearError();
 };
 
 }  // namespace drive

@@ -3,9 +3,46 @@
 #include "sky/numeric.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <ctime>
 
 namespace drive {
+
+namespace {
+
+int64_t MonotonicNanoseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+void SleepUntil(int64_t nanoseconds) {
+  timespec t{};
+  t.tv_sec = static_cast<time_t>(nanoseconds / 1'000'000'000);
+  t.tv_nsec = static_cast<long>(nanoseconds % 1'000'000'000);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+  }
+}
+
+inline void SpinHint() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+}  // namespace
+
+void ClockPauser::Pause(int64_t iterations) {
+  if (iterations <= 0) return;
+  const int64_t start = MonotonicNanoseconds();
+  const int64_t length = iterations * kNanosecondsPerIteration;
+  const int64_t deadline = start + length;
+  if (length > kSleepAboveNanoseconds) SleepUntil(deadline - kSpinBeforeDeadlineNanoseconds);
+  while (MonotonicNanoseconds() < deadline) SpinHint();
+}
 
 // One iteration is a chain of twelve dependent multiply-adds that the
 // compiler may neither fold nor drop (the empty asm hides the value from
@@ -67,7 +104,7 @@ double SignOf(double v) { return v > 0 ? 1.0 : v < 0 ? -1.0 : 0.0; }
 
 // Emits the pulses of one axis; returns how many went out whole.
 int64_t Pulses(Axis axis, int64_t n, uint8_t rest, uint8_t stepBit, const PassRequest& request, ParallelPort& port,
-               PassHost& host, Pauser& pauser, bool& stopped) {
+               PassHost& host, Pauser& pauser, bool& stopped, bool& writeFailed) {
   int64_t k = 0;
   for (int64_t i = n; i >= 1; --i) {
     if (!host.DriveStillEnabled()) {
@@ -75,50 +112,82 @@ int64_t Pulses(Axis axis, int64_t n, uint8_t rest, uint8_t stepBit, const PassRe
       return k;
     }
     if (!port.Write(request.dataPort, static_cast<uint8_t>(rest - stepBit))) {
-      stopped = true;
+      stopped = writeFailed = true;
       return k;
     }
     StepPause(k + 1, i, request.stepDelay, pauser);
     if (!port.Write(request.dataPort, rest)) {
-      stopped = true;
+      stopped = writeFailed = true;
       return k;
     }
     ++k;
+    host.PulsesEmitted(axis, k);
     if (i % 10 == 0) host.ShowProgress(axis, i, n);
     host.ShowCount(axis, i);
   }
   return k;
 }
 
+// The part of a nudge that did not go out when its axis stopped with
+// `left` pulses of its move still to go. A nudge along the move is its last
+// pulses; one against the move shortened it, and the next pass, which
+// finishes the move from the model, would undo it: it is kept whole.
+double KeptNudge(double nudge, double driven, int64_t left) {
+  if (left <= 0 || nudge == 0) return 0;
+  if (SignOf(nudge) != SignOf(driven)) return nudge;
+  return SignOf(nudge) * std::min(std::fabs(nudge), static_cast<double>(left));
+}
+
 }  // namespace
 
-PassResult DriveSteps(const PassRequest& request, StepState& steps, ParallelPort& port, PassHost& host,
-                      Pauser& pauser) {
+int64_t PlannedPulses(const PassRequest& request, const StepState& steps) {
   double a = request.stepsDecAlt;
   if (request.mountType == 1 && request.declinationReversed) a = -a;
   a = a + steps.nudgeDecAlt;
   const double b = request.stepsRaAz + steps.nudgeRaAz.value();
+  return MoveFor(a).pulses + MoveFor(b).pulses;
+}
+
+PassResult DriveSteps(const PassRequest& request, StepState& steps, ParallelPort& port, PassHost& host,
+                      Pauser& pauser) {
+  const double nudgeDecAlt = steps.nudgeDecAlt;
+  const double nudgeRaAz = steps.nudgeRaAz.value();
+  double a = request.stepsDecAlt;
+  if (request.mountType == 1 && request.declinationReversed) a = -a;
+  a = a + nudgeDecAlt;
+  const double b = request.stepsRaAz + nudgeRaAz;
 
   const AxisMove decAlt = MoveFor(a);
   const AxisMove raAz = MoveFor(b);
   steps.dirDecAlt = sky::Tagged::Int16(static_cast<int16_t>(decAlt.direction));
   steps.dirRaAz = sky::Tagged::Int16(static_cast<int16_t>(raAz.direction));
+  host.Planned(Axis::DecAlt, decAlt.direction, decAlt.pulses);
+  host.Planned(Axis::RaAz, raAz.direction, raAz.pulses);
   host.ShowCount(Axis::RaAz, raAz.pulses);
   host.ShowCount(Axis::DecAlt, decAlt.pulses);
 
   const uint8_t rest = RestByte(raAz.direction, decAlt.direction);
   PassResult result;
-  bool stopped = false;
-  result.pulsesDecAlt = Pulses(Axis::DecAlt, decAlt.pulses, rest, kStepDecAltBit, request, port, host, pauser, stopped);
+  bool stopped = false, writeFailed = false;
+  result.pulsesDecAlt =
+      Pulses(Axis::DecAlt, decAlt.pulses, rest, kStepDecAltBit, request, port, host, pauser, stopped, writeFailed);
   if (!stopped) {
-    result.pulsesRaAz = Pulses(Axis::RaAz, raAz.pulses, rest, kStepRaAzBit, request, port, host, pauser, stopped);
+    result.pulsesRaAz =
+        Pulses(Axis::RaAz, raAz.pulses, rest, kStepRaAzBit, request, port, host, pauser, stopped, writeFailed);
   }
   result.completed = !stopped;
+  result.writeFailed = writeFailed;
 
   steps.doneDecAlt = sky::Tagged::Float64(SignOf(a) * static_cast<double>(result.pulsesDecAlt));
   steps.doneRaAz = sky::Tagged::Float64(SignOf(b) * static_cast<double>(result.pulsesRaAz));
   steps.nudgeDecAlt = 0;
   steps.nudgeRaAz = sky::Tagged::Int16(0);
+  if (writeFailed) {
+    const double keptDecAlt = KeptNudge(nudgeDecAlt, a, decAlt.pulses - result.pulsesDecAlt);
+    const double keptRaAz = KeptNudge(nudgeRaAz, b, raAz.pulses - result.pulsesRaAz);
+    steps.nudgeDecAlt = sky::StoreInt16Clamped(keptDecAlt);
+    if (keptRaAz != 0) steps.nudgeRaAz = sky::Tagged::Whole(static_cast<int64_t>(keptRaAz));
+  }
   return result;
 }
 

@@ -14,16 +14,33 @@ namespace drive {
 
 enum class Axis { DecAlt, RaAz };
 
-// Counts an empty loop. The pause is made by counting alone: it reads no
-// clock, so the step rate follows the processor, and "Delta" matches it to
-// the drivers.
+// The pause of one pulse, given as a count of iterations: "Delta" times the
+// ramp's factor plus ten.
 class Pauser {
  public:
   virtual ~Pauser() = default;
   virtual void Pause(int64_t iterations) = 0;
 };
 
-// The real pause: a loop the optimiser cannot remove or shorten.
+// How long one iteration of the pause lasts, on every machine.
+inline constexpr int64_t kNanosecondsPerIteration = 16;
+// Pauses longer than this sleep first; shorter ones only spin.
+inline constexpr int64_t kSleepAboveNanoseconds = 200'000;
+// How long before its deadline a sleeping pause wakes to spin the rest:
+// more than a wake-up takes at normal priority.
+inline constexpr int64_t kSpinBeforeDeadlineNanoseconds = 100'000;
+
+// The real pause: a deadline on the monotonic clock, iterations x 16 ns
+// after the call, so that "Delta" means the same step rate on a desktop and
+// on a small board. A long pause sleeps to shortly before its deadline and
+// spins only the rest, so tracking leaves the core free.
+class ClockPauser final : public Pauser {
+ public:
+  void Pause(int64_t iterations) override;
+};
+
+// The counted loop the pause used to be: its length follows the processor
+// (some 16 to 20 ns an iteration on a PC of today). Kept to compare against.
 class BusyPauser final : public Pauser {
  public:
   void Pause(int64_t iterations) override;
@@ -53,6 +70,10 @@ class PassHost {
   // After every pulse whose countdown is a multiple of 10: the green bar
   // takes |1 - left / (total + 200)| of its red bar's width.
   virtual void ShowProgress(Axis axis, int64_t left, int64_t total) = 0;
+  // Before the loops, per axis: the direction bit and the pulse count.
+  virtual void Planned(Axis, int /*direction*/, int64_t /*pulses*/) {}
+  // After every whole pulse: how many of the axis have gone out so far.
+  virtual void PulsesEmitted(Axis, int64_t /*emitted*/) {}
 };
 
 // The green bar's width for a countdown of `left` in a move of `total`
@@ -73,14 +94,21 @@ uint8_t RestByte(int dirRaAz, int dirDecAlt);
 
 struct PassResult {
   bool completed = true;     // false when the drive was switched off or a write failed
+  bool writeFailed = false;  // a write to the data register failed
   int64_t pulsesDecAlt = 0;  // pulses emitted
   int64_t pulsesRaAz = 0;
 };
+
+// The pulses a pass will emit on both axes together, nudges included; 0 when
+// both driven values lie in [0, 1).
+int64_t PlannedPulses(const PassRequest& request, const StepState& steps);
 
 // One pass. Adds the nudges to the driven values and clears them; leaves in
 // `steps` the directions and the signed counts of the pulses actually
 // emitted, which the model then advances by. A pass stopped by the drive
 // switch or by a failed write ends at once and counts only whole pulses.
+// After a failed write, the nudge steps that did not go out stay in
+// `steps` for the next pass (the nudge rides on the end of its axis's move).
 PassResult DriveSteps(const PassRequest& request, StepState& steps, ParallelPort& port, PassHost& host, Pauser& pauser);
 
 }  // namespace drive

@@ -124,6 +124,9 @@ void Lx200Session::Handle(std::string_view command, const TelescopeSnapshot& now
     }
     out.reply += kSyncedReply;
     out.requests.push_back(SyncRequest{Target{*targetRightAscension_, *targetDeclination_}, "LX200"});
+  } else if (command == "D") {
+    // The distance bars: one bar (0x7F) while a slew runs, none otherwise.
+    out.reply += now.slewing ? "\x7F#" : "#";
   } else if (command == "Q") {
     out.requests.push_back(StopRequest{});
   } else if (command == "Gt") {

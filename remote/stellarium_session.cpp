@@ -158,7 +158,8 @@ std::string StellariumSession::PositionMessage(const TelescopeSnapshot& now) {
   c.timeMicroseconds = MicrosecondsSince1970(universal);
   c.rightAscension = RightAscensionField(j2000.rightAscension);
   c.declination = DeclinationField(j2000.declination);
-  return EncodePosition(c);
+  // The status field: 0 at rest, 1 while a slew runs.
+  return EncodePosition(c, now.slewing ? 1 : 0);
 }
 
 }  // namespace remote

@@ -27,6 +27,7 @@ struct TelescopeSnapshot {
   int32_t zoneShiftSeconds = 3600;  // the clock minus universal time (3600, 7200 in summer)
   bool tracking = false;            // the drive is on: the mount follows the sky
   std::string siteName;             // the observing place as the clients are told it
+  bool slewing = false;             // a slew is under way (a tracking pass is none)
 
   // Universal time of the clock reading, seconds from 1899-12-30 00:00:00.
   int64_t UniversalSecondsFromDayZero() const { return sky::SecondsFromDayZero(clock) - zoneShiftSeconds; }

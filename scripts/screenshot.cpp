@@ -93,6 +93,7 @@ int main(int argc, char* argv[]) {
     earlier.ShutDown();
   }
   app::Controller controller(port, clock);
+  controller.SetPassesWait(true);  // the picture shows the pass's end
   controller.SetDataFolder(dataFolder.path());
   controller.SetConfigFile(QDir(dataFolder.path()).filePath("orbitrak.conf"));
   align::MountErrors errors;

@@ -32,7 +32,11 @@ QString Digits(int value) { return QString::number(value); }
 }  // namespace
 
 Controller::Controller(drive::PortLibrary& port, sky::Clock& clock, QLocale locale)
-    : port_(port), clock_(clock), decimalSeparator_(SeparatorOf(locale)) {
+    : port_(port),
+      clock_(clock),
+      decimalSeparator_(SeparatorOf(locale)),
+      driveThread_(std::make_unique<drive::DriveThread>()) {
+  driveThread_->KeepCallerOffDriveProcessor();
   WireHandlers();
 }
 
@@ -87,6 +91,8 @@ void Controller::TrimChanged() {
 }
 
 void Controller::PortChanged() {
+  // The port is never switched under a running pass: the pass stops first.
+  StopPassAndWait(drive::StopCause::PortChange);
   const drive::PortTableRow& row = drive::PortRow(static_cast<int16_t>(controls_.VScroll15.value()));
   state_.port.statusPort = sky::Tagged::Int16(static_cast<int16_t>(row.statusPort));
   state_.port.dataPort = sky::Tagged::Int16(static_cast<int16_t>(row.dataPort));
@@ -203,6 +209,8 @@ void Controller::ShutDown() {
   shutDownDone_ = true;
   controls_.Timer1.SetTimerEnabled(false);
   if (settingsWatch_) settingsWatch_->stop();
+  // A slew stops between two pulses; the model advances by what went out.
+  StopPassAndWait(drive::StopCause::ShutDown);
   // Nobody may see the status bar any more: a failure also goes to stderr.
   if (settingsLoaded_ && !SaveSettings()) std::fprintf(stderr, "orbitrak: %s\n", qPrintable(settingsSaveProblem_));
   port_.Close();

@@ -9,6 +9,7 @@
 #include "align/pointing_fit.h"
 #include "align/simulated_mount.h"
 #include "app/controls/controls.h"
+#include "drive/drive_thread.h"
 #include "remote/telescope_link.h"
 #include "sky/conversions.h"
 
@@ -85,18 +86,50 @@ class Controller {
   void SyncModelToTarget();
   void ComputeOffsets();
   void OffsetsToSteps();
-  // Emits every whole step of this tick before it returns (the window does
-  // not respond meanwhile), stopping at once when the drive switch goes off.
+  // Starts the step pass of this tick on the drive thread and returns; the
+  // pass stops between two pulses when the drive switch goes off or a stop
+  // is asked for. When it has ended, the window thread advances the model by
+  // the pulses that went out (PollPass, or the next tick). With
+  // SetPassesWait(true) it returns only when the pass has ended and the
+  // model has moved.
   void DriveSteps();
   void AdvanceModel();
   // Makes the below-horizon notice visible.
   void ShowBelowHorizon();
-  // The pause of the pulses; the busy loop unless a test gives another.
+  // The pause of the pulses; the clock-timed pause unless a test gives
+  // another. Called on the drive thread.
   void SetPauser(drive::Pauser* pauser) { pauser_ = pauser; }
-  // Called while a pass runs, at most about every 30 ms, after the changed
-  // controls have told the window: the window repaints them without
-  // handling any input. After the pass the event loop paints as usual.
+  // true: the tick that starts a pass waits for its end, as the byte-trace
+  // tests need; false (the program): the window stays live meanwhile.
+  void SetPassesWait(bool wait) { passesWait_ = wait; }
+  // Called while a waited-for pass runs, at most about every 30 ms, after
+  // the changed controls have told the window: the window repaints them
+  // without handling any input. After the pass the event loop paints as usual.
   void SetPassRepaintHook(std::function<void(const Control&)> hook) { passRepaintHook_ = std::move(hook); }
+
+  // A pass was started and the window thread has not finished it yet.
+  bool passRunning() const { return passActive_; }
+  // A running pass of kSlewPulses or more on both axes together: what the
+  // planetarium clients are told is a slew. A tracking pass is a pulse or two.
+  bool slewing() const;
+  static constexpr int64_t kSlewPulses = 10;
+  // Shows a running pass's countdowns and bars; when it has ended, advances
+  // the model by the pulses that went out and says how it ended. The window
+  // calls it about every 30 ms; every tick calls it first.
+  void PollPass();
+  // Waits for the running pass to end, then finishes it as PollPass does;
+  // false when it is still running after the timeout.
+  bool WaitForPass(std::chrono::milliseconds timeout);
+  // Asks the running pass to stop before its next pulse. A stop by the
+  // operator (Escape) or a client then holds the mount where it stopped.
+  void StopPass(drive::StopCause cause);
+  // Escape in the window.
+  void StopSlewFromWindow() { StopPass(drive::StopCause::Operator); }
+  // Where the pointing model stands now: during a pass, moved on by the
+  // pulses that have gone out so far.
+  drive::PointingModel ModelNow() const;
+  // The drive thread's priority, in plain words, for the port's tooltip.
+  QString drivePriorityNote() const;
 
   // True while any value the pointing model needs (hour angle, declination,
   // latitude, altitude and azimuth) could not be computed from good inputs
@@ -151,6 +184,10 @@ class Controller {
   void TrimChanged();
   void PortChanged();
   void UpdateMessage();
+  void ShowPassProgress();
+  void FinishPass(const drive::DriveThread::Outcome& outcome);
+  void StopPassAndWait(drive::StopCause cause);
+  void TickDuringPass();
   void RecalculateDrive();
   void RecalculateSky();
 
@@ -173,6 +210,24 @@ class Controller {
   ControllerState state_;
   drive::Pauser* pauser_ = nullptr;
   std::function<void(const Control&)> passRepaintHook_;
+  // The pass on the drive thread, and what it was started with.
+  struct RunningPass {
+    drive::DriveGeometry geometry;
+    int16_t mountType = 0;
+    bool declinationReversed = false;
+    int64_t plannedPulses = 0;  // both axes
+  };
+  std::unique_ptr<drive::DriveThread> driveThread_;
+  RunningPass pass_;
+  bool passActive_ = false;
+  bool passesWait_ = false;
+  bool holdWhenPassEnds_ = false;             // a stop from the window or a client
+  std::optional<remote::Target> pendingSync_;  // a client's sync made during the pass
+  // What stepProblem_ says, and so what ends it: a stop by the switch when
+  // the drive goes on again; a stop by the operator, a client or a port
+  // change at the end of the next slew; a failed write at the next pass.
+  enum class PassMessage { None, SwitchStop, Stopped, WriteFailed };
+  PassMessage passMessage_ = PassMessage::None;
   bool shutDownDone_ = false;
   bool inputsUnreadable_ = false;
   // A holding tick left the model unsynced because a box was being typed

@@ -104,7 +104,8 @@ drive::PointingTarget Controller::AlignedTarget(const drive::PointingTarget& tar
 }
 
 align::SkyPlace Controller::ModelPlaceOnSky() const {
-  const drive::PointingModel& m = state_.model;
+  // During a pass, the mount on its way.
+  const drive::PointingModel m = ModelNow();
   const bool altAzimuth = drive::IsAltAzimuth(state_.mountType);
   align::SkyPlace place = altAzimuth ? align::SkyPlace{m.modelAzimuth.value(), m.modelAltitude.value()}
                                      : align::SkyPlace{m.modelHourAngle, m.modelDeclination.value()};

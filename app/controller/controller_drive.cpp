@@ -1,10 +1,11 @@
-// The drive section of the controller: the pointing model and the step pass
-// of a tracking tick, and the four nudge buttons.
+// The drive section of the controller: the pointing model, the step pass of
+// a tracking tick on the drive thread, its stops, and the four nudge buttons.
 
 #include "app/controller/controller.h"
 
 #include "drive/pointing_model.h"
 #include "drive/port_library.h"
+#include "drive/simulated_port.h"
 #include "drive/status_port.h"
 #include "drive/step_generator.h"
 #include "sky/numeric.h"
@@ -15,53 +16,20 @@ namespace app {
 
 namespace {
 
-// How often the window repaints the countdowns and bars during a pass.
+// How often the countdowns and bars follow a running pass.
 constexpr auto kPassRepaintInterval = std::chrono::milliseconds(30);
+// How long a stop waits for the pass to reach its next pulse: far longer
+// than the longest pause ("Delta" 5000 at the end of a move, 7.4 ms).
+constexpr auto kStopWait = std::chrono::milliseconds(500);
 
-// The pass as the window sees it: the count boxes and the green bars change
-// in the controls on every pulse; the window is told at most every 30 ms.
-class WindowPassHost final : public drive::PassHost {
+double SignOfDirection(int direction) { return direction != 0 ? -1.0 : 1.0; }
+
+// The host of a pass that emits nothing: its loops never run.
+class NoPulseHost final : public drive::PassHost {
  public:
-  WindowPassHost(Controls& controls, drive::ParallelPort& port, const drive::PortState& portState,
-                 int16_t& driveDisabled, const std::function<void(const Control&)>& repaint)
-      : c_(controls),
-        port_(port),
-        statusPort_(portState.statusPort),
-        driveDisabled_(driveDisabled),
-        repaint_(repaint),
-        lastRepaint_(std::chrono::steady_clock::now()) {}
-
-  bool DriveStillEnabled() override {
-    drive::ReadStatusPort(port_, statusPort_, driveDisabled_);
-    return driveDisabled_ == 0;
-  }
-
-  void ShowCount(drive::Axis axis, int64_t count) override {
-    TextBox& box = axis == drive::Axis::RaAz ? c_.Text9 : c_.Text10;
-    box.SetText(QString::number(count));
-    MaybeRepaint();
-  }
-
-  void ShowProgress(drive::Axis axis, int64_t left, int64_t total) override {
-    Figure& green = axis == drive::Axis::RaAz ? c_.Shape14 : c_.Shape12;
-    const Figure& red = axis == drive::Axis::RaAz ? c_.Shape13 : c_.Shape15;
-    green.SetExactWidth(drive::ProgressWidth(red.exactWidth(), left, total));
-  }
-
- private:
-  void MaybeRepaint() {
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastRepaint_ < kPassRepaintInterval) return;
-    lastRepaint_ = now;
-    c_.FlushViews(repaint_);
-  }
-
-  Controls& c_;
-  drive::ParallelPort& port_;
-  sky::Tagged statusPort_;
-  int16_t& driveDisabled_;
-  const std::function<void(const Control&)>& repaint_;
-  std::chrono::steady_clock::time_point lastRepaint_;
+  bool DriveStillEnabled() override { return true; }
+  void ShowCount(drive::Axis, int64_t) override {}
+  void ShowProgress(drive::Axis, int64_t, int64_t) override {}
 };
 
 }  // namespace
@@ -92,6 +60,7 @@ void Controller::AdvanceModel() {
 }
 
 void Controller::DriveSteps() {
+  if (passActive_) return;  // one pass at a time; the tick never starts a second
   drive::PassRequest request{
       .stepsDecAlt = state_.model.stepsDecAlt.value(),
       .stepsRaAz = state_.model.stepsRaAz.value(),
@@ -105,24 +74,172 @@ void Controller::DriveSteps() {
   if (const std::optional<int16_t> address = sky::StoreInt16(state_.port.dataPort.value()); address && *address > 0) {
     request.dataPort = static_cast<uint16_t>(*address);
   }
-  drive::BusyPauser busy;
-  drive::Pauser& pauser = pauser_ != nullptr ? *pauser_ : busy;
-  WindowPassHost host(controls_, port_, state_.port, state_.port.driveDisabled, passRepaintHook_);
+  const int64_t planned = drive::PlannedPulses(request, state_.steps);
+  if (planned == 0) {
+    // Most tracking ticks: no whole step. Nothing is written, so the pass
+    // runs here and the model advances at once.
+    NoPulseHost host;
+    drive::ClockPauser unused;
+    drive::DriveSteps(request, state_.steps, port_, host, unused);
+    controls_.Text9.SetText(QStringLiteral("0"));
+    controls_.Text10.SetText(QStringLiteral("0"));
+    AdvanceModel();
+    if (passMessage_ == PassMessage::WriteFailed) {
+      passMessage_ = PassMessage::None;
+      stepProblem_.clear();
+      UpdateMessage();
+    }
+    return;
+  }
+  drive::DriveThread::Pass pass{request, state_.steps, &port_, pauser_, state_.port.statusPort};
+  // What the model advances by when the pass ends is measured with the
+  // gear and mount of its start, whatever the window changes meanwhile.
+  pass_ = RunningPass{state_.geometry, state_.mountType, request.declinationReversed, planned};
+  // The nudges ride on this pass; clicks from now on count in the next one.
+  state_.steps.nudgeDecAlt = 0;
+  state_.steps.nudgeRaAz = sky::Tagged::Int16(0);
+  if (!driveThread_->Start(pass)) return;
+  passActive_ = true;
+  if (!passesWait_) return;
+  // Tests that follow the bytes: the tick waits for its pass, and the
+  // countdown is painted meanwhile without any other event being handled.
   controls_.HoldViews();
-  const drive::PassResult result = drive::DriveSteps(request, state_.steps, port_, host, pauser);
+  while (!driveThread_->WaitForEnd(kPassRepaintInterval)) {
+    ShowPassProgress();
+    controls_.FlushViews(passRepaintHook_);
+  }
+  PollPass();
   // What changed since the last repaint is painted by the window's own
   // event loop, as soon as the tick returns.
   controls_.ReleaseViews();
-  if (!result.completed) {
-    stepProblem_ = state_.port.driveDisabled != 0
-                       ? QStringLiteral("Napęd wyłączony w trakcie ruchu: zatrzymano po %1 + %2 krokach")
-                             .arg(result.pulsesDecAlt)
-                             .arg(result.pulsesRaAz)
-                       : QStringLiteral("Zapis do portu nieudany: ruch przerwany");
-  } else {
-    stepProblem_.clear();
+}
+
+void Controller::ShowPassProgress() {
+  const drive::PassProgress p = driveThread_->Progress();
+  controls_.Text9.SetText(QString::number(p.shown[1]));
+  controls_.Text10.SetText(QString::number(p.shown[0]));
+  // A bar is touched only once its axis has had a multiple of ten.
+  if (p.barLeft[0] >= 0) {
+    controls_.Shape12.SetExactWidth(drive::ProgressWidth(controls_.Shape15.exactWidth(), p.barLeft[0], p.total[0]));
+  }
+  if (p.barLeft[1] >= 0) {
+    controls_.Shape14.SetExactWidth(drive::ProgressWidth(controls_.Shape13.exactWidth(), p.barLeft[1], p.total[1]));
+  }
+}
+
+void Controller::PollPass() {
+  if (!passActive_) return;
+  ShowPassProgress();
+  if (!driveThread_->Ended()) return;
+  const std::optional<drive::DriveThread::Outcome> outcome = driveThread_->TakeOutcome();
+  if (outcome) FinishPass(*outcome);
+}
+
+bool Controller::WaitForPass(std::chrono::milliseconds timeout) {
+  if (!passActive_) return true;
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  while (!driveThread_->WaitForEnd(kPassRepaintInterval)) {
+    ShowPassProgress();
+    if (std::chrono::steady_clock::now() >= until) return false;
+  }
+  PollPass();
+  return true;
+}
+
+void Controller::StopPass(drive::StopCause cause) {
+  if (!passActive_) return;
+  if (cause == drive::StopCause::Operator || cause == drive::StopCause::Client) holdWhenPassEnds_ = true;
+  driveThread_->Stop(cause);
+}
+
+void Controller::StopPassAndWait(drive::StopCause cause) {
+  StopPass(cause);
+  WaitForPass(kStopWait);
+}
+
+bool Controller::slewing() const { return passActive_ && pass_.plannedPulses >= kSlewPulses; }
+
+QString Controller::drivePriorityNote() const { return QString::fromStdString(driveThread_->PriorityNote()); }
+
+drive::PointingModel Controller::ModelNow() const {
+  if (!passActive_) return state_.model;
+  const drive::PassProgress p = driveThread_->Progress();
+  drive::PointingModel model = state_.model;
+  drive::StepState sofar;
+  sofar.doneDecAlt = sky::Tagged::Float64(SignOfDirection(p.direction[0]) * static_cast<double>(p.emitted[0]));
+  sofar.doneRaAz = sky::Tagged::Float64(SignOfDirection(p.direction[1]) * static_cast<double>(p.emitted[1]));
+  drive::AdvanceModel(model, pass_.geometry, sofar, pass_.mountType, pass_.declinationReversed);
+  return model;
+}
+
+void Controller::FinishPass(const drive::DriveThread::Outcome& outcome) {
+  passActive_ = false;
+  ShowPassProgress();
+  drive::StepState& steps = state_.steps;
+  steps.dirDecAlt = outcome.steps.dirDecAlt;
+  steps.dirRaAz = outcome.steps.dirRaAz;
+  steps.doneDecAlt = outcome.steps.doneDecAlt;
+  steps.doneRaAz = outcome.steps.doneRaAz;
+  // Nudges that did not go out join those clicked during the pass.
+  steps.nudgeDecAlt = sky::StoreInt16Clamped(steps.nudgeDecAlt + static_cast<double>(outcome.steps.nudgeDecAlt));
+  if (outcome.steps.nudgeRaAz.value() != 0) steps.nudgeRaAz = steps.nudgeRaAz + outcome.steps.nudgeRaAz;
+  drive::AdvanceModel(state_.model, pass_.geometry, steps, pass_.mountType, pass_.declinationReversed);
+
+  const drive::PassResult& r = outcome.result;
+  const int64_t emitted = r.pulsesDecAlt + r.pulsesRaAz;
+  const int64_t planned = pass_.plannedPulses;
+  const QString tally = QStringLiteral("po %1 z %2 kroków").arg(emitted).arg(planned);
+  switch (outcome.cause) {
+    case drive::StopCause::None:
+      if (passMessage_ == PassMessage::WriteFailed ||
+          (passMessage_ == PassMessage::Stopped && planned >= kSlewPulses)) {
+        passMessage_ = PassMessage::None;
+        stepProblem_.clear();
+      }
+      break;
+    case drive::StopCause::DriveSwitch: {
+      state_.port.driveDisabled = 1;
+      const QString who = port_.Simulation() != nullptr
+                              ? QStringLiteral("Napęd wyłączony w trakcie ruchu (przełącznik „Napęd”). ")
+                              : QStringLiteral("Napęd wyłączony w trakcie ruchu. ");
+      passMessage_ = PassMessage::SwitchStop;
+      stepProblem_ = who + QStringLiteral("Zatrzymano po %1 z %2 kroków: teleskop nie jest na obiekcie; ustaw go "
+                                          "ręcznie na obiekt przed włączeniem napędu")
+                               .arg(emitted)
+                               .arg(planned);
+      break;
+    }
+    case drive::StopCause::Operator:
+      passMessage_ = PassMessage::Stopped;
+      stepProblem_ = QStringLiteral("Ruch zatrzymany klawiszem Esc %1; montaż trzyma miejsce, w którym stanął").arg(tally);
+      break;
+    case drive::StopCause::Client:
+      passMessage_ = PassMessage::Stopped;
+      stepProblem_ =
+          QStringLiteral("Ruch zatrzymany przez klienta (:Q#) %1; montaż trzyma miejsce, w którym stanął").arg(tally);
+      break;
+    case drive::StopCause::PortChange:
+      passMessage_ = PassMessage::Stopped;
+      stepProblem_ = QStringLiteral("Ruch zatrzymany zmianą portu %1").arg(tally);
+      break;
+    case drive::StopCause::ShutDown:
+      break;
+    case drive::StopCause::WriteFailed:
+      passMessage_ = PassMessage::WriteFailed;
+      stepProblem_ = QStringLiteral("Zapis do portu nieudany: ruch przerwany %1").arg(tally);
+      break;
   }
   UpdateMessage();
+  // A stop from the window or a client holds the mount where it stopped;
+  // a go-to received after the stop wins.
+  const bool hold = holdWhenPassEnds_;
+  holdWhenPassEnds_ = false;
+  if (hold) StopWhereTheMountStands();
+  if (pendingSync_) {
+    const remote::Target target = *pendingSync_;
+    pendingSync_.reset();
+    SyncToObject(target);
+  }
 }
 
 void Controller::WireNudges() {

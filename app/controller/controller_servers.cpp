@@ -44,6 +44,7 @@ std::string SiteName(double latitude, double longitudeSeconds) {
 remote::TelescopeSnapshot Controller::RemoteSnapshot() {
   const sky::SkyPosition& p = state_.sky;
   remote::TelescopeSnapshot s;
+  s.slewing = slewing();
   s.latitude = p.latitude.value();
   s.longitudeSeconds = p.longitudeSeconds.value();
   s.localSiderealTime = p.localSiderealTime.value();
@@ -86,10 +87,20 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
                                QString::fromStdString(t.seconds), QString::fromStdString(t.degrees),
                                QString::fromStdString(t.arcMinutes), QString::fromStdString(t.arcSeconds)));
   } else if (const auto* r = std::get_if<remote::SyncRequest>(&request)) {
-    SyncToObject(r->target);
+    // The model must not be set under a running pass, which advances it
+    // when it ends: the sync waits for that end.
+    if (passActive_) {
+      pendingSync_ = r->target;
+    } else {
+      SyncToObject(r->target);
+    }
     controls_.Combo1.SetText(QString::fromUtf8(r->objectName));
   } else if (std::holds_alternative<remote::StopRequest>(request)) {
-    StopWhereTheMountStands();
+    if (passActive_) {
+      StopPass(drive::StopCause::Client);  // held where it stops, when the pass has ended
+    } else {
+      StopWhereTheMountStands();
+    }
   } else if (const auto* r = std::get_if<remote::LatitudeRequest>(&request)) {
     SetPlaceLatitude(r->arcSeconds);
   } else if (const auto* r = std::get_if<remote::LongitudeRequest>(&request)) {
@@ -127,6 +138,7 @@ void Controller::ShowRemoteProblem(const QString& problem) {
 
 void Controller::GoToObject(const remote::Target& target) {
   Controls& c = controls_;
+  holdWhenPassEnds_ = false;  // a new target after a stop: the next tick drives to it
   const remote::ObjectTexts t = remote::ObjectTextsOf(target);
   EnterBoxText(c.RA1, c.VScroll7, QString::fromStdString(t.hours));
   EnterBoxText(c.RA2, c.VScroll8, QString::fromStdString(t.minutes));

@@ -24,7 +24,18 @@ void Controller::ReadDriveSwitch() {
 
 void Controller::ControlTick() {
   Controls& c = controls_;
+  PollPass();
+  if (passActive_) {  // the drive waits for the pass to end
+    TickDuringPass();
+    return;
+  }
   ReadDriveSwitch();
+  // A stop by the switch is told until the drive is switched on again.
+  if (state_.port.driveDisabled == 0 && passMessage_ == PassMessage::SwitchStop) {
+    passMessage_ = PassMessage::None;
+    stepProblem_.clear();
+    UpdateMessage();
+  }
 
   if (state_.port.driveDisabled != 0) {  // holding
     c.Text21.SetVisible(false);
@@ -68,8 +79,7 @@ void Controller::ControlTick() {
   if (*altitude >= 0.0) {  // tracking
     ComputeOffsets();
     OffsetsToSteps();
-    DriveSteps();
-    AdvanceModel();
+    DriveSteps();  // the model advances when the pass has ended
     state_.lastGoodBase = state_.selectedBase;
     state_.lastGoodBaseSet = state_.selectedBaseSet;
     fallbackBelowHorizon_.reset();
@@ -99,6 +109,17 @@ const TextBox* Controller::EditedSkyBox() {
     if (b.box->editing()) return b.box;
   }
   return nullptr;
+}
+
+// The sky goes on while the mount moves: sidereal time, hour angle,
+// altitude and azimuth, and the notice when the object is below the horizon.
+// Neither the switch, nor the model, nor a new pass: the drive part waits.
+void Controller::TickDuringPass() {
+  Recalculate();
+  UpdateHorizontal();
+  if (inputsUnreadable_) return;
+  const std::optional<double> altitude = sky::ReadNumber(controls_.AZ1.text().toStdString(), decimalSeparator_);
+  if (altitude && *altitude < 0.0) ShowBelowHorizon();
 }
 
 bool Controller::WaitingForEdit() {

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QSvgRenderer>
 #include <QTimer>
@@ -129,7 +130,19 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent) : QMainWindow(pa
   createTabOrder();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   qApp->installEventFilter(this);
-  // During a stepping pass no event is handled, so the changed boxes and
+  // Escape stops a slew wherever the focus is; the mount holds where it stopped.
+  auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  stop->setObjectName(QStringLiteral("stopSlew"));
+  stop->setContext(Qt::WindowShortcut);
+  connect(stop, &QShortcut::activated, this, [this] { controller_.StopSlewFromWindow(); });
+  // A pass runs on the drive thread: its countdowns and bars, and its end,
+  // are taken from there about every 30 ms.
+  passTimer_ = new QTimer(this);
+  passTimer_->setObjectName(QStringLiteral("passProgress"));
+  passTimer_->setInterval(30);
+  connect(passTimer_, &QTimer::timeout, this, [this] { controller_.PollPass(); });
+  passTimer_->start();
+  // During a stepping pass that the tick waits for, no event is handled, so the changed boxes and
   // bars are painted at once; a bar may have grown, so its area is painted
   // with what lies under it.
   controller_.SetPassRepaintHook([this](const Control& control) {

@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <atomic>
 #include <chrono>
 
 class QCheckBox;
@@ -101,7 +102,9 @@ class MainWindow : public QMainWindow {
   QWidget* createWidget(Control& control);
   void placeWidget(QWidget* widget, const Control& control);
   void refreshPortStatus();
-  void showSimulatedSteps(int64_t raAz, int64_t decAlt);
+  // The simulated counts, at most every 30 ms, from the window's thread.
+  void showSimulatedSteps();
+  void showStepCounts(int64_t raAz, int64_t decAlt);
   // Lays the row of status entries out at once, as during a stepping pass.
   void settleStatusRow();
   // The "Wyrównanie" entry of the status row, and the simulated mount's sky.
@@ -112,6 +115,7 @@ class MainWindow : public QMainWindow {
   QSvgRenderer* mapDrawing_ = nullptr;  // shared by the picture boxes and the window
   QWidget* client_ = nullptr;
   QTimer* timer_ = nullptr;
+  QTimer* passTimer_ = nullptr;  // follows a running pass about every 30 ms
   QLabel* portLabel_ = nullptr;
   QCheckBox* driveSwitch_ = nullptr;
   QLabel* simulationLabel_ = nullptr;
@@ -119,8 +123,9 @@ class MainWindow : public QMainWindow {
   QAction* driveSwitchEntry_ = nullptr;
   QAction* simulationEntry_ = nullptr;
   std::chrono::steady_clock::time_point simulationShown_{};
-  bool simulationRefreshQueued_ = false;
-  int stepsWidthPx_ = 0;                  // the counts' width: it only ever grows
+  // Set by the drive thread's writes, cleared when the counts are shown.
+  std::atomic<bool> simulationRefreshQueued_{false};
+  int stepsWidthPx_ = 0;  // the counts' width: it only ever grows
   MessageLabel* messageLabel_ = nullptr;  // the controller's and the port's messages
   AlignmentDialog* alignmentDialog_ = nullptr;
   QTimer* skyTimer_ = nullptr;

@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -127,7 +128,7 @@ void MainWindow::settleStatusRow() {
   }
 }
 
-void MainWindow::showSimulatedSteps(int64_t raAz, int64_t decAlt) {
+void MainWindow::showStepCounts(int64_t raAz, int64_t decAlt) {
   // The counts keep one width, that of the longest values they may take:
   // seven digits and a sign on each axis (a good many turns of the mount),
   // more from the moment a count needs more. So no digit is ever cut and the
@@ -185,10 +186,18 @@ void MainWindow::createStatusBar() {
   driveSwitchEntry_ = addStatusEntry(driveSwitch_);
   simulationEntry_ = addStatusEntry(simulationLabel_);
 
+  // The switch is read before every pulse of a running pass: off stops it.
   connect(driveSwitch_, &QCheckBox::toggled, this, [this](bool on) {
     if (drive::SimulatedPort* sim = controller_.port().Simulation()) sim->SetDriveEnabled(on);
   });
-  controller_.port().SetListener([this] { refreshPortStatus(); });
+  // A failed write of a pass tells the listener on the drive thread.
+  controller_.port().SetListener([this] {
+    if (QThread::currentThread() == thread()) {
+      refreshPortStatus();
+    } else {
+      QMetaObject::invokeMethod(this, [this] { refreshPortStatus(); }, Qt::QueuedConnection);
+    }
+  });
   controller_.SetMessageHook([this](const QString&) { messageLabel_->SetMessages(controller_.messages()); });
   refreshPortStatus();
 }
@@ -199,34 +208,45 @@ void MainWindow::refreshPortStatus() {
   const std::string error = port.LastError();
   drive::SimulatedPort* sim = port.Simulation();
   portLabel_->setText(text);
-  portLabel_->setToolTip(QString::fromStdString(error.empty() ? port.FallbackReason() : error));
+  QString tip = QString::fromStdString(error.empty() ? port.FallbackReason() : error);
+  const QString priority = controller_.drivePriorityNote();
+  if (!priority.isEmpty()) tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + priority;
+  portLabel_->setToolTip(tip);
   driveSwitchEntry_->setVisible(sim != nullptr);
   simulationEntry_->setVisible(sim != nullptr);
   if (sim != nullptr) {
     const QSignalBlocker block(driveSwitch_);
     driveSwitch_->setChecked(sim->DriveEnabled());
-    // The counts change with every write of a pass; they are shown at most
-    // every 30 ms while it runs, and once more when the window is idle again.
-    auto showSteps = [this, sim] { showSimulatedSteps(sim->StepsRaAz(), sim->StepsDecAlt()); };
-    sim->SetChangeListener([this, sim, showSteps] {
-      const auto now = std::chrono::steady_clock::now();
-      if (now - simulationShown_ >= std::chrono::milliseconds(30)) {
-        simulationShown_ = now;
-        showSteps();
-        settleStatusRow();
-        simulationLabel_->repaint();
-      }
-      if (!simulationRefreshQueued_) {
-        simulationRefreshQueued_ = true;
-        QTimer::singleShot(0, this, [this, sim, showSteps] {
-          simulationRefreshQueued_ = false;
-          if (controller_.port().Simulation() == sim) showSteps();
-        });
-      }
+    // The counts change with every write of a pass, on the drive thread;
+    // the window shows them at most every 30 ms, from its own thread.
+    sim->SetChangeListener([this] {
+      if (simulationRefreshQueued_.exchange(true)) return;
+      QMetaObject::invokeMethod(this, [this] { showSimulatedSteps(); }, Qt::QueuedConnection);
     });
-    showSteps();
+    simulationShown_ = {};
+    showSimulatedSteps();
   }
   controller_.ReportPortError(QString::fromStdString(error));
+}
+
+void MainWindow::showSimulatedSteps() {
+  const drive::SimulatedPort* sim = controller_.port().Simulation();
+  if (sim == nullptr) {
+    simulationRefreshQueued_ = false;
+    return;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  const auto wait = std::chrono::milliseconds(30) - (now - simulationShown_);
+  if (wait > std::chrono::milliseconds(0)) {
+    QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(wait) + std::chrono::milliseconds(1), this,
+                       [this] { showSimulatedSteps(); });
+    return;
+  }
+  simulationShown_ = now;
+  // Cleared before the counts are read: a write after this shows again.
+  simulationRefreshQueued_ = false;
+  showStepCounts(sim->StepsRaAz(), sim->StepsDecAlt());
+  settleStatusRow();
 }
 
 }  // namespace app

@@ -45,6 +45,8 @@ struct BasicDriveFixture {
       config.write("[align]\nrefraction=0\n");
     }
     controller.SetStarterCatalogue(QString());
+    // Each tick waits for its pass: the byte traces and counts are read at once.
+    controller.SetPassesWait(true);
     controller.StartUp();
     // LPT1 chosen, as the settings would choose it.
     c.VScroll15.SetValue(1);

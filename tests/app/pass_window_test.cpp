@@ -108,10 +108,11 @@ TEST(PassWindow, LongStatusEntriesNeverWidenTheWindow) {
   // A long slew's worth of counts on both axes of the simulated mount.
   for (int k = 0; k < 123456; ++k) f.port.Write(888, 2), f.port.Write(888, 6);
   for (int k = 0; k < 98765; ++k) f.port.Write(888, 4), f.port.Write(888, 6);
-  QApplication::processEvents();
-  QApplication::processEvents();
   auto* steps = window.findChild<QLabel*>(QStringLiteral("simulatedSteps"));
   ASSERT_NE(steps, nullptr);
+  // The counts are shown from the window's thread, at most every 30 ms.
+  QTest::qWaitFor([&] { return steps->text().contains(QStringLiteral("-98765")); }, 1000);
+  QApplication::processEvents();
   EXPECT_TRUE(steps->text().contains(QStringLiteral("-123456"))) << steps->text().toStdString();
   EXPECT_EQ(window.size(), size);
 }

@@ -107,7 +107,13 @@ TEST(WindowStatusBar, NamesTheSimulationAndItsSwitchDrivesTheInput) {
   ASSERT_NE(label, nullptr);
   ASSERT_NE(drive, nullptr);
   EXPECT_EQ(label->text(), "LPT1: symulacja");
-  EXPECT_EQ(label->toolTip(), "/dev/parport0: brak urządzenia");
+  // The reason, then the drive thread's priority on a line of its own.
+  const QStringList tip = label->toolTip().split(QLatin1Char('\n'));
+  ASSERT_EQ(tip.size(), 2) << label->toolTip().toStdString();
+  EXPECT_EQ(tip[0], "/dev/parport0: brak urządzenia");
+  EXPECT_EQ(tip[1], controller.drivePriorityNote());
+  EXPECT_TRUE(tip[1].contains(QStringLiteral("czasie rzeczywistym")) || tip[1].contains(QStringLiteral("zwykłym")))
+      << tip[1].toStdString();
   EXPECT_TRUE(drive->isVisible());
   EXPECT_FALSE(drive->isChecked());
 

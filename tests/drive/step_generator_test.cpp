@@ -1,5 +1,7 @@
 #include "drive/step_generator.h"
 
+#include "drive/drive_thread.h"
+
 #include "pass_recorder.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +20,21 @@ PassRequest Request(double stepsDecAlt, double stepsRaAz) {
   return r;
 }
 
+// Each pass runs on the drive thread, as the program runs it, and the test
+// waits for its end: the host sees every call, the port every byte.
 struct Pass {
   TracePort port;
   RecordingHost host;
   CountingPauser pauser;
   StepState steps;
-  PassResult Run(const PassRequest& r) { return DriveSteps(r, steps, port, host, pauser); }
+  PassResult Run(const PassRequest& r) {
+    DriveThread thread(false);
+    DriveThread::Pass pass{r, steps, &port, &pauser, sky::Tagged(), &host};
+    if (!thread.Start(pass) || !thread.WaitForEnd(std::chrono::seconds(30))) return {false, false, -1, -1};
+    const DriveThread::Outcome outcome = *thread.TakeOutcome();
+    steps = outcome.steps;
+    return outcome.result;
+  }
 };
 
 TEST(PauseFactor, FollowsFiveHundredOverMPlusFive) {

@@ -115,7 +115,7 @@ const Lx200Case kCases[] = {
     {"GT tracking rate", ":GT#", "60.1#", {}},
     {"GS sidereal time", ":GS#", "15:23:10#", {}},
     {"GW alt-az tracking aligned", ":GW#", "AT1#", {}},
-    {"unknown command", ":XY123#:Me#:RS#:D#", "", {}},
+    {"unknown command", ":XY123#:Me#:RS#", "", {}},
     {"bare S", ":S#", "", {}},
     {"garbage before a command", "\r\nxyz:GR#", "18:36:56#", {}},
 };

@@ -1,0 +1,201 @@
+// The drive thread and its pause: the clock-timed pause is never shorter
+// than its deadline and sleeps through a long one; a pass on the thread
+// tells why it stopped; a failed write keeps the nudges that did not go
+// out; the thread runs whether or not real-time priority is granted.
+
+#include "drive/drive_thread.h"
+
+#include "pass_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <ctime>
+#include <thread>
+
+namespace drive {
+namespace {
+
+int64_t Now(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+TEST(ClockPauser, NeverEndsBeforeItsDeadline) {
+  // One iteration, the first step at "Delta" 1, either side of the sleeping
+  // limit, and the first step at "Delta" 5000.
+  for (int64_t iterations : {1LL, 93LL, 12'500LL, 12'600LL, 93LL * 5000}) {
+    ClockPauser pauser;
+    const int64_t start = Now(CLOCK_MONOTONIC);
+    pauser.Pause(iterations);
+    EXPECT_GE(Now(CLOCK_MONOTONIC) - start, iterations * kNanosecondsPerIteration) << iterations;
+  }
+}
+
+TEST(ClockPauser, ALongPauseSleepsInsteadOfSpinning) {
+  ClockPauser pauser;
+  const int64_t wall = Now(CLOCK_MONOTONIC), cpu = Now(CLOCK_THREAD_CPUTIME_ID);
+  for (int k = 0; k < 10; ++k) pauser.Pause(93 * 5000);  // 7.44 ms each
+  const double wallNs = static_cast<double>(Now(CLOCK_MONOTONIC) - wall);
+  const double cpuNs = static_cast<double>(Now(CLOCK_THREAD_CPUTIME_ID) - cpu);
+  EXPECT_GE(wallNs, 10 * 93 * 5000 * 16.0);
+  EXPECT_LT(cpuNs, 0.5 * wallNs) << "the pause spun instead of sleeping";
+}
+
+// A pulse held until the test lets it go.
+class HeldPauser final : public Pauser {
+ public:
+  void Pause(int64_t) override {
+    entered.fetch_add(1);
+    while (!released.load()) std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+  std::atomic<int> entered{0};
+  std::atomic<bool> released{false};
+};
+
+PassRequest Request(double decAlt, double raAz) {
+  PassRequest r;
+  r.stepsDecAlt = decAlt;
+  r.stepsRaAz = raAz;
+  r.stepDelay = 1;
+  r.dataPort = 888;
+  return r;
+}
+
+TEST(DriveThread, TellsWhyThePassStopped) {
+  struct Case {
+    StopCause asked;
+    StopCause told;
+  };
+  for (const Case c : {Case{StopCause::Operator, StopCause::Operator}, Case{StopCause::Client, StopCause::Client},
+                       Case{StopCause::ShutDown, StopCause::ShutDown}}) {
+    DriveThread thread(false);
+    TracePort port;
+    RecordingHost host;
+    HeldPauser pauser;
+    ASSERT_TRUE(thread.Start({Request(100.0, 0.0), StepState{}, &port, &pauser, sky::Tagged(), &host}));
+    EXPECT_FALSE(thread.Start({Request(1.0, 0.0), StepState{}, &port, &pauser, sky::Tagged(), &host}));  // one at a time
+    while (pauser.entered.load() < 1) std::this_thread::sleep_for(std::chrono::microseconds(50));
+    EXPECT_TRUE(thread.Busy());
+    EXPECT_FALSE(thread.Ended());
+    thread.Stop(c.asked);
+    pauser.released = true;
+    ASSERT_TRUE(thread.WaitForEnd(std::chrono::seconds(5)));
+    const DriveThread::Outcome o = *thread.TakeOutcome();
+    EXPECT_EQ(o.cause, c.told);
+    EXPECT_EQ(o.result.pulsesDecAlt, 1);  // the pulse under way ends whole, no other starts
+    EXPECT_EQ(o.steps.doneDecAlt.value(), 1);
+    EXPECT_EQ(port.bytes, (std::vector<int>{4, 6}));
+    EXPECT_FALSE(thread.Busy());
+  }
+  // The switch and a failed write.
+  DriveThread thread(false);
+  TracePort port;
+  RecordingHost host;
+  CountingPauser pauser;
+  host.enabledPulses = 3;
+  ASSERT_TRUE(thread.Start({Request(10.0, 0.0), StepState{}, &port, &pauser, sky::Tagged(), &host}));
+  ASSERT_TRUE(thread.WaitForEnd(std::chrono::seconds(5)));
+  DriveThread::Outcome o = *thread.TakeOutcome();
+  EXPECT_EQ(o.cause, StopCause::DriveSwitch);
+  EXPECT_EQ(o.driveDisabled, 1);
+  EXPECT_EQ(o.result.pulsesDecAlt, 3);
+  RecordingHost on;
+  port.writesLeft = 3;
+  ASSERT_TRUE(thread.Start({Request(10.0, 0.0), StepState{}, &port, &pauser, sky::Tagged(), &on}));
+  ASSERT_TRUE(thread.WaitForEnd(std::chrono::seconds(5)));
+  o = *thread.TakeOutcome();
+  EXPECT_EQ(o.cause, StopCause::WriteFailed);
+  EXPECT_TRUE(o.result.writeFailed);
+  EXPECT_EQ(o.result.pulsesDecAlt, 1);
+}
+
+TEST(DriveThread, ProgressShowsThePulsesSoFar) {
+  DriveThread thread(false);
+  TracePort port;
+  RecordingHost host;
+  HeldPauser pauser;
+  ASSERT_TRUE(thread.Start({Request(-30.0, 0.0), StepState{}, &port, &pauser, sky::Tagged(), &host}));
+  while (pauser.entered.load() < 1) std::this_thread::sleep_for(std::chrono::microseconds(50));
+  PassProgress p = thread.Progress();
+  EXPECT_EQ(p.total[0], 30);
+  EXPECT_EQ(p.direction[0], 1);
+  EXPECT_EQ(p.emitted[0], 0);
+  EXPECT_EQ(p.shown[0], 30);
+  EXPECT_EQ(p.barLeft[0], -1);  // no bar update yet
+  pauser.released = true;
+  ASSERT_TRUE(thread.WaitForEnd(std::chrono::seconds(5)));
+  p = thread.Progress();
+  EXPECT_EQ(p.emitted[0], 30);
+  EXPECT_EQ(p.shown[0], 1);
+  EXPECT_EQ(p.barLeft[0], 10);
+  EXPECT_TRUE(thread.TakeOutcome().has_value());
+  EXPECT_FALSE(thread.TakeOutcome().has_value());
+}
+
+// After a failed write, the nudge steps that did not go out wait for the
+// next pass; the nudge rides on the end of its axis's move.
+struct KeptCase {
+  const char* name;
+  double decAlt, raAz;  // fractional steps from the model
+  int16_t nudgeDecAlt;
+  int nudgeRaAz;
+  int writesLeft;
+  int16_t keptDecAlt;
+  int keptRaAz;
+};
+
+void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.name; }
+
+class KeptNudges : public testing::TestWithParam<KeptCase> {};
+
+TEST_P(KeptNudges, AFailedWriteKeepsWhatDidNotGoOut) {
+  const KeptCase& c = GetParam();
+  TracePort port;
+  port.writesLeft = c.writesLeft;
+  RecordingHost host;
+  CountingPauser pauser;
+  StepState steps;
+  steps.nudgeDecAlt = c.nudgeDecAlt;
+  steps.nudgeRaAz = sky::Tagged::Int16(static_cast<int16_t>(c.nudgeRaAz));
+  const PassResult r = DriveSteps(Request(c.decAlt, c.raAz), steps, port, host, pauser);
+  EXPECT_TRUE(r.writeFailed);
+  EXPECT_EQ(steps.nudgeDecAlt, c.keptDecAlt);
+  EXPECT_EQ(steps.nudgeRaAz.value(), c.keptRaAz);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drive, KeptNudges,
+    testing::Values(
+        // 10 + 3 = 13 pulses; 5 whole, 8 left: the 3 nudge steps never went out.
+        KeptCase{"AlongTheMoveNoneOut", 10.0, 0.0, 3, 0, 11, 3, 0},
+        // 11 whole, 2 left: one of the three went out.
+        KeptCase{"AlongTheMovePartlyOut", 10.0, 0.0, 3, 0, 23, 2, 0},
+        // 10 - 3 = 7 pulses, stopped after 2: the next pass finishes the move
+        // from the model and would undo the nudge; it is kept whole.
+        KeptCase{"AgainstTheMove", 10.0, 0.0, -3, 0, 5, -3, 0},
+        // The Ra/Az axis: 5 + 2 = 7 pulses, 3 out.
+        KeptCase{"OnTheRaAzAxis", 0.0, 5.0, 0, 2, 7, 0, 2},
+        // The Dec/Alt move ran whole, the Ra/Az one failed: its nudge went.
+        KeptCase{"AFinishedAxisKeepsNothing", 4.0, 5.0, 2, 0, 14, 0, 0}),
+    [](const testing::TestParamInfo<KeptCase>& info) { return std::string(info.param.name); });
+
+TEST(DriveThread, RunsWithOrWithoutRealTimePriority) {
+  DriveThread normal(false);
+  EXPECT_FALSE(normal.RealTime());
+  EXPECT_NE(normal.PriorityNote().find("zwykły"), std::string::npos) << normal.PriorityNote();
+  DriveThread asked(true);
+  // Granted or not, it says which, and it drives.
+  EXPECT_EQ(asked.RealTime(), asked.PriorityNote().find("SCHED_FIFO") != std::string::npos) << asked.PriorityNote();
+  TracePort port;
+  RecordingHost host;
+  CountingPauser pauser;
+  ASSERT_TRUE(asked.Start({Request(3.0, 0.0), StepState{}, &port, &pauser, sky::Tagged(), &host}));
+  ASSERT_TRUE(asked.WaitForEnd(std::chrono::seconds(5)));
+  EXPECT_TRUE(asked.TakeOutcome()->result.completed);
+  EXPECT_EQ(port.bytes.size(), 6u);
+}
+
+}  // namespace
+}  // namespace drive
