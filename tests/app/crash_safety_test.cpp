@@ -60,7 +60,9 @@ TEST(CrashSafety, DISABLED_ChildEditsUntilKilled) {
   app::Controls& c = controller.controls();
   for (unsigned i = 0;; ++i) {
     if (c.Combo1.items().size() < 80 || i % 3 != 0) {
-      c.Combo1.TypeText(QStringLiteral("obj %1, próba").arg(i % 1000));
+      // Names of this child's own: a name already listed would wait for a
+      // second press of "Wpisz".
+      c.Combo1.TypeText(QStringLiteral("obj %1 %2, próba").arg(::getpid()).arg(i % 1000));
       c.VScroll7.SetValue(static_cast<int>(i % 24));
       controller.AddObject();
     } else {
