@@ -94,7 +94,10 @@ void Controller::DriveSteps() {
   state_.steps.nudgeRaAz = sky::Tagged::Int16(0);
   if (!driveThread_->Start(pass)) return;
   passActive_ = true;
-  if (!passesWait_) return;
+  if (!passesWait_) {
+    if (passStartedHook_) passStartedHook_();
+    return;
+  }
   // Tests that follow the bytes: the tick waits for its pass, and the
   // countdown is painted meanwhile without any other event being handled.
   controls_.HoldViews();

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 class QCheckBox;
 class QLabel;
@@ -112,6 +113,10 @@ class MainWindow : public QMainWindow {
   std::chrono::steady_clock::time_point simulationShown_{};
   // Set by the drive thread's writes, cleared when the counts are shown.
   std::atomic<bool> simulationRefreshQueued_{false};
+  // Marked by the drive thread, shown by the pass timer.
+  std::atomic<bool> simulationStale_{false};
+  std::atomic<bool> portStatusStale_{false};
+  std::thread::id windowThread_ = std::this_thread::get_id();
   MessageLabel* messageLabel_ = nullptr;  // the controller's and the port's messages
 };
 
