@@ -200,15 +200,17 @@ void Controller::FinishPass(const drive::DriveThread::Outcome& outcome) {
                               ? QStringLiteral("Napęd wyłączony w trakcie ruchu (przełącznik „Napęd”). ")
                               : QStringLiteral("Napęd wyłączony w trakcie ruchu. ");
       passMessage_ = PassMessage::SwitchStop;
-      stepProblem_ = who + QStringLiteral("Zatrzymano po %1 z %2 kroków: teleskop nie jest na obiekcie; ustaw go "
-                                          "ręcznie na obiekt przed włączeniem napędu")
+      stepProblem_ = who + QStringLiteral(
+                               "Zatrzymano po %1 z %2 kroków: teleskop nie jest na obiekcie; ustaw go "
+                               "ręcznie na obiekt przed włączeniem napędu")
                                .arg(emitted)
                                .arg(planned);
       break;
     }
     case drive::StopCause::Operator:
       passMessage_ = PassMessage::Stopped;
-      stepProblem_ = QStringLiteral("Ruch zatrzymany klawiszem Esc %1; montaż trzyma miejsce, w którym stanął").arg(tally);
+      stepProblem_ =
+          QStringLiteral("Ruch zatrzymany klawiszem Esc %1; montaż trzyma miejsce, w którym stanął").arg(tally);
       break;
     case drive::StopCause::Client:
       passMessage_ = PassMessage::Stopped;

@@ -184,8 +184,9 @@ TEST_P(StopSources, ThePassEndsWithinAFewPulsesAndModelAndMountAgree) {
     // The switch: the model follows the object while the drive is off, and
     // the stop is told until the drive is switched on again.
     const QString told = QStringLiteral(
-        "Zatrzymano po %1 z 1001 kroków: teleskop nie jest na obiekcie; ustaw go ręcznie na obiekt przed włączeniem "
-        "napędu")
+                             "Zatrzymano po %1 z 1001 kroków: teleskop nie jest na obiekcie; ustaw go ręcznie na "
+                             "obiekt przed włączeniem "
+                             "napędu")
                              .arg(emitted);
     EXPECT_TRUE(b.f.message.contains(told)) << b.f.message.toStdString();
     for (int k = 0; k < 5; ++k) b.f.controller.ControlTick();
@@ -196,13 +197,13 @@ TEST_P(StopSources, ThePassEndsWithinAFewPulsesAndModelAndMountAgree) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Background, StopSources,
-    testing::Values(StopCase{"DriveSwitch", Stop::Switch, "Napęd wyłączony w trakcie ruchu", false},
-                    StopCase{"Escape", Stop::Escape, "klawiszem Esc po", true},
-                    StopCase{"ClientStop", Stop::Client, "przez klienta (:Q#) po", true},
-                    StopCase{"ShutDown", Stop::ShutDown, "", false}),
-    [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Background, StopSources,
+                         testing::Values(StopCase{"DriveSwitch", Stop::Switch, "Napęd wyłączony w trakcie ruchu",
+                                                  false},
+                                         StopCase{"Escape", Stop::Escape, "klawiszem Esc po", true},
+                                         StopCase{"ClientStop", Stop::Client, "przez klienta (:Q#) po", true},
+                                         StopCase{"ShutDown", Stop::ShutDown, "", false}),
+                         [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 TEST(BackgroundPass, ClientsSeeTheMountOnItsWayAndTheSlewingMark) {
   BackgroundFixture b;
@@ -241,7 +242,7 @@ TEST(BackgroundPass, AGoToDuringAPassIsTheNextTarget) {
   EXPECT_EQ(b.f.c.De1.text(), "45");
   ASSERT_TRUE(b.Finish());
   EXPECT_EQ(b.MountMoved(), 501);  // the running pass ran to its end unchanged
-  b.f.controller.ControlTick();  // the first tick after the pass slews
+  b.f.controller.ControlTick();    // the first tick after the pass slews
   ASSERT_TRUE(b.f.controller.WaitForPass(std::chrono::seconds(30)));
   const auto [decAlt, raAz] = b.f.OffsetSteps();
   EXPECT_LT(std::abs(decAlt), 1.0);
