@@ -282,4 +282,28 @@ TEST(BackgroundPass, ThePortBarStopsThePassBeforeItSwitches) {
   EXPECT_NEAR(b.ModelMoved(), static_cast<double>(emitted), 1e-6);
 }
 
+TEST(BackgroundPass, NudgesThatDidNotGoOutOnAFailedWriteWaitForTheNextPass) {
+  DriveFixture f;
+  f.SetVega();
+  f.controller.ControlTick();
+  f.Drive(true);
+  f.controller.ControlTick();
+  f.c.Command4.Click();
+  f.c.Command4.Click();
+  // The status register's address: the simulated port refuses the write.
+  f.s.port.dataPort = sky::Tagged::Int16(889);
+  f.s.model.modelAltitude = sky::Tagged::Float64(f.s.sky.targetAltitude.value() - 5.5 * f.radDecAlt());
+  f.controller.ControlTick();
+  EXPECT_EQ(f.s.steps.doneDecAlt.value(), 0);
+  EXPECT_TRUE(f.message.contains(QStringLiteral("Zapis do portu nieudany"))) << f.message.toStdString();
+  EXPECT_EQ(f.s.steps.nudgeDecAlt, 2);  // kept
+  f.c.Command4.Click();                 // and one more meanwhile
+  EXPECT_EQ(f.s.steps.nudgeDecAlt, 3);
+  f.s.port.dataPort = sky::Tagged::Int16(888);
+  f.controller.ControlTick();
+  EXPECT_EQ(f.s.steps.doneDecAlt.value(), -3);  // -5.5 + 3 = -2.5
+  EXPECT_EQ(f.s.steps.nudgeDecAlt, 0);
+  EXPECT_FALSE(f.message.contains(QStringLiteral("Zapis do portu nieudany"))) << f.message.toStdString();
+}
+
 }  // namespace
