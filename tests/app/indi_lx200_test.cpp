@@ -43,7 +43,10 @@ class IndiLx200 : public ::testing::Test {
     probe.close();
     indiserver_.setProcessEnvironment(environment_);
     indiserver_.setWorkingDirectory(home_.path());
-    indiserver_.start(QStringLiteral("indiserver"), {QStringLiteral("-p"), indiPort_, QStringLiteral("indi_lx200basic")});
+    // A local socket of its own: two of these tests may run at once.
+    indiserver_.start(QStringLiteral("indiserver"),
+                      {QStringLiteral("-u"), home_.filePath(QStringLiteral("indiserver")), QStringLiteral("-p"), indiPort_,
+                       QStringLiteral("indi_lx200basic")});
     ASSERT_TRUE(indiserver_.waitForStarted(5000));
     ASSERT_TRUE(Pump([this] { return Get("CONNECTION.CONNECT").has_value(); }, 10000)) << "indiserver did not answer";
   }
