@@ -144,6 +144,52 @@ void BM_Lx200RoundTripWhileTicking(benchmark::State& state) {
 }
 BENCHMARK(BM_Lx200RoundTripWhileTicking)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The same while a slew of 60,000 pulses at "Delta" 1000 (some 10 s) runs
+// on the drive thread.
+void BM_Lx200RoundTripDuringSlew(benchmark::State& state) {
+  Window window;
+  app::Controls& c = window.controller.controls();
+  c.VScroll18.SetValue(1000);
+  window.controller.ControlTick();  // holding: the model on the object
+  drive::SimulatedPort* sim = window.port.Simulation();
+  if (sim == nullptr) {
+    state.SkipWithError("no simulated port");
+    return;
+  }
+  std::vector<double> samples;
+  int duringSlew = 0;
+  for (auto _ : state) {
+    auto& s = window.controller.state();
+    s.model.modelAltitude = sky::Tagged::Float64(s.sky.targetAltitude.value() + 60000.5 * s.geometry.radPerStepDecAlt);
+    sim->SetDriveEnabled(true);
+    window.Run([&] { return window.controller.slewing(); }, std::chrono::seconds(5));
+    std::atomic<bool> finished{false};
+    std::vector<double> batch;
+    std::thread client([&] {
+      const int fd = Connect(window.lx200.port());
+      for (int i = 0; fd >= 0 && i < 400; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        if (::send(fd, ":GR#", 4, MSG_NOSIGNAL) != 4 || !ReadReplies(fd, 1)) break;
+        batch.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        std::this_thread::sleep_for(std::chrono::microseconds(2500));
+      }
+      if (fd >= 0) ::close(fd);
+      finished = true;
+    });
+    window.Run([&] { return finished.load(); }, std::chrono::seconds(30));
+    client.join();
+    if (window.controller.slewing()) duringSlew = 1;
+    sim->SetDriveEnabled(false);
+    window.Run([&] { return !window.controller.passRunning(); }, std::chrono::seconds(5));
+    samples.insert(samples.end(), batch.begin(), batch.end());
+  }
+  state.counters["median_us"] = Percentile(samples, 0.5);
+  state.counters["p99_us"] = Percentile(samples, 0.99);
+  state.counters["samples"] = static_cast<double>(samples.size());
+  state.counters["slew_outlasted_client"] = duringSlew;
+}
+BENCHMARK(BM_Lx200RoundTripDuringSlew)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 double ThreadCpuMicroseconds() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);

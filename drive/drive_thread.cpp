@@ -181,8 +181,8 @@ void DriveThread::TryRealTime() {
       if (pthread_setaffinity_np(pthread_self(), sizeof(one), &one) == 0) bound = last;
       note = "napęd w czasie rzeczywistym (SCHED_FIFO, priorytet " + std::to_string(kRealTimePriority) + ")";
     } else {
-      note = "napęd z priorytetem zwykłym: brak uprawnień do czasu rzeczywistego (" + std::string(std::strerror(error)) +
-             "); zob. README, rtprio lub cap_sys_nice";
+      note = "napęd z priorytetem zwykłym: brak uprawnień do czasu rzeczywistego (" +
+             std::string(std::strerror(error)) + "); zob. README, rtprio lub cap_sys_nice";
     }
   }
   // The pause sleeps to shortly before its deadline: as little slack on

@@ -26,32 +26,32 @@ namespace drive {
 
 // Why a pass ended before its last pulse.
 enum class StopCause {
-  None,          // it ran to its end
-  DriveSwitch,   // the drive-enable input went off (or could not be read)
-  Operator,      // Escape in the window
-  Client,        // a planetarium client's stop
-  PortChange,    // the operator chose another port
-  ShutDown,      // the program ends
-  WriteFailed,   // a write to the data register failed
+  None,         // it ran to its end
+  DriveSwitch,  // the drive-enable input went off (or could not be read)
+  Operator,     // Escape in the window
+  Client,       // a planetarium client's stop
+  PortChange,   // the operator chose another port
+  ShutDown,     // the program ends
+  WriteFailed,  // a write to the data register failed
 };
 
 // What the window shows of a running pass, per axis (index 0 Dec/Alt, 1 Ra/Az).
 struct PassProgress {
-  std::array<int64_t, 2> shown{};     // the count box: the pulse count, then the countdown
-  std::array<int64_t, 2> barLeft{};   // the countdown of the last bar update; -1: no update yet
-  std::array<int64_t, 2> total{};     // pulses of the axis in this pass
-  std::array<int64_t, 2> emitted{};   // whole pulses out so far
-  std::array<int, 2> direction{};     // the direction bit of the axis in this pass
+  std::array<int64_t, 2> shown{};    // the count box: the pulse count, then the countdown
+  std::array<int64_t, 2> barLeft{};  // the countdown of the last bar update; -1: no update yet
+  std::array<int64_t, 2> total{};    // pulses of the axis in this pass
+  std::array<int64_t, 2> emitted{};  // whole pulses out so far
+  std::array<int, 2> direction{};    // the direction bit of the axis in this pass
 };
 
 class DriveThread {
  public:
   struct Pass {
     PassRequest request;
-    StepState steps;                // nudges in; directions, signed counts, kept nudges out
-    ParallelPort* port = nullptr;   // touched only by the drive thread until the pass ends
-    Pauser* pauser = nullptr;       // null: the clock-timed pause
-    sky::Tagged statusPort;         // read before every pulse: the emergency stop
+    StepState steps;               // nudges in; directions, signed counts, kept nudges out
+    ParallelPort* port = nullptr;  // touched only by the drive thread until the pass ends
+    Pauser* pauser = nullptr;      // null: the clock-timed pause
+    sky::Tagged statusPort;        // read before every pulse: the emergency stop
     // Sees every call of the pass as well, on the drive thread; when given, it
     // answers for the switch instead of the status register.
     PassHost* observer = nullptr;
@@ -101,7 +101,7 @@ class DriveThread {
 
   bool wantRealTime_;
   mutable std::mutex mutex_;
-  std::condition_variable wake_;   // a pass to run, or the end
+  std::condition_variable wake_;  // a pass to run, or the end
   std::condition_variable ended_cv_;
   std::optional<Pass> pending_;
   std::optional<Outcome> outcome_;
@@ -111,7 +111,7 @@ class DriveThread {
   std::atomic<int> stop_{static_cast<int>(StopCause::None)};
   std::atomic<bool> realTime_{false};
   std::atomic<bool> priorityKnown_{false};
-  int driveProcessor_ = -1;  // the processor a real-time drive thread is bound to
+  int driveProcessor_ = -1;   // the processor a real-time drive thread is bound to
   std::string priorityNote_;  // under mutex_
 
   std::array<std::atomic<int64_t>, 2> shown_{};

@@ -106,6 +106,9 @@ class Controller {
   // the changed controls have told the window: the window repaints them
   // without handling any input. After the pass the event loop paints as usual.
   void SetPassRepaintHook(std::function<void(const Control&)> hook) { passRepaintHook_ = std::move(hook); }
+  // Called when a pass starts on the drive thread: the window then follows
+  // it with PollPass until it has ended.
+  void SetPassStartedHook(std::function<void()> hook) { passStartedHook_ = std::move(hook); }
 
   // A pass was started and the window thread has not finished it yet.
   bool passRunning() const { return passActive_; }
@@ -210,6 +213,7 @@ class Controller {
   ControllerState state_;
   drive::Pauser* pauser_ = nullptr;
   std::function<void(const Control&)> passRepaintHook_;
+  std::function<void()> passStartedHook_;
   // The pass on the drive thread, and what it was started with.
   struct RunningPass {
     drive::DriveGeometry geometry;

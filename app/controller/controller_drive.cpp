@@ -100,7 +100,10 @@ void Controller::DriveSteps() {
   state_.steps.nudgeRaAz = sky::Tagged::Int16(0);
   if (!driveThread_->Start(pass)) return;
   passActive_ = true;
-  if (!passesWait_) return;
+  if (!passesWait_) {
+    if (passStartedHook_) passStartedHook_();
+    return;
+  }
   // Tests that follow the bytes: the tick waits for its pass, and the
   // countdown is painted meanwhile without any other event being handled.
   controls_.HoldViews();
@@ -203,15 +206,17 @@ void Controller::FinishPass(const drive::DriveThread::Outcome& outcome) {
                               ? QStringLiteral("Napęd wyłączony w trakcie ruchu (przełącznik „Napęd”). ")
                               : QStringLiteral("Napęd wyłączony w trakcie ruchu. ");
       passMessage_ = PassMessage::SwitchStop;
-      stepProblem_ = who + QStringLiteral("Zatrzymano po %1 z %2 kroków: teleskop nie jest na obiekcie; ustaw go "
-                                          "ręcznie na obiekt przed włączeniem napędu")
+      stepProblem_ = who + QStringLiteral(
+                               "Zatrzymano po %1 z %2 kroków: teleskop nie jest na obiekcie; ustaw go "
+                               "ręcznie na obiekt przed włączeniem napędu")
                                .arg(emitted)
                                .arg(planned);
       break;
     }
     case drive::StopCause::Operator:
       passMessage_ = PassMessage::Stopped;
-      stepProblem_ = QStringLiteral("Ruch zatrzymany klawiszem Esc %1; montaż trzyma miejsce, w którym stanął").arg(tally);
+      stepProblem_ =
+          QStringLiteral("Ruch zatrzymany klawiszem Esc %1; montaż trzyma miejsce, w którym stanął").arg(tally);
       break;
     case drive::StopCause::Client:
       passMessage_ = PassMessage::Stopped;

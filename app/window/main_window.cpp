@@ -124,6 +124,16 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent) : QMainWindow(pa
   const WindowDesign& design = MainWindowDesign();
   setObjectName(QStringLiteral("E"));
   setWindowTitle(QString::fromUtf8(design.caption));
+  // A pass runs on the drive thread: its countdowns and bars, and its end,
+  // are taken from there about every 30 ms.
+  passTimer_ = new QTimer(this);
+  passTimer_->setObjectName(QStringLiteral("passProgress"));
+  passTimer_->setInterval(30);
+  connect(passTimer_, &QTimer::timeout, this, [this] {
+    controller_.PollPass();
+    if (!controller_.passRunning()) passTimer_->stop();
+  });
+  controller_.SetPassStartedHook([this] { passTimer_->start(); });
   createControls();
   createStatusBar();
   createAlignmentEntry();
@@ -135,13 +145,6 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent) : QMainWindow(pa
   stop->setObjectName(QStringLiteral("stopSlew"));
   stop->setContext(Qt::WindowShortcut);
   connect(stop, &QShortcut::activated, this, [this] { controller_.StopSlewFromWindow(); });
-  // A pass runs on the drive thread: its countdowns and bars, and its end,
-  // are taken from there about every 30 ms.
-  passTimer_ = new QTimer(this);
-  passTimer_->setObjectName(QStringLiteral("passProgress"));
-  passTimer_->setInterval(30);
-  connect(passTimer_, &QTimer::timeout, this, [this] { controller_.PollPass(); });
-  passTimer_->start();
   // During a stepping pass that the tick waits for, no event is handled, so the changed boxes and
   // bars are painted at once; a bar may have grown, so its area is painted
   // with what lies under it.
@@ -162,6 +165,7 @@ MainWindow::~MainWindow() {
   controller_.port().SetListener({});
   controller_.SetMessageHook({});
   controller_.SetPassRepaintHook({});
+  controller_.SetPassStartedHook({});
   if (drive::SimulatedPort* sim = controller_.port().Simulation()) sim->SetChangeListener({});
 }
 

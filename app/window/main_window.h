@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 class QCheckBox;
 class QLabel;
@@ -126,6 +127,10 @@ class MainWindow : public QMainWindow {
   // Set by the drive thread's writes, cleared when the counts are shown.
   std::atomic<bool> simulationRefreshQueued_{false};
   int stepsWidthPx_ = 0;  // the counts' width: it only ever grows
+  // Marked by the drive thread, shown by the pass timer.
+  std::atomic<bool> simulationStale_{false};
+  std::atomic<bool> portStatusStale_{false};
+  std::thread::id windowThread_ = std::this_thread::get_id();
   MessageLabel* messageLabel_ = nullptr;  // the controller's and the port's messages
   AlignmentDialog* alignmentDialog_ = nullptr;
   QTimer* skyTimer_ = nullptr;

@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace app {
 
@@ -190,13 +191,18 @@ void MainWindow::createStatusBar() {
   connect(driveSwitch_, &QCheckBox::toggled, this, [this](bool on) {
     if (drive::SimulatedPort* sim = controller_.port().Simulation()) sim->SetDriveEnabled(on);
   });
-  // A failed write of a pass tells the listener on the drive thread.
+  // A failed write of a pass tells the listener on the drive thread, which
+  // only marks the entry: the pass timer shows it from the window's thread.
   controller_.port().SetListener([this] {
-    if (QThread::currentThread() == thread()) {
+    if (std::this_thread::get_id() == windowThread_) {
       refreshPortStatus();
     } else {
-      QMetaObject::invokeMethod(this, [this] { refreshPortStatus(); }, Qt::QueuedConnection);
+      portStatusStale_ = true;
     }
+  });
+  connect(passTimer_, &QTimer::timeout, this, [this] {
+    if (portStatusStale_.exchange(false)) refreshPortStatus();
+    if (simulationStale_.exchange(false)) showSimulatedSteps();
   });
   controller_.SetMessageHook([this](const QString&) { messageLabel_->SetMessages(controller_.messages()); });
   refreshPortStatus();
@@ -220,6 +226,10 @@ void MainWindow::refreshPortStatus() {
     // The counts change with every write of a pass, on the drive thread;
     // the window shows them at most every 30 ms, from its own thread.
     sim->SetChangeListener([this] {
+      if (std::this_thread::get_id() != windowThread_) {
+        simulationStale_ = true;  // the pass timer shows them
+        return;
+      }
       if (simulationRefreshQueued_.exchange(true)) return;
       QMetaObject::invokeMethod(this, [this] { showSimulatedSteps(); }, Qt::QueuedConnection);
     });

@@ -184,8 +184,9 @@ TEST_P(StopSources, ThePassEndsWithinAFewPulsesAndModelAndMountAgree) {
     // The switch: the model follows the object while the drive is off, and
     // the stop is told until the drive is switched on again.
     const QString told = QStringLiteral(
-        "Zatrzymano po %1 z 1001 kroków: teleskop nie jest na obiekcie; ustaw go ręcznie na obiekt przed włączeniem "
-        "napędu")
+                             "Zatrzymano po %1 z 1001 kroków: teleskop nie jest na obiekcie; ustaw go ręcznie na "
+                             "obiekt przed włączeniem "
+                             "napędu")
                              .arg(emitted);
     EXPECT_TRUE(b.f.message.contains(told)) << b.f.message.toStdString();
     for (int k = 0; k < 5; ++k) b.f.controller.ControlTick();
@@ -196,13 +197,13 @@ TEST_P(StopSources, ThePassEndsWithinAFewPulsesAndModelAndMountAgree) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Background, StopSources,
-    testing::Values(StopCase{"DriveSwitch", Stop::Switch, "Napęd wyłączony w trakcie ruchu", false},
-                    StopCase{"Escape", Stop::Escape, "klawiszem Esc po", true},
-                    StopCase{"ClientStop", Stop::Client, "przez klienta (:Q#) po", true},
-                    StopCase{"ShutDown", Stop::ShutDown, "", false}),
-    [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Background, StopSources,
+                         testing::Values(StopCase{"DriveSwitch", Stop::Switch, "Napęd wyłączony w trakcie ruchu",
+                                                  false},
+                                         StopCase{"Escape", Stop::Escape, "klawiszem Esc po", true},
+                                         StopCase{"ClientStop", Stop::Client, "przez klienta (:Q#) po", true},
+                                         StopCase{"ShutDown", Stop::ShutDown, "", false}),
+                         [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 TEST(BackgroundPass, ClientsSeeTheMountOnItsWayAndTheSlewingMark) {
   BackgroundFixture b;
@@ -241,7 +242,7 @@ TEST(BackgroundPass, AGoToDuringAPassIsTheNextTarget) {
   EXPECT_EQ(b.f.c.De1.text(), "45");
   ASSERT_TRUE(b.Finish());
   EXPECT_EQ(b.MountMoved(), 501);  // the running pass ran to its end unchanged
-  b.f.controller.ControlTick();  // the first tick after the pass slews
+  b.f.controller.ControlTick();    // the first tick after the pass slews
   ASSERT_TRUE(b.f.controller.WaitForPass(std::chrono::seconds(30)));
   const auto [decAlt, raAz] = b.f.OffsetSteps();
   EXPECT_LT(std::abs(decAlt), 1.0);
@@ -279,6 +280,30 @@ TEST(BackgroundPass, ThePortBarStopsThePassBeforeItSwitches) {
   EXPECT_GE(emitted, 21);
   EXPECT_LE(emitted, 24);
   EXPECT_NEAR(b.ModelMoved(), static_cast<double>(emitted), 1e-6);
+}
+
+TEST(BackgroundPass, NudgesThatDidNotGoOutOnAFailedWriteWaitForTheNextPass) {
+  DriveFixture f;
+  f.SetVega();
+  f.controller.ControlTick();
+  f.Drive(true);
+  f.controller.ControlTick();
+  f.c.Command4.Click();
+  f.c.Command4.Click();
+  // The status register's address: the simulated port refuses the write.
+  f.s.port.dataPort = sky::Tagged::Int16(889);
+  f.s.model.modelAltitude = sky::Tagged::Float64(f.s.sky.targetAltitude.value() - 5.5 * f.radDecAlt());
+  f.controller.ControlTick();
+  EXPECT_EQ(f.s.steps.doneDecAlt.value(), 0);
+  EXPECT_TRUE(f.message.contains(QStringLiteral("Zapis do portu nieudany"))) << f.message.toStdString();
+  EXPECT_EQ(f.s.steps.nudgeDecAlt, 2);  // kept
+  f.c.Command4.Click();                 // and one more meanwhile
+  EXPECT_EQ(f.s.steps.nudgeDecAlt, 3);
+  f.s.port.dataPort = sky::Tagged::Int16(888);
+  f.controller.ControlTick();
+  EXPECT_EQ(f.s.steps.doneDecAlt.value(), -3);  // -5.5 + 3 = -2.5
+  EXPECT_EQ(f.s.steps.nudgeDecAlt, 0);
+  EXPECT_FALSE(f.message.contains(QStringLiteral("Zapis do portu nieudany"))) << f.message.toStdString();
 }
 
 }  // namespace

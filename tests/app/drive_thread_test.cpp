@@ -25,7 +25,9 @@ namespace {
 class ThreadCheckedPort final : public drive::ParallelPort {
  public:
   explicit ThreadCheckedPort(const drive::PortTableRow& row) : inner_(row) {}
-  bool Open() override { return Enter([&] { return inner_.Open(); }); }
+  bool Open() override {
+    return Enter([&] { return inner_.Open(); });
+  }
   void Close() override {
     Enter([&] {
       inner_.Close();
@@ -40,7 +42,9 @@ class ThreadCheckedPort final : public drive::ParallelPort {
     });
     return byte;
   }
-  bool Write(uint16_t address, uint8_t value) override { return Enter([&] { return inner_.Write(address, value); }); }
+  bool Write(uint16_t address, uint8_t value) override {
+    return Enter([&] { return inner_.Write(address, value); });
+  }
   std::string Name() const override { return inner_.Name(); }
   std::string LastError() const override { return inner_.LastError(); }
 
@@ -140,7 +144,7 @@ TEST(DriveThread, TheWindowStaysLiveAndEscapeOrTheSimulatedSwitchStopsTheSlew) {
     bool timerRan = false;
     QTimer::singleShot(0, [&] { timerRan = true; });
     QTest::qWait(50);
-    EXPECT_TRUE(timerRan);  // the event loop runs during the pass
+    EXPECT_TRUE(timerRan);                 // the event loop runs during the pass
     EXPECT_EQ(f.c.Text10.text(), "2972");  // shown by the window's own poll
     gate.Slow();
     if (byEscape) {

@@ -11,10 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cmath>
 #include <optional>
@@ -157,6 +159,61 @@ TEST_P(IndiLx200, SetsCoordinatesThatTheTelescopeSlewsToAndReadsThePositionBack)
 INSTANTIATE_TEST_SUITE_P(Drivers, IndiLx200,
                          ::testing::Values(IndiDriver{"indi_lx200basic", "LX200 Basic"},
                                            IndiDriver{"indi_lx200generic", "Standard LX200"}),
+                         [](const auto& info) { return std::string(info.param.program); });
+
+// The long slew with one driver: its position and coordinate states are
+// those the other driver reads too.
+class IndiLx200Slew : public IndiLx200 {};
+
+// A slew of over 30 s in the background: the driver stays connected, its
+// position moves, and its coordinates go Busy during the slew, then Ok.
+TEST_P(IndiLx200Slew, StaysConnectedThroughALongSlewAndSeesItEnd) {
+  f.controller.SetPassesWait(false);
+  f.c.VScroll18.SetValue(2500);  // 0.4 ms a step at cruise
+  f.SetObjectOnMeridian(22, 0, 0);
+  f.controller.ControlTick();  // holding on that object
+  f.Drive(true);
+  QTimer ticks;  // the window's timer
+  QObject::connect(&ticks, &QTimer::timeout, [&] { f.controller.ControlTick(); });
+  ticks.start(50);
+
+  ASSERT_TRUE(Set(QStringLiteral("CONNECTION_MODE.CONNECTION_SERIAL;CONNECTION_TCP=Off;On")));
+  ASSERT_TRUE(Set(QStringLiteral("DEVICE_ADDRESS.ADDRESS;PORT=127.0.0.1;%1").arg(lx200_.port())));
+  ASSERT_TRUE(Set(QStringLiteral("CONNECTION.CONNECT;DISCONNECT=On;Off")));
+  ASSERT_TRUE(Pump([this] { return Get(QStringLiteral("CONNECTION.CONNECT")) == QStringLiteral("On"); }, 10000));
+
+  // Three hours east of the meridian at +50°: some 50,000 steps away.
+  const int ra = (static_cast<int>(f.s.sky.localSiderealTime.value()) + 3 * 3600) % 86400;
+  const int dec = 50 * 3600;
+  ASSERT_TRUE(Set(QStringLiteral("EQUATORIAL_EOD_COORD.RA;DEC=%1;%2")
+                      .arg(ra / 3600.0, 0, 'f', 8)
+                      .arg(dec / 3600.0, 0, 'f', 8)));
+  ASSERT_TRUE(Pump([&] { return f.controller.slewing(); }, 10000)) << "no slew began";
+  QElapsedTimer slew;
+  slew.start();
+  bool busy = false, connected = true;
+  std::optional<double> firstRa, lastRa;
+  while (f.controller.slewing()) {
+    busy = busy || Get(QStringLiteral("EQUATORIAL_EOD_COORD._STATE")) == QStringLiteral("Busy");
+    connected = connected && Get(QStringLiteral("CONNECTION.CONNECT")) == QStringLiteral("On");
+    const std::optional<double> r = GetNumber(QStringLiteral("EQUATORIAL_EOD_COORD.RA"));
+    if (r && !firstRa) firstRa = r;
+    if (r) lastRa = r;
+    Pump([] { return false; }, 500);
+  }
+  const qint64 slewMs = slew.elapsed();
+  ASSERT_GT(slewMs, 30000) << "the slew was meant to last over 30 s";
+  EXPECT_TRUE(busy);
+  EXPECT_TRUE(connected);
+  ASSERT_TRUE(firstRa && lastRa);
+  EXPECT_NE(*firstRa, *lastRa) << "the driver saw no movement";
+  EXPECT_TRUE(Pump([this] { return Get(QStringLiteral("EQUATORIAL_EOD_COORD._STATE")) == QStringLiteral("Ok"); },
+                   15000));
+  EXPECT_EQ(Get(QStringLiteral("CONNECTION.CONNECT")), QStringLiteral("On"));
+  ticks.stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Basic, IndiLx200Slew, ::testing::Values(IndiDriver{"indi_lx200basic", "LX200 Basic"}),
                          [](const auto& info) { return std::string(info.param.program); });
 
 }  // namespace

@@ -111,7 +111,7 @@ TEST(PassWindow, LongStatusEntriesNeverWidenTheWindow) {
   auto* steps = window.findChild<QLabel*>(QStringLiteral("simulatedSteps"));
   ASSERT_NE(steps, nullptr);
   // The counts are shown from the window's thread, at most every 30 ms.
-  QTest::qWaitFor([&] { return steps->text().contains(QStringLiteral("-98765")); }, 1000);
+  (void)QTest::qWaitFor([&] { return steps->text().contains(QStringLiteral("-98765")); }, 1000);
   QApplication::processEvents();
   EXPECT_TRUE(steps->text().contains(QStringLiteral("-123456"))) << steps->text().toStdString();
   EXPECT_EQ(window.size(), size);

@@ -75,7 +75,7 @@ TEST_P(StatusCounts, AreNeverCutAndWhatDoesNotFitGoesBehindTheExtensionButtonWho
   EXPECT_LE(steps->fontMetrics().horizontalAdvance(steps->text()), steps->contentsRect().width())
       << "during a pass: \"" << steps->text().toStdString() << "\" is cut";
   // The counts are shown from the window's thread, at most every 30 ms.
-  QTest::qWaitFor([&] { return steps->text().contains(QString::number(decAlt)); }, 1000);
+  (void)QTest::qWaitFor([&] { return steps->text().contains(QString::number(decAlt)); }, 1000);
   QApplication::processEvents();
   EXPECT_EQ(window.size(), size) << "the row never widens the window";
   EXPECT_TRUE(steps->text().contains(QString::number(raAz))) << steps->text().toStdString();

@@ -75,7 +75,8 @@ TEST(DriveThread, TellsWhyThePassStopped) {
     RecordingHost host;
     HeldPauser pauser;
     ASSERT_TRUE(thread.Start({Request(100.0, 0.0), StepState{}, &port, &pauser, sky::Tagged(), &host}));
-    EXPECT_FALSE(thread.Start({Request(1.0, 0.0), StepState{}, &port, &pauser, sky::Tagged(), &host}));  // one at a time
+    EXPECT_FALSE(
+        thread.Start({Request(1.0, 0.0), StepState{}, &port, &pauser, sky::Tagged(), &host}));  // one at a time
     while (pauser.entered.load() < 1) std::this_thread::sleep_for(std::chrono::microseconds(50));
     EXPECT_TRUE(thread.Busy());
     EXPECT_FALSE(thread.Ended());
@@ -165,21 +166,20 @@ TEST_P(KeptNudges, AFailedWriteKeepsWhatDidNotGoOut) {
   EXPECT_EQ(steps.nudgeRaAz.value(), c.keptRaAz);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Drive, KeptNudges,
-    testing::Values(
-        // 10 + 3 = 13 pulses; 5 whole, 8 left: the 3 nudge steps never went out.
-        KeptCase{"AlongTheMoveNoneOut", 10.0, 0.0, 3, 0, 11, 3, 0},
-        // 11 whole, 2 left: one of the three went out.
-        KeptCase{"AlongTheMovePartlyOut", 10.0, 0.0, 3, 0, 23, 2, 0},
-        // 10 - 3 = 7 pulses, stopped after 2: the next pass finishes the move
-        // from the model and would undo the nudge; it is kept whole.
-        KeptCase{"AgainstTheMove", 10.0, 0.0, -3, 0, 5, -3, 0},
-        // The Ra/Az axis: 5 + 2 = 7 pulses, 3 out.
-        KeptCase{"OnTheRaAzAxis", 0.0, 5.0, 0, 2, 7, 0, 2},
-        // The Dec/Alt move ran whole, the Ra/Az one failed: its nudge went.
-        KeptCase{"AFinishedAxisKeepsNothing", 4.0, 5.0, 2, 0, 14, 0, 0}),
-    [](const testing::TestParamInfo<KeptCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Drive, KeptNudges,
+                         testing::Values(
+                             // 10 + 3 = 13 pulses; 5 whole, 8 left: the 3 nudge steps never went out.
+                             KeptCase{"AlongTheMoveNoneOut", 10.0, 0.0, 3, 0, 11, 3, 0},
+                             // 11 whole, 2 left: one of the three went out.
+                             KeptCase{"AlongTheMovePartlyOut", 10.0, 0.0, 3, 0, 23, 2, 0},
+                             // 10 - 3 = 7 pulses, stopped after 2: the next pass finishes the move
+                             // from the model and would undo the nudge; it is kept whole.
+                             KeptCase{"AgainstTheMove", 10.0, 0.0, -3, 0, 5, -3, 0},
+                             // The Ra/Az axis: 5 + 2 = 7 pulses, 3 out.
+                             KeptCase{"OnTheRaAzAxis", 0.0, 5.0, 0, 2, 7, 0, 2},
+                             // The Dec/Alt move ran whole, the Ra/Az one failed: its nudge went.
+                             KeptCase{"AFinishedAxisKeepsNothing", 4.0, 5.0, 2, 0, 14, 0, 0}),
+                         [](const testing::TestParamInfo<KeptCase>& info) { return std::string(info.param.name); });
 
 TEST(DriveThread, RunsWithOrWithoutRealTimePriority) {
   DriveThread normal(false);
