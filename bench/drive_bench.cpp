@@ -39,6 +39,31 @@ class TimerWatch : public QObject {
   std::function<void()> onTimer_;
 };
 
+// How late each of `ticks` events of the 50 ms timer comes against the
+// ideal schedule, in milliseconds, measured from the earliest one so that a
+// late first tick does not hide the others' lateness. The timer event is
+// seen before the tick runs, so the tick's own work does not count.
+std::vector<double> TimerLatenessMs(QTimer* timer, int ticks) {
+  std::vector<double> lateMs;
+  lateMs.reserve(static_cast<std::size_t>(ticks));
+  Clock::time_point first;
+  int seen = 0;
+  QEventLoop loop;
+  TimerWatch watch([&] {
+    const auto now = Clock::now();
+    if (seen == 0) first = now;
+    lateMs.push_back(
+        std::chrono::duration<double, std::milli>(now - (first + seen * std::chrono::milliseconds(50))).count());
+    if (++seen == ticks) loop.quit();
+  });
+  timer->installEventFilter(&watch);
+  loop.exec();
+  timer->removeEventFilter(&watch);
+  const double earliest = *std::min_element(lateMs.begin(), lateMs.end());
+  for (double& late : lateMs) late -= earliest;
+  return lateMs;
+}
+
 void BM_HoldingTick(benchmark::State& state) {
   BenchRig rig;
   for (auto _ : state) rig.controller.ControlTick();
@@ -121,30 +146,11 @@ void BM_TimerLateness(benchmark::State& state) {
       state.SkipWithError("no Timer1");
       return;
     }
-    std::vector<double> lateMs;
-    lateMs.reserve(kTicks);
-    Clock::time_point first;
-    int ticks = 0;
-    // The timer event is seen before the tick runs, so the tick's own work
-    // does not count as lateness.
-    QEventLoop loop;
-    TimerWatch watch([&] {
-      const auto now = Clock::now();
-      if (ticks == 0) first = now;
-      lateMs.push_back(
-          std::chrono::duration<double, std::milli>(now - (first + ticks * std::chrono::milliseconds(50))).count());
-      if (++ticks == kTicks) loop.quit();
-    });
-    timer->installEventFilter(&watch);
-    loop.exec();
+    const std::vector<double> lateMs = TimerLatenessMs(timer, kTicks);
     const double cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     const double wallSeconds = std::chrono::duration<double>(Clock::now() - wallStart).count();
     state.counters["cpu_percent_of_core"] = 100.0 * cpuSeconds / wallSeconds;
     state.counters["pulses"] = static_cast<double>(rig.sim->WriteCount() - writesBefore) / 2;
-    // Each tick's offset from the ideal schedule, measured from the earliest
-    // one, so that a late first tick does not hide the others' lateness.
-    const double earliest = *std::min_element(lateMs.begin(), lateMs.end());
-    for (double& late : lateMs) late -= earliest;
     std::vector<double> periodLate;
     for (std::size_t k = 1; k < lateMs.size(); ++k) periodLate.push_back(lateMs[k] - lateMs[k - 1]);
     state.counters["late_median_ms"] = Percentile(lateMs, 0.5);
@@ -227,28 +233,14 @@ void BM_TickLatenessDuringSlew(benchmark::State& state) {
       state.SkipWithError("no slew");
       return;
     }
-    std::vector<double> lateMs;
-    Clock::time_point first;
-    int ticks = 0;
-    QEventLoop loop;
-    TimerWatch watch([&] {
-      const auto now = Clock::now();
-      if (ticks == 0) first = now;
-      lateMs.push_back(
-          std::chrono::duration<double, std::milli>(now - (first + ticks * std::chrono::milliseconds(50))).count());
-      if (++ticks == kTicks) loop.quit();
-    });
-    timer->installEventFilter(&watch);
     timespec cpu0{}, cpu1{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu0);
     const auto wall0 = Clock::now();
-    loop.exec();
+    const std::vector<double> lateMs = TimerLatenessMs(timer, kTicks);
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);
     const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
     const double cpu = (cpu1.tv_sec - cpu0.tv_sec) + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e9;
     state.counters["slew_outlasted_ticks"] = rig.controller.slewing() ? 1 : 0;
-    const double earliest = *std::min_element(lateMs.begin(), lateMs.end());
-    for (double& late : lateMs) late -= earliest;
     state.counters["late_median_ms"] = Percentile(lateMs, 0.5);
     state.counters["late_p99_ms"] = Percentile(lateMs, 0.99);
     state.counters["window_thread_cpu_percent"] = 100.0 * cpu / wall;

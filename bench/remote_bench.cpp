@@ -116,25 +116,33 @@ bool ReadReplies(int fd, int hashes) {
   return true;
 }
 
+// 400 round trips of ":GR#" from a client of its own, 2.5 ms apart so that
+// they spread over several ticks, while the window's event loop runs: the
+// microseconds of each.
+std::vector<double> Lx200RoundTrips(Window& window, std::chrono::seconds patience) {
+  std::atomic<bool> finished{false};
+  std::vector<double> batch;
+  std::thread client([&] {
+    const int fd = Connect(window.lx200.port());
+    for (int i = 0; fd >= 0 && i < 400; ++i) {
+      const auto sent = std::chrono::steady_clock::now();
+      if (::send(fd, ":GR#", 4, MSG_NOSIGNAL) != 4 || !ReadReplies(fd, 1)) break;
+      batch.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - sent).count());
+      std::this_thread::sleep_for(std::chrono::microseconds(2500));
+    }
+    if (fd >= 0) ::close(fd);
+    finished = true;
+  });
+  window.Run([&] { return finished.load(); }, patience);
+  client.join();
+  return batch;
+}
+
 void BM_Lx200RoundTripWhileTicking(benchmark::State& state) {
   Window window;
   std::vector<double> samples;
   for (auto _ : state) {
-    std::atomic<bool> finished{false};
-    std::vector<double> batch;
-    std::thread client([&] {
-      const int fd = Connect(window.lx200.port());
-      for (int i = 0; fd >= 0 && i < 400; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        if (::send(fd, ":GR#", 4, MSG_NOSIGNAL) != 4 || !ReadReplies(fd, 1)) break;
-        batch.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-        std::this_thread::sleep_for(std::chrono::microseconds(2500));  // spread over several ticks
-      }
-      if (fd >= 0) ::close(fd);
-      finished = true;
-    });
-    window.Run([&] { return finished.load(); }, std::chrono::seconds(30));
-    client.join();
+    const std::vector<double> batch = Lx200RoundTrips(window, std::chrono::seconds(30));
     samples.insert(samples.end(), batch.begin(), batch.end());
   }
   state.counters["median_us"] = Percentile(samples, 0.5);
@@ -163,21 +171,7 @@ void BM_Lx200RoundTripDuringSlew(benchmark::State& state) {
     s.model.modelAltitude = sky::Tagged::Float64(s.sky.targetAltitude.value() + 60000.5 * s.geometry.radPerStepDecAlt);
     sim->SetDriveEnabled(true);
     window.Run([&] { return window.controller.slewing(); }, std::chrono::seconds(5));
-    std::atomic<bool> finished{false};
-    std::vector<double> batch;
-    std::thread client([&] {
-      const int fd = Connect(window.lx200.port());
-      for (int i = 0; fd >= 0 && i < 400; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        if (::send(fd, ":GR#", 4, MSG_NOSIGNAL) != 4 || !ReadReplies(fd, 1)) break;
-        batch.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-        std::this_thread::sleep_for(std::chrono::microseconds(2500));
-      }
-      if (fd >= 0) ::close(fd);
-      finished = true;
-    });
-    window.Run([&] { return finished.load(); }, std::chrono::seconds(30));
-    client.join();
+    const std::vector<double> batch = Lx200RoundTrips(window, std::chrono::seconds(30));
     if (window.controller.slewing()) duringSlew = 1;
     sim->SetDriveEnabled(false);
     window.Run([&] { return !window.controller.passRunning(); }, std::chrono::seconds(5));
@@ -260,7 +254,7 @@ void BM_Lx200RoundTripUnderGoToFlood(benchmark::State& state) {
   const int flooders = static_cast<int>(state.range(0));
   std::vector<double> roundTrips, lateness;
   for (auto _ : state) {
-    std::atomic<bool> stop{false}, finished{false};
+    std::atomic<bool> stop{false};
     std::atomic<int64_t> goTos{0};
     std::vector<std::thread> flood;
     for (int i = 0; i < flooders; ++i) {
@@ -290,24 +284,11 @@ void BM_Lx200RoundTripUnderGoToFlood(benchmark::State& state) {
     }
     window.Run([&] { return window.stellarium.clientCount() == flooders; }, std::chrono::seconds(5));
     window.Run([] { return false; }, std::chrono::milliseconds(300));  // the flood under way
-    std::vector<double> batch;
     const int64_t goTosBefore = goTos;
     const auto start = std::chrono::steady_clock::now();
     const std::size_t firstTick = window.tickTimes.size();
     const double cpuBefore = ThreadCpuMicroseconds();
-    std::thread client([&] {
-      const int fd = Connect(window.lx200.port());
-      for (int i = 0; fd >= 0 && i < 400; ++i) {
-        const auto sent = std::chrono::steady_clock::now();
-        if (::send(fd, ":GR#", 4, MSG_NOSIGNAL) != 4 || !ReadReplies(fd, 1)) break;
-        batch.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - sent).count());
-        std::this_thread::sleep_for(std::chrono::microseconds(2500));
-      }
-      if (fd >= 0) ::close(fd);
-      finished = true;
-    });
-    window.Run([&] { return finished.load(); }, std::chrono::seconds(60));
-    client.join();
+    const std::vector<double> batch = Lx200RoundTrips(window, std::chrono::seconds(60));
     const double cpu = ThreadCpuMicroseconds() - cpuBefore;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const int64_t sentGoTos = goTos - goTosBefore;
