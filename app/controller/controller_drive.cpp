@@ -259,10 +259,12 @@ void Controller::WireNudges() {
   });
   // The Ra/Az count is a tagged value: past 16 bits it widens.
   c.Command6.SetClickHandler([this] {
-    if (!TakeClickAfterHold(CentringAxis::RaAz)) state_.steps.nudgeRaAz = state_.steps.nudgeRaAz + sky::Tagged::Int16(1);
+    if (!TakeClickAfterHold(CentringAxis::RaAz))
+      state_.steps.nudgeRaAz = state_.steps.nudgeRaAz + sky::Tagged::Int16(1);
   });
   c.Command7.SetClickHandler([this] {
-    if (!TakeClickAfterHold(CentringAxis::RaAz)) state_.steps.nudgeRaAz = state_.steps.nudgeRaAz - sky::Tagged::Int16(1);
+    if (!TakeClickAfterHold(CentringAxis::RaAz))
+      state_.steps.nudgeRaAz = state_.steps.nudgeRaAz - sky::Tagged::Int16(1);
   });
 }
 

@@ -80,7 +80,7 @@ void Controller::ControlTick() {
   if (!altitude) return;
 
   if (*altitude >= 0.0) {  // tracking
-    AdvanceCentring();  // a centring move's share of this tick
+    AdvanceCentring();     // a centring move's share of this tick
     ComputeOffsets();
     OffsetsToSteps();
     DriveSteps();  // the model advances when the pass has ended

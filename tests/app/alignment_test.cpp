@@ -438,7 +438,6 @@ TEST(AlignmentNight, SixStarsOnTheRoughMountThenTwentyGoTosLandWithinEightArcSec
   EXPECT_LE(rms, 5.0);
 }
 
-
 // The same night through a planetarium client over a real loopback LX200
 // connection, with the window shown (offscreen; the test runs the ticks):
 // each star slewed to with :MS#, centred with :Mn#..:Mw# and :Qn#..:Qw# at
@@ -507,7 +506,8 @@ struct ClientNight : RoughNight {
         const double sidereal = 15.041;
         const char* rate = arcsec > 3 * 8 * sidereal ? "RM" : arcsec > 3 * 0.5 * sidereal ? "RC" : "RG";
         const double multiple = rate[1] == 'M' ? 64 : rate[1] == 'C' ? 8 : 0.5;
-        const auto centringAxis = axis == 0 ? app::Controller::CentringAxis::RaAz : app::Controller::CentringAxis::DecAlt;
+        const auto centringAxis =
+            axis == 0 ? app::Controller::CentringAxis::RaAz : app::Controller::CentringAxis::DecAlt;
         client->Send(QByteArray(":") + rate + "#:M" + direction + "#");
         if (!Pump([&] { return f.controller.centringMoving(centringAxis); })) return presses;
         Ticks(arcsec / (multiple * sidereal));
@@ -576,8 +576,9 @@ TEST(AlignmentNight, SixStarsSyncedFromAPlanetariumAfterCentringWithItsDirection
     worst = std::max(worst, error);
   }
   const double rms = std::sqrt(sumSquares / 20);
-  std::printf("rough mount, 6 stars centred over LX200 (%d direction presses) and synced, 20 go-tos: RMS %.1f\", max %.1f\"\n",
-              presses, rms, worst);
+  std::printf(
+      "rough mount, 6 stars centred over LX200 (%d direction presses) and synced, 20 go-tos: RMS %.1f\", max %.1f\"\n",
+      presses, rms, worst);
   EXPECT_LE(rms, 5.0);
 }
 

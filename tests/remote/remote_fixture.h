@@ -68,7 +68,8 @@ inline std::string Describe(const Request& request) {
     }
     return std::string("?");
   };
-  if (const auto* r = std::get_if<MoveRequest>(&request)) return "move " + direction(r->direction) + " " + rate(r->rate);
+  if (const auto* r = std::get_if<MoveRequest>(&request))
+    return "move " + direction(r->direction) + " " + rate(r->rate);
   if (const auto* r = std::get_if<StopMoveRequest>(&request)) return "halt " + direction(r->direction);
   return "?";
 }
