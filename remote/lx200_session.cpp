@@ -54,6 +54,23 @@ int64_t NearestWithinDay(int64_t d) {
   return d;
 }
 
+// :Mn# .. :Mw# and :Qn# .. :Qw#: the letter, then n, s, e or w.
+std::optional<Direction> DirectionOf(std::string_view command, char letter) {
+  if (command.size() != 2 || command[0] != letter) return std::nullopt;
+  switch (command[1]) {
+    case 'n':
+      return Direction::North;
+    case 's':
+      return Direction::South;
+    case 'e':
+      return Direction::East;
+    case 'w':
+      return Direction::West;
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 Lx200Session::Lx200Session(Firmware firmware) : firmware_(std::move(firmware)) {}
@@ -129,6 +146,18 @@ void Lx200Session::Handle(std::string_view command, const TelescopeSnapshot& now
     out.reply += now.slewing ? "\x7F#" : "#";
   } else if (command == "Q") {
     out.requests.push_back(StopRequest{});
+  } else if (const std::optional<Direction> direction = DirectionOf(command, 'M')) {
+    out.requests.push_back(MoveRequest{*direction, moveRate_});
+  } else if (const std::optional<Direction> direction = DirectionOf(command, 'Q')) {
+    out.requests.push_back(StopMoveRequest{*direction});
+  } else if (command == "RG") {
+    moveRate_ = MoveRate::Guide;
+  } else if (command == "RC") {
+    moveRate_ = MoveRate::Centre;
+  } else if (command == "RM") {
+    moveRate_ = MoveRate::Find;
+  } else if (command == "RS") {
+    moveRate_ = MoveRate::Slew;
   } else if (command == "Gt") {
     out.reply += ShowLatitude(now.latitude);
   } else if (command == "Gg") {

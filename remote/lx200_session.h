@@ -51,6 +51,7 @@ class Lx200Session {
   Firmware firmware_;
   std::string line_;
   bool highPrecision_ = true;
+  MoveRate moveRate_ = MoveRate::Centre;         // until :RG#, :RC#, :RM# or :RS# says otherwise
   std::optional<int32_t> targetRightAscension_;  // whole seconds
   std::optional<int32_t> targetDeclination_;     // whole arc-seconds
   // The client's clock as it last told it: hours added to its local time to

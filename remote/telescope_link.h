@@ -93,8 +93,26 @@ struct ClockDifferenceRequest {
   int64_t seconds = 0;  // client minus PC
 };
 
+// The hand box's direction buttons. North and south move the Dec/Alt axis
+// (declination, or altitude, up and down); east and west the Ra/Az axis
+// (toward the east: hour angle falling, or azimuth growing).
+enum class Direction { North, South, East, West };
+// The hand box's rates: guide 0.5x sidereal, centre 8x, find 64x, slew as
+// fast as the drive goes.
+enum class MoveRate { Guide, Centre, Find, Slew };
+// Start moving that way at that rate, until a stop of that direction (or a
+// full stop) comes.
+struct MoveRequest {
+  Direction direction = Direction::North;
+  MoveRate rate = MoveRate::Centre;
+};
+// Stop moving that way; a move the other way goes on.
+struct StopMoveRequest {
+  Direction direction = Direction::North;
+};
+
 using Request = std::variant<GoToRequest, BelowHorizonRequest, SyncRequest, StopRequest, LatitudeRequest,
-                             LongitudeRequest, ClockDifferenceRequest>;
+                             LongitudeRequest, ClockDifferenceRequest, MoveRequest, StopMoveRequest>;
 
 // What one batch of a client's bytes gives: the bytes to send back, the
 // requests to apply, and whether the connection must be closed (after the

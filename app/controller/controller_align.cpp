@@ -25,6 +25,8 @@ namespace {
 constexpr char kAlignmentFileName[] = "align.dat";
 constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
 constexpr double kArcsecPerRad = 1.0 / align::kRadPerArcsec;
+// A tracking pass is a few pulses: some 75 ms at most, at "Delta" 5000.
+constexpr std::chrono::milliseconds kPointWaitsForPass{500};
 
 // The simulated sky's air: the simulated mount always sees refracted stars,
 // whatever the program assumes.
@@ -191,6 +193,14 @@ bool Controller::AddAlignmentPoint(const QString& name) {
     AlignmentChanged();
     return false;
   };
+  // A point pairs the star with the axes standing still: a centring move
+  // ends here, a tracking pass of a step or two is waited for, and a slew
+  // (or a fast centring pass) under way refuses the point, the star being
+  // no longer in the middle of the field.
+  StopAllCentring();
+  if (passActive_ && (slewing() || !WaitForPass(kPointWaitsForPass))) {
+    return refuse(QStringLiteral("montaż jest w ruchu; dodaj gwiazdę, gdy stanie z gwiazdą na środku pola"));
+  }
   if (state_.port.driveDisabled != 0) {
     return refuse(QStringLiteral("napęd wyłączony, położenie osi nie jest znane; włącz napęd i wyśrodkuj gwiazdę"));
   }
@@ -214,6 +224,9 @@ bool Controller::AddAlignmentPoint(const QString& name) {
   point.axisRaAzRad = altAzimuth ? m.modelAzimuth.value() : m.modelHourAngle;
   point.axisDecAltRad = altAzimuth ? m.modelAltitude.value() : m.modelDeclination.value();
   alignPoints_.push_back(point);
+  // The centring offset is in the point now: the fit takes the mount to be
+  // on the star where it stands.
+  ClearCentringOffset();
   alignProblem_.clear();
   Refit();
   SaveAlignment();

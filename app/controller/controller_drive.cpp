@@ -38,8 +38,9 @@ drive::PointingTarget Controller::Target() {
   const sky::SkyPosition& p = state_.sky;
   const drive::PointingTarget target{p.targetAltitude, p.targetAzimuth, p.declination, p.hourAngle};
   CheckAlignmentSite();
-  // No points and refraction off: the object's place itself.
-  return AlignmentActive() ? AlignedTarget(target) : target;
+  // No points and refraction off: the object's place itself. A centring
+  // offset moves the result.
+  return WithCentringOffset(AlignmentActive() ? AlignedTarget(target) : target);
 }
 
 bool Controller::DeclinationReversed() const { return controls_.Check2.value() > 0; }
@@ -249,14 +250,27 @@ void Controller::FinishPass(const drive::DriveThread::Outcome& outcome) {
 
 void Controller::WireNudges() {
   Controls& c = controls_;
+  // Held down, the buttons centre (controller_centring.cpp); the click that
+  // ends a hold which moved the axis is no nudge.
+  WireCentring();
   // A count at its 16-bit limit stays there on a further press.
-  c.Command4.SetClickHandler(
-      [this] { state_.steps.nudgeDecAlt = sky::StoreInt16Clamped(state_.steps.nudgeDecAlt + 1.0); });
-  c.Command5.SetClickHandler(
-      [this] { state_.steps.nudgeDecAlt = sky::StoreInt16Clamped(state_.steps.nudgeDecAlt - 1.0); });
+  c.Command4.SetClickHandler([this] {
+    if (!TakeClickAfterHold(CentringAxis::DecAlt))
+      state_.steps.nudgeDecAlt = sky::StoreInt16Clamped(state_.steps.nudgeDecAlt + 1.0);
+  });
+  c.Command5.SetClickHandler([this] {
+    if (!TakeClickAfterHold(CentringAxis::DecAlt))
+      state_.steps.nudgeDecAlt = sky::StoreInt16Clamped(state_.steps.nudgeDecAlt - 1.0);
+  });
   // The Ra/Az count is a tagged value: past 16 bits it widens.
-  c.Command6.SetClickHandler([this] { state_.steps.nudgeRaAz = state_.steps.nudgeRaAz + sky::Tagged::Int16(1); });
-  c.Command7.SetClickHandler([this] { state_.steps.nudgeRaAz = state_.steps.nudgeRaAz - sky::Tagged::Int16(1); });
+  c.Command6.SetClickHandler([this] {
+    if (!TakeClickAfterHold(CentringAxis::RaAz))
+      state_.steps.nudgeRaAz = state_.steps.nudgeRaAz + sky::Tagged::Int16(1);
+  });
+  c.Command7.SetClickHandler([this] {
+    if (!TakeClickAfterHold(CentringAxis::RaAz))
+      state_.steps.nudgeRaAz = state_.steps.nudgeRaAz - sky::Tagged::Int16(1);
+  });
 }
 
 }  // namespace app

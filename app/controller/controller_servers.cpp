@@ -87,6 +87,13 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
                                QString::fromStdString(t.seconds), QString::fromStdString(t.degrees),
                                QString::fromStdString(t.arcMinutes), QString::fromStdString(t.arcSeconds)));
   } else if (const auto* r = std::get_if<remote::SyncRequest>(&request)) {
+    // The alignment point a sync makes with the drive on is named after the
+    // object box while the client syncs on the object it holds.
+    const bool onTheObject =
+        horizontalReady_ && !inputsUnreadable_ &&
+        remote::RoundTarget(state_.sky.rightAscension.value(), state_.sky.declination.value()) == r->target;
+    syncPointName_ = onTheObject && !controls_.Combo1.text().trimmed().isEmpty() ? controls_.Combo1.text()
+                                                                                 : QString::fromUtf8(r->objectName);
     // The model must not be set under a running pass, which advances it
     // when it ends: the sync waits for that end.
     if (passActive_) {
@@ -96,6 +103,7 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
     }
     controls_.Combo1.SetText(QString::fromUtf8(r->objectName));
   } else if (std::holds_alternative<remote::StopRequest>(request)) {
+    StopAllCentring();
     if (passActive_) {
       StopPass(drive::StopCause::Client);  // held where it stops, when the pass has ended
     } else {
@@ -105,6 +113,10 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
     SetPlaceLatitude(r->arcSeconds);
   } else if (const auto* r = std::get_if<remote::LongitudeRequest>(&request)) {
     SetPlaceLongitude(r->arcSeconds);
+  } else if (const auto* r = std::get_if<remote::MoveRequest>(&request)) {
+    MoveFromClient(*r, client);
+  } else if (const auto* r = std::get_if<remote::StopMoveRequest>(&request)) {
+    StopMoveFromClient(*r);
   } else if (const auto* r = std::get_if<remote::ClockDifferenceRequest>(&request)) {
     clientClockProblems_[client] =
         QStringLiteral("Zegar klienta różni się od zegara komputera o %1").arg(SignedSeconds(r->seconds));
@@ -113,6 +125,7 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
 }
 
 void Controller::RemoteClientLeft(uint64_t client) {
+  StopClientMoves(client);
   if (clientClockProblems_.erase(client) > 0) ShowClientClocks();
 }
 
@@ -139,6 +152,9 @@ void Controller::ShowRemoteProblem(const QString& problem) {
 void Controller::GoToObject(const remote::Target& target) {
   Controls& c = controls_;
   holdWhenPassEnds_ = false;  // a new target after a stop: the next tick drives to it
+  // A go-to, a sync or a stop ends every centring move and its offset.
+  StopAllCentring();
+  ClearCentringOffset();
   const remote::ObjectTexts t = remote::ObjectTextsOf(target);
   EnterBoxText(c.RA1, c.VScroll7, QString::fromStdString(t.hours));
   EnterBoxText(c.RA2, c.VScroll8, QString::fromStdString(t.minutes));
@@ -149,14 +165,23 @@ void Controller::GoToObject(const remote::Target& target) {
   c.Text21.SetVisible(false);
 }
 
-// The mount is taken to stand on the object at once; the next tracking tick
-// then emits only the sky's motion. Nothing is synced from stale boxes.
+// With the drive off, the mount is taken to stand on the object at once;
+// the next tracking tick then emits only the sky's motion. With the drive
+// on, the axes are known: the object and where they stand (a centring
+// offset included) become an alignment point, and the fitted model takes
+// the mount to be on the object. A point refused (the list full, the object
+// below the horizon) leaves the plain sync. Nothing is synced from stale
+// boxes.
 void Controller::SyncToObject(const remote::Target& target) {
   GoToObject(target);
   Recalculate();
   UpdateHorizontal();
   if (inputsUnreadable_) {
     ShowRemoteProblem(QStringLiteral("Klient: synchronizacja niemożliwa, popraw zaznaczone pola"));
+    return;
+  }
+  if (state_.port.driveDisabled == 0 && AddAlignmentPoint(syncPointName_)) {
+    ShowRemoteProblem({});
     return;
   }
   SyncModelToTarget();

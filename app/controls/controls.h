@@ -176,10 +176,22 @@ class CommandButton : public Control {
     if (onClick_) onClick_();
   }
   void SetClickHandler(std::function<void()> handler) { onClick_ = std::move(handler); }
+  // The button goes down and comes up again: a click is a press and a
+  // release, and the click comes after the release.
+  void Press() {
+    if (onPress_) onPress_();
+  }
+  void Release() {
+    if (onRelease_) onRelease_();
+  }
+  void SetPressHandler(std::function<void()> handler) { onPress_ = std::move(handler); }
+  void SetReleaseHandler(std::function<void()> handler) { onRelease_ = std::move(handler); }
 
  private:
   QString caption_;
   std::function<void()> onClick_;
+  std::function<void()> onPress_;
+  std::function<void()> onRelease_;
 };
 
 // Check box with the three states 0 clear, 1 ticked, 2 grayed.

@@ -190,6 +190,8 @@ QWidget* MainWindow::createWidget(Control& control) {
         pal.setColor(QPalette::Button, ToQColor(*row.back));
         widget->setPalette(pal);
       }
+      connect(widget, &QPushButton::pressed, widget, [&button] { button.Press(); });
+      connect(widget, &QPushButton::released, widget, [&button] { button.Release(); });
       connect(widget, &QPushButton::clicked, widget, [&button] { button.Click(); });
       button.SetViewHook([this, widget, &button] {
         widget->setVisible(button.visible());

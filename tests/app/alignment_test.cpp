@@ -5,6 +5,10 @@
 // centred and added, then go-tos measured against the simulated truth.
 
 #include "drive_fixture.h"
+#include "loopback_client.h"
+
+#include "app/servers/remote_server.h"
+#include "app/window/main_window.h"
 
 #include "align/simulated_mount.h"
 #include "align/sky_survey.h"
@@ -431,6 +435,150 @@ TEST(AlignmentNight, SixStarsOnTheRoughMountThenTwentyGoTosLandWithinEightArcSec
   }
   const double rms = std::sqrt(sumSquares / 20);
   std::printf("rough mount, 6 stars centred to a step, 20 go-tos: RMS %.1f\", max %.1f\"\n", rms, worst);
+  EXPECT_LE(rms, 5.0);
+}
+
+// The same night through a planetarium client over a real loopback LX200
+// connection, with the window shown (offscreen; the test runs the ticks):
+// each star slewed to with :MS#, centred with :Mn#..:Mw# and :Qn#..:Qw# at
+// the find, centre and guide rates, and added with :CM#; then 20 go-tos.
+struct ClientNight : RoughNight {
+  ClientNight() : window(f.controller) {
+    // The moves are timed by the sky's own accelerated time, so that the
+    // rates are multiples of the sidereal rate of this sky.
+    f.controller.SetCentringTimeSource([origin = gNow] { return origin + (gNow - origin) * 60; });
+    f.c.Timer1.SetTimerEnabled(false);
+    window.show();
+    EXPECT_TRUE(lx200.Listen(QHostAddress::LocalHost, 0, nullptr));
+    client = std::make_unique<LoopbackClient>(lx200.port());
+  }
+
+  static QByteArray TargetCommands(const remote::Target& t) {
+    const int ra = t.rightAscensionSeconds, dec = std::abs(t.declinationArcSeconds);
+    char text[96];
+    // Tenths of a second, as some clients send them.
+    std::snprintf(text, sizeof text, ":Sr%02d:%02d:%02d.0#:Sd%c%02d*%02d:%02d.0#", ra / 3600, ra / 60 % 60, ra % 60,
+                  t.declinationArcSeconds < 0 ? '-' : '+', dec / 3600, dec / 60 % 60, dec % 60);
+    return text;
+  }
+  // The place of the given azimuth and altitude now.
+  remote::Target PlaceNow(double azimuthDeg, double altitudeDeg) {
+    f.controller.Recalculate();
+    const align::SkyPlace e =
+        align::EquatorialOf(f.s.sky.latitude.value(), {azimuthDeg * kRadPerDeg, altitudeDeg * kRadPerDeg});
+    return remote::RoundTarget(sky::RightAscensionOf(f.s.sky.localSiderealTime.value(), e.raAzRad), e.decAltRad);
+  }
+  void GoTo(const remote::Target& t) {
+    ASSERT_EQ(client->Ask(TargetCommands(t) + ":MS#", 3), "110");
+    ASSERT_TRUE(Pump([&] { return f.c.RA1.text().toInt() == t.rightAscensionSeconds / 3600; }));
+    f.controller.ControlTick();  // the slew
+  }
+  // The ticks of `seconds` of the sky's time, 50 ms of it apart.
+  void Ticks(double seconds) {
+    for (double left = seconds; left > 1e-9; left -= 0.05) {
+      gNow += std::chrono::nanoseconds(static_cast<int64_t>(std::min(left, 0.05) * 1e9 / 60));
+      f.controller.ControlTick();
+    }
+  }
+  // The operator looks through the eyepiece (the simulated truth) and
+  // presses the planetarium's direction buttons until the star is centred
+  // to within a step on both axes. Returns the presses made.
+  int CentreWithTheDirectionButtons() {
+    int presses = 0;
+    for (int round = 0; round < 8; ++round) {
+      const std::optional<align::StepCounts> counts = Mount().CountsPointingAt(SeenObject());
+      if (!counts) return presses;
+      // The hour-angle axis the shorter way round: a turn is 144 x 3200 steps.
+      const int64_t turn = 144 * 3200;
+      int64_t raAz = (counts->raAz - f.sim->StepsRaAz()) % turn;
+      if (raAz > turn / 2) raAz -= turn;
+      if (raAz < -turn / 2) raAz += turn;
+      const int64_t off[2] = {raAz, counts->decAlt - f.sim->StepsDecAlt()};
+      if (std::llabs(off[0]) <= 1 && std::llabs(off[1]) <= 1) return presses;
+      for (int axis = 0; axis < 2; ++axis) {
+        const int64_t steps = off[axis];
+        if (std::llabs(steps) <= 1) continue;
+        // The counts grow with the model's hour angle and declination: west
+        // raises the hour angle, north the declination.
+        const char* direction = axis == 0 ? (steps > 0 ? "w" : "e") : (steps > 0 ? "n" : "s");
+        const double arcsec = std::llabs(steps) * (axis == 0 ? f.radRaAz() : f.radDecAlt()) * kArcsecPerRad;
+        // Find, centre or guide: the slowest that takes under 3 s.
+        const double sidereal = 15.041;
+        const char* rate = arcsec > 3 * 8 * sidereal ? "RM" : arcsec > 3 * 0.5 * sidereal ? "RC" : "RG";
+        const double multiple = rate[1] == 'M' ? 64 : rate[1] == 'C' ? 8 : 0.5;
+        const auto centringAxis =
+            axis == 0 ? app::Controller::CentringAxis::RaAz : app::Controller::CentringAxis::DecAlt;
+        client->Send(QByteArray(":") + rate + "#:M" + direction + "#");
+        if (!Pump([&] { return f.controller.centringMoving(centringAxis); })) return presses;
+        Ticks(arcsec / (multiple * sidereal));
+        client->Send(QByteArray(":Q") + direction + "#");
+        if (!Pump([&] { return !f.controller.centringMoving(centringAxis); })) return presses;
+        f.controller.ControlTick();
+        ++presses;
+      }
+    }
+    return presses;
+  }
+
+  app::MainWindow window;
+  app::RemoteServer lx200{app::Protocol::Lx200, f.controller};
+  std::unique_ptr<LoopbackClient> client;
+};
+
+TEST(AlignmentNight, SixStarsSyncedFromAPlanetariumAfterCentringWithItsDirectionButtonsThenTwentyGoTos) {
+  ClientNight n;
+  DriveFixture::SetBars(n.f.c.VScroll13, 144, n.f.c.VScroll14, 3200);
+  ASSERT_TRUE(n.client->connected());
+  const double altitudesDeg[] = {30, 65, 45, 25, 75, 55};
+  // The first star by hand with the drive off, then the drive on.
+  const remote::Target first = n.PlaceNow(30, altitudesDeg[0]);
+  ASSERT_EQ(n.client->Ask(ClientNight::TargetCommands(first) + ":MS#", 3), "110");
+  ASSERT_TRUE(Pump([&] { return n.f.c.RA1.text().toInt() == first.rightAscensionSeconds / 3600; }));
+  n.f.controller.ControlTick();
+  n.f.Drive(true);
+  n.f.controller.ControlTick();
+  double unalignedWorst = 0;
+  int presses = 0;
+  for (int k = 0; k < 6; ++k) {
+    if (k > 0) {
+      n.Wait(4);
+      n.GoTo(n.PlaceNow(30 + 60 * k, altitudesDeg[k]));
+      unalignedWorst = std::max(unalignedWorst, n.ErrorArcsec());
+    }
+    presses += n.CentreWithTheDirectionButtons();
+    EXPECT_LT(n.ErrorArcsec(), 6.0) << "star " << k + 1 << " centred";
+    // The planetarium's sync on the star it slewed to.
+    const remote::Target star = remote::RoundTarget(n.f.s.sky.rightAscension.value(), n.f.s.sky.declination.value());
+    ASSERT_EQ(n.client->Ask(ClientNight::TargetCommands(star) + ":CM#", 2 + 17), "11Zsynchronizowano#");
+    ASSERT_TRUE(Pump([&] { return n.f.controller.AlignmentPoints().size() == static_cast<std::size_t>(k + 1); }))
+        << n.f.message.toStdString();
+    // The refit takes the mount off the star by no more than the point's
+    // residual (none for a single sync).
+    n.f.controller.ControlTick();
+    const double residual = n.f.controller.AlignmentPoints().back().residualArcsec.value_or(0.0);
+    EXPECT_LT(n.ErrorArcsec(), 6.0 + residual) << "star " << k + 1 << " after its point";
+  }
+  ASSERT_EQ(n.f.controller.AlignmentPoints().size(), 6u);
+  EXPECT_GT(unalignedWorst, 600.0);  // the model was needed
+  EXPECT_GE(presses, 5);             // and the direction buttons, for each star slewed to
+
+  std::mt19937_64 random(16);
+  std::uniform_real_distribution<double> azimuth(0, 360), altitude(20, 80);
+  double sumSquares = 0, worst = 0;
+  for (int i = 0; i < 20; ++i) {
+    n.Wait(2);
+    n.GoTo(n.PlaceNow(azimuth(random), altitude(random)));
+    n.Wait(0.5);
+    n.f.controller.ControlTick();  // tracking on
+    const double error = n.ErrorArcsec();
+    EXPECT_LE(error, 8.0) << "go-to " << i;
+    sumSquares += error * error;
+    worst = std::max(worst, error);
+  }
+  const double rms = std::sqrt(sumSquares / 20);
+  std::printf(
+      "rough mount, 6 stars centred over LX200 (%d direction presses) and synced, 20 go-tos: RMS %.1f\", max %.1f\"\n",
+      presses, rms, worst);
   EXPECT_LE(rms, 5.0);
 }
 

@@ -258,11 +258,17 @@ TEST(BackgroundPass, ASyncDuringAPassWaitsForItsEnd) {
   const remote::Target deneb{20 * 3600 + 42 * 60 + 15, 45 * 3600 + 22 * 60 + 19};
   b.f.controller.ApplyRemoteRequest(remote::SyncRequest{deneb});
   EXPECT_EQ(b.f.s.model.modelAltitude.value(), model);  // not under the running pass
+  EXPECT_TRUE(b.f.controller.AlignmentPoints().empty());
   ASSERT_TRUE(b.Finish());
   EXPECT_EQ(b.f.c.RA1.text(), "20");
-  const auto [decAlt, raAz] = b.f.OffsetSteps();
-  EXPECT_EQ(decAlt, 0.0);
-  EXPECT_EQ(raAz, 0.0);
+  // The drive is on: the sync is an alignment point of Deneb with the axes
+  // where the pass left them, and the fit takes the mount to be on Deneb.
+  ASSERT_EQ(b.f.controller.AlignmentPoints().size(), 1u);
+  EXPECT_NEAR(b.ModelMoved(), 501.0, 1e-6);  // the whole slew (-500.5: 501 steps) went out, the model with it
+  b.f.controller.ComputeOffsets();
+  b.f.controller.OffsetsToSteps();
+  EXPECT_NEAR(b.f.s.model.stepsDecAlt.value(), 0.0, 1e-6);
+  EXPECT_NEAR(b.f.s.model.stepsRaAz.value(), 0.0, 1e-6);
 }
 
 TEST(BackgroundPass, ThePortBarStopsThePassBeforeItSwitches) {

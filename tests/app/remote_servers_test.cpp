@@ -211,13 +211,41 @@ TEST_F(ServerFixture, GoToBelowTheHorizonIsRefusedAndMovesNothing) {
   EXPECT_LE(std::abs(f.sim->StepsRaAz()) + std::abs(f.sim->StepsDecAlt()) - steps, 400);
 }
 
-TEST_F(ServerFixture, SyncMovesTheModelNotTheMount) {
+TEST_F(ServerFixture, SyncWithTheDriveOnIsAnAlignmentPointAndMovesNothing) {
   LoopbackClient client(lx200.port());
   const remote::Target other = EastOfMeridian(4, 60);  // far from the object tracked
+  const drive::PointingModel before = f.s.model;
+  EXPECT_EQ(client.Ask(Lx200Target(other) + ":CM#", 2 + 17), "11Zsynchronizowano#");
+  EXPECT_EQ(f.c.RA1.text().toInt(), other.rightAscensionSeconds / 3600);
+  // The axes stay where they stand; the point pairs them with the object.
+  EXPECT_EQ(f.s.model.modelAltitude, before.modelAltitude);
+  EXPECT_EQ(f.s.model.modelAzimuth, before.modelAzimuth);
+  ASSERT_EQ(f.controller.AlignmentPoints().size(), 1u);
+  EXPECT_EQ(f.controller.AlignmentPoints()[0].name, "LX200");
+
+  // The next tick owes only the sky's motion.
+  const auto moved = [this, steps = std::abs(f.sim->StepsRaAz()) + std::abs(f.sim->StepsDecAlt())] {
+    return std::abs(f.sim->StepsRaAz()) + std::abs(f.sim->StepsDecAlt()) - steps;
+  };
+  f.controller.ControlTick();
+  EXPECT_LT(moved(), 400);  // a slew to the other place would be some 100 000
+  // The planetarium is told the mount is on the object.
+  const auto [alt, az] = ReportedOffsetSteps();
+  EXPECT_LT(std::fabs(alt), 2.0);
+  EXPECT_LT(std::fabs(az), 2.0);
+}
+
+TEST_F(ServerFixture, SyncWithTheDriveOffMovesTheModelNotTheMount) {
+  LoopbackClient client(lx200.port());
+  f.Drive(false);
+  f.controller.ControlTick();
+  const remote::Target other = EastOfMeridian(4, 60);  // far from the object held
   EXPECT_EQ(client.Ask(Lx200Target(other) + ":CM#", 2 + 17), "11Zsynchronizowano#");
   EXPECT_EQ(f.c.RA1.text().toInt(), other.rightAscensionSeconds / 3600);
   EXPECT_EQ(f.s.model.modelAltitude, f.s.sky.targetAltitude);
   EXPECT_EQ(f.s.model.modelAzimuth, f.s.sky.targetAzimuth);
+  EXPECT_TRUE(f.controller.AlignmentPoints().empty());
+  f.Drive(true);
 
   // The drive stays on: the next tick owes only the sky's motion.
   const auto moved = [this, steps = std::abs(f.sim->StepsRaAz()) + std::abs(f.sim->StepsDecAlt())] {

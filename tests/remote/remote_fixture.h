@@ -42,6 +42,35 @@ inline std::string Describe(const Request& request) {
   if (const auto* r = std::get_if<LatitudeRequest>(&request)) return "latitude " + std::to_string(r->arcSeconds);
   if (const auto* r = std::get_if<LongitudeRequest>(&request)) return "longitude " + std::to_string(r->arcSeconds);
   if (const auto* r = std::get_if<ClockDifferenceRequest>(&request)) return "clock " + std::to_string(r->seconds);
+  const auto direction = [](Direction d) {
+    switch (d) {
+      case Direction::North:
+        return std::string("n");
+      case Direction::South:
+        return std::string("s");
+      case Direction::East:
+        return std::string("e");
+      case Direction::West:
+        return std::string("w");
+    }
+    return std::string("?");
+  };
+  const auto rate = [](MoveRate r) {
+    switch (r) {
+      case MoveRate::Guide:
+        return std::string("guide");
+      case MoveRate::Centre:
+        return std::string("centre");
+      case MoveRate::Find:
+        return std::string("find");
+      case MoveRate::Slew:
+        return std::string("slew");
+    }
+    return std::string("?");
+  };
+  if (const auto* r = std::get_if<MoveRequest>(&request))
+    return "move " + direction(r->direction) + " " + rate(r->rate);
+  if (const auto* r = std::get_if<StopMoveRequest>(&request)) return "halt " + direction(r->direction);
   return "?";
 }
 
