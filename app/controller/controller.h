@@ -423,6 +423,9 @@ class Controller {
     bool set;  // false: the start value, the first entry
   };
   std::array<ObjectBase, 2> ObjectBases();
+  // The object a base names while the catalogue holds it; none for the
+  // start value, a base that is no multiple of 7, or one past the end.
+  std::optional<int> NamedObject(const ObjectBase& b) const;
   void ShiftBasesAfterInsert(int object);
   void ShiftBasesAfterDelete(int object);
   void AddFileProblem(const QString& text);

@@ -264,30 +264,31 @@ std::array<Controller::ObjectBase, 2> Controller::ObjectBases() {
   return {{{&state_.selectedBase, state_.selectedBaseSet}, {&state_.lastGoodBase, state_.lastGoodBaseSet}}};
 }
 
+std::optional<int> Controller::NamedObject(const ObjectBase& b) const {
+  if (!b.set && *b.base == 0) return std::nullopt;
+  if (*b.base < 0 || *b.base % kTexts != 0) return std::nullopt;
+  const int e = *b.base / kTexts;
+  if (e >= WholeCount(state_.objectCount)) return std::nullopt;
+  return e;
+}
+
 void Controller::ShiftBasesAfterInsert(int object) {
   fallbackBelowHorizon_.reset();  // its base may name another object now
-  const int count = WholeCount(state_.objectCount);
   for (const ObjectBase& b : ObjectBases()) {
-    int16_t* base = b.base;
-    if (!b.set && *base == 0) continue;
-    if (*base < 0 || *base % kTexts != 0) continue;
-    const int e = *base / kTexts;
-    if (e >= object && e < count) *base = static_cast<int16_t>(*base + kTexts);
+    const std::optional<int> e = NamedObject(b);
+    if (e && *e >= object) *b.base = static_cast<int16_t>(*b.base + kTexts);
   }
 }
 
 void Controller::ShiftBasesAfterDelete(int object) {
   fallbackBelowHorizon_.reset();  // its base may name another object now
-  const int count = WholeCount(state_.objectCount);
   for (const ObjectBase& b : ObjectBases()) {
-    int16_t* base = b.base;
-    if (!b.set && *base == 0) continue;
-    if (*base < 0 || *base % kTexts != 0) continue;
-    const int e = *base / kTexts;
-    if (e == object) {
-      *base = kNoObjectBase;
-    } else if (e > object && e < count) {
-      *base = static_cast<int16_t>(*base - kTexts);
+    const std::optional<int> e = NamedObject(b);
+    if (!e) continue;
+    if (*e == object) {
+      *b.base = kNoObjectBase;
+    } else if (*e > object) {
+      *b.base = static_cast<int16_t>(*b.base - kTexts);
     }
   }
 }

@@ -42,21 +42,30 @@ std::string ReadBytes(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
 }
 
+// The program of a child process: the simulated port, a fixed clock, and
+// the data folder and settings file the parent named, started up.
+struct ChildProgram {
+  explicit ChildProgram(const char* folder) {
+    controller.SetDataFolder(QString::fromLocal8Bit(folder));
+    controller.SetConfigFile(qEnvironmentVariable(kChildConfigVariable));
+    controller.SetStarterCatalogue(QString());
+    controller.StartUp();
+  }
+  drive::PortLibrary port{[](const drive::PortTableRow& row) {
+    auto sim = std::make_unique<drive::SimulatedPort>(row, "test");
+    sim->Open();
+    return sim;
+  }};
+  sky::FixedClock clock{sky::ClockReading{2004, 7, 3, 22, 0, 0}};
+  app::Controller controller{port, clock, QLocale::c()};
+};
+
 // Run only as the child of the test below: edits the catalogue until killed.
 TEST(CrashSafety, DISABLED_ChildEditsUntilKilled) {
   const char* folder = std::getenv(kChildFolderVariable);
   ASSERT_NE(folder, nullptr);
-  drive::PortLibrary port([](const drive::PortTableRow& row) {
-    auto sim = std::make_unique<drive::SimulatedPort>(row, "test");
-    sim->Open();
-    return sim;
-  });
-  sky::FixedClock clock(sky::ClockReading{2004, 7, 3, 22, 0, 0});
-  app::Controller controller(port, clock, QLocale::c());
-  controller.SetDataFolder(QString::fromLocal8Bit(folder));
-  controller.SetConfigFile(qEnvironmentVariable(kChildConfigVariable));
-  controller.SetStarterCatalogue(QString());
-  controller.StartUp();
+  ChildProgram program(folder);
+  app::Controller& controller = program.controller;
   app::Controls& c = controller.controls();
   for (unsigned i = 0;; ++i) {
     if (c.Combo1.items().size() < 80 || i % 3 != 0) {
@@ -78,17 +87,8 @@ TEST(CrashSafety, DISABLED_ChildChangesSettingsUntilKilled) {
   const char* folder = std::getenv(kChildFolderVariable);
   ASSERT_NE(folder, nullptr);
   TestApplication();
-  drive::PortLibrary port([](const drive::PortTableRow& row) {
-    auto sim = std::make_unique<drive::SimulatedPort>(row, "test");
-    sim->Open();
-    return sim;
-  });
-  sky::FixedClock clock(sky::ClockReading{2004, 7, 3, 22, 0, 0});
-  app::Controller controller(port, clock, QLocale::c());
-  controller.SetDataFolder(QString::fromLocal8Bit(folder));
-  controller.SetConfigFile(qEnvironmentVariable(kChildConfigVariable));
-  controller.SetStarterCatalogue(QString());
-  controller.StartUp();
+  ChildProgram program(folder);
+  app::Controller& controller = program.controller;
   app::Controls& c = controller.controls();
   c.VScroll13.SetValue(97);
   c.L1.TypeText("17");

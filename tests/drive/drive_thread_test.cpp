@@ -54,15 +54,6 @@ class HeldPauser final : public Pauser {
   std::atomic<bool> released{false};
 };
 
-PassRequest Request(double decAlt, double raAz) {
-  PassRequest r;
-  r.stepsDecAlt = decAlt;
-  r.stepsRaAz = raAz;
-  r.stepDelay = 1;
-  r.dataPort = 888;
-  return r;
-}
-
 TEST(DriveThread, TellsWhyThePassStopped) {
   struct Case {
     StopCause asked;

@@ -12,6 +12,17 @@
 
 namespace drive {
 
+// A pass of the given fractional steps on the data register at 888 with
+// "Delta" 1.
+inline PassRequest Request(double stepsDecAlt, double stepsRaAz) {
+  PassRequest r;
+  r.stepsDecAlt = stepsDecAlt;
+  r.stepsRaAz = stepsRaAz;
+  r.stepDelay = 1;
+  r.dataPort = 888;
+  return r;
+}
+
 class TracePort final : public ParallelPort {
  public:
   bool Open() override { return true; }

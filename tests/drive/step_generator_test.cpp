@@ -11,15 +11,6 @@
 namespace drive {
 namespace {
 
-PassRequest Request(double stepsDecAlt, double stepsRaAz) {
-  PassRequest r;
-  r.stepsDecAlt = stepsDecAlt;
-  r.stepsRaAz = stepsRaAz;
-  r.stepDelay = 1;
-  r.dataPort = 888;
-  return r;
-}
-
 // Each pass runs on the drive thread, as the program runs it, and the test
 // waits for its end: the host sees every call, the port every byte.
 struct Pass {
