@@ -270,7 +270,8 @@ void RemoteServer::ScheduleGoTos() {
   const int64_t now = NowMs();
   for (const auto& client : clients_) {
     if (client->closed() || !client->pendingGoTo) continue;
-    const int64_t left = std::max<int64_t>(0, client->lastGoToMs.value_or(now) + kGoToIntervalMs - now);
+    const int64_t left =
+        std::max<int64_t>(0, client->lastGoToMs.value_or(now - kGoToIntervalMs) + kGoToIntervalMs - now);
     wait = wait < 0 ? left : std::min(wait, left);
   }
   if (wait < 0) {
