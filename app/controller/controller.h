@@ -5,6 +5,7 @@
 // operator's actions.
 
 #include "app/controller/controller_state.h"
+#include "app/controller/status_board.h"
 #include "align/mount_terms.h"
 #include "align/pointing_fit.h"
 #include "align/simulated_mount.h"
@@ -89,9 +90,7 @@ class Controller {
   // Starts the step pass of this tick on the drive thread and returns; the
   // pass stops between two pulses when the drive switch goes off or a stop
   // is asked for. When it has ended, the window thread advances the model by
-  // the pulses that went out (PollPass, or the next tick). With
-  // SetPassesWait(true) it returns only when the pass has ended and the
-  // model has moved.
+  // the pulses that went out (PollPass, WaitForPass, or the next tick).
   void DriveSteps();
   void AdvanceModel();
   // Makes the below-horizon notice visible.
@@ -99,13 +98,6 @@ class Controller {
   // The pause of the pulses; the clock-timed pause unless a test gives
   // another. Called on the drive thread.
   void SetPauser(drive::Pauser* pauser) { pauser_ = pauser; }
-  // true: the tick that starts a pass waits for its end, as the byte-trace
-  // tests need; false (the program): the window stays live meanwhile.
-  void SetPassesWait(bool wait) { passesWait_ = wait; }
-  // Called while a waited-for pass runs, at most about every 30 ms, after
-  // the changed controls have told the window: the window repaints them
-  // without handling any input. After the pass the event loop paints as usual.
-  void SetPassRepaintHook(std::function<void(const Control&)> hook) { passRepaintHook_ = std::move(hook); }
   // Called when a pass starts on the drive thread: the window then follows
   // it with PollPass until it has ended.
   void SetPassStartedHook(std::function<void()> hook) { passStartedHook_ = std::move(hook); }
@@ -159,26 +151,15 @@ class Controller {
   void PickPlace(int16_t button, int16_t shift, float x, float y);
   void CloseMap();
 
-  // A message for the operator in the status bar; empty clears it. It is
-  // the standing messages (messages()) joined with "; ".
-  void SetMessageHook(std::function<void(const QString&)> hook) { messageHook_ = std::move(hook); }
-
-  // How much a message matters. The status bar shows faults first, then
-  // warnings, then notes; among equals the newest first.
-  enum class Severity { Note, Warning, Fault };
-  // The messages standing now, in the order the status bar shows them.
-  const QStringList& messages() const { return messages_; }
-  // The answer to an action (a refused click, a refused request of a client)
-  // stands this long, or until the operator's next action.
-  static constexpr std::chrono::seconds kAnswerLifetime{10};
-  // The operator pressed a key or a mouse button in the window: the answers
-  // to their earlier actions have been read.
-  void OperatorActed();
-  // The monotonic time the answers are timed by; the steady clock unless a
-  // test gives its own.
+  // The status bar's messages (status_board.h).
+  StatusBoard& status() { return status_; }
+  const QStringList& messages() const { return status_.messages(); }
+  void SetMessageHook(std::function<void(const QString&)> hook) { status_.SetHook(std::move(hook)); }
   void SetMessageTimeSource(std::function<std::chrono::steady_clock::time_point()> source) {
-    messageTime_ = std::move(source);
+    status_.SetTimeSource(std::move(source));
   }
+  // The operator pressed a key or a mouse button in the window.
+  void OperatorActed() { status_.OperatorActed(); }
   // The port's own report of a failed device (empty when it works again).
   void ReportPortError(const QString& error);
 
@@ -189,7 +170,6 @@ class Controller {
   void DeltaChanged();
   void TrimChanged();
   void PortChanged();
-  void UpdateMessage();
   void ShowPassProgress();
   void FinishPass(const drive::DriveThread::Outcome& outcome);
   void StopPassAndWait(drive::StopCause cause);
@@ -215,7 +195,6 @@ class Controller {
   Controls controls_;
   ControllerState state_;
   drive::Pauser* pauser_ = nullptr;
-  std::function<void(const Control&)> passRepaintHook_;
   std::function<void()> passStartedHook_;
   // The pass on the drive thread, and what it was started with.
   struct RunningPass {
@@ -227,10 +206,9 @@ class Controller {
   std::unique_ptr<drive::DriveThread> driveThread_;
   RunningPass pass_;
   bool passActive_ = false;
-  bool passesWait_ = false;
   bool holdWhenPassEnds_ = false;             // a stop from the window or a client
   std::optional<remote::Target> pendingSync_;  // a client's sync made during the pass
-  // What stepProblem_ says, and so what ends it: a stop by the switch when
+  // What the step message says, and so what ends it: a stop by the switch when
   // the drive goes on again; a stop by the operator, a client or a port
   // change at the end of the next slew; a failed write at the next pass.
   enum class PassMessage { None, SwitchStop, Stopped, WriteFailed };
@@ -243,32 +221,7 @@ class Controller {
   // The fallback base a refusal loaded and found below the horizon as well;
   // forgotten by the next holding or tracking tick and by catalogue edits.
   std::optional<int16_t> fallbackBelowHorizon_;
-  QString portProblem_;
-  QString inputProblem_;
-  QString stepProblem_;
-  QString editProblem_;
-  QString lastMessage_;
-  QStringList messages_;
-  QString portErrorProblem_;
-  std::function<void(const QString&)> messageHook_;
-  // One cause of a message: its own text (empty while it has nothing to
-  // say), how much it matters, and whether it answers an action and so ends
-  // after kAnswerLifetime or at the operator's next action.
-  struct MessageSource {
-    QString* text;
-    Severity severity;
-    bool answersAnAction;
-  };
-  struct StandingMessage {
-    QString text;
-    uint64_t arrival;  // larger is newer
-    std::chrono::steady_clock::time_point since;
-  };
-  // A text set again (the same refusal once more) counts as new.
-  void RenewMessage(const QString& source) { standing_.erase(&source); }
-  std::map<const QString*, StandingMessage> standing_;
-  uint64_t messageArrivals_ = 0;
-  std::function<std::chrono::steady_clock::time_point()> messageTime_ = &std::chrono::steady_clock::now;
+  StatusBoard status_;
 
   // Input checks (controller_input.cpp): the twelve place and object boxes
   // with their bars, what each computed group may use, editing, summer time.
@@ -300,11 +253,9 @@ class Controller {
   // The message when Check1 disagrees with the system's time zone, else empty.
   QString SummerTimeProblem();
   bool horizontalReady_ = false;  // the last recomputation left fresh inputs for UpdateHorizontal
-  QString summerTimeProblem_;
   // The message when the system's zone offset from UT now is not the one the
   // program takes (UT + 1 h, + 1 h more with Check1), else empty.
   QString TimeZoneProblem();
-  QString timeZoneProblem_;
 
   // Planetarium servers (controller_servers.cpp): what the LX200 and
   // Stellarium clients see of the telescope and what their requests do.
@@ -331,10 +282,7 @@ class Controller {
   void SetPlaceLatitude(int32_t arcSeconds);
   void SetPlaceLongitude(int32_t arcSeconds);
   void ShowRemoteProblem(const QString& problem);
-  QString remoteProblem_;  // the answer to a client's request that was refused
-  QString serverProblem_;
   std::map<uint64_t, QString> clientClockProblems_;  // per client still connected
-  QString clientClockProblem_;                       // all of them, for the status bar
   void ShowClientClocks();
   // ---- Settings and catalogue files: controller_files.cpp, controller_catalogue.cpp ----
   // tel.dat and dane.dat live in one data folder: the user's data folder of
@@ -445,12 +393,6 @@ class Controller {
   bool catalogueWriteBlocked_ = false;  // the same for dane.dat
   bool objectCountKnown_ = false;       // tel.dat gave a usable object count
   int catalogueFileObjects_ = -1;       // objects dane.dat holds as last read or written; -1 unknown
-  QString fileProblem_;                 // what start-up found in the files
-  QString settingsSaveProblem_;         // the last save of tel.dat, when it failed
-  QString catalogueSaveProblem_;        // the last save of dane.dat, when it failed
-  QString catalogueEditProblem_;        // the last catalogue edit, when it was refused
-  QString catalogueValuesProblem_;      // catalogue values that are no number or out of range
-  QString configSaveProblem_;           // the last save of orbitrak.conf, when it failed
   QString duplicateAsked_;              // the listed name the last "Wpisz" asked about; a second press adds it
   // ---- end of settings and catalogue files ----
 
@@ -487,7 +429,7 @@ class Controller {
   const align::PointingFit& alignmentFit() const { return fit_; }
   // The alignment's last word for the operator (a point refused, the points
   // cleared after a change of site); empty when there is none.
-  const QString& alignmentMessage() const { return alignProblem_; }
+  const QString& alignmentMessage() const { return status_.Text(Cause::Align); }
 
   bool refractionOn() const { return refraction_; }
   int pressureHpa() const { return pressureHpa_; }
@@ -533,9 +475,6 @@ class Controller {
   bool refraction_ = true;
   int pressureHpa_ = 1010;
   int temperatureC_ = 10;
-  QString alignProblem_;
-  QString alignTargetProblem_;
-  QString alignSaveProblem_;
   std::function<void()> alignmentHook_;
   // ---- end of alignment ----
 

@@ -82,7 +82,7 @@ drive::PointingTarget Controller::AlignedTarget(const drive::PointingTarget& tar
     hourAngle = Near(apparent.hourAngleRad, hourAngle);
     declination = apparent.declinationRad;
   }
-  alignTargetProblem_.clear();
+  status_.Clear(Cause::AlignTarget);
   const bool altAzimuth = drive::IsAltAzimuth(state_.mountType);
   if (!fit_.fitted.empty() && fit_.model.kind == align::MountKindOf(state_.mountType)) {
     const align::SkyPlace place =
@@ -96,9 +96,9 @@ drive::PointingTarget Controller::AlignedTarget(const drive::PointingTarget& tar
         declination = axes->decAltRad;
       }
     } else {
-      alignTargetProblem_ = QStringLiteral(
-          "Model wyrównania: montaż nie może wskazać tego miejsca (zbyt blisko osi), "
-          "cel bez poprawki modelu");
+      status_.Set(Cause::AlignTarget,
+                  QStringLiteral("Model wyrównania: montaż nie może wskazać tego miejsca (zbyt blisko osi), "
+                                 "cel bez poprawki modelu"));
     }
   }
   return {sky::Tagged::Float64(altitude), sky::Tagged::Float64(azimuth), sky::Tagged::Float64(declination),
@@ -152,8 +152,9 @@ void Controller::CheckAlignmentSite() {
   const int cleared = static_cast<int>(alignPoints_.size());
   alignPoints_.clear();
   alignSite_ = SiteNow();
-  alignProblem_ =
-      QStringLiteral("Zmieniono miejsce, typ montażu lub przełożenia: usunięto punkty wyrównania (%1)").arg(cleared);
+  status_.Set(
+      Cause::Align,
+      QStringLiteral("Zmieniono miejsce, typ montażu lub przełożenia: usunięto punkty wyrównania (%1)").arg(cleared));
   Refit();
   SaveAlignment();
   AlignmentChanged();
@@ -183,13 +184,13 @@ void Controller::Refit() {
 }
 
 void Controller::AlignmentChanged() {
-  UpdateMessage();
+  status_.Publish();
   if (alignmentHook_) alignmentHook_();
 }
 
 bool Controller::AddAlignmentPoint(const QString& name) {
   auto refuse = [this](const QString& why) {
-    alignProblem_ = QStringLiteral("Dodaj gwiazdę: %1").arg(why);
+    status_.Set(Cause::Align, QStringLiteral("Dodaj gwiazdę: %1").arg(why));
     AlignmentChanged();
     return false;
   };
@@ -227,7 +228,7 @@ bool Controller::AddAlignmentPoint(const QString& name) {
   // The centring offset is in the point now: the fit takes the mount to be
   // on the star where it stands.
   ClearCentringOffset();
-  alignProblem_.clear();
+  status_.Clear(Cause::Align);
   Refit();
   SaveAlignment();
   AlignmentChanged();
@@ -237,7 +238,7 @@ bool Controller::AddAlignmentPoint(const QString& name) {
 void Controller::DeleteAlignmentPoint(int index) {
   if (index < 0 || index >= static_cast<int>(alignPoints_.size())) return;
   alignPoints_.erase(alignPoints_.begin() + index);
-  alignProblem_.clear();
+  status_.Clear(Cause::Align);
   Refit();
   SaveAlignment();
   AlignmentChanged();
@@ -245,7 +246,7 @@ void Controller::DeleteAlignmentPoint(int index) {
 
 void Controller::ClearAlignmentPoints() {
   alignPoints_.clear();
-  alignProblem_.clear();
+  status_.Clear(Cause::Align);
   Refit();
   SaveAlignment();
   AlignmentChanged();
@@ -325,16 +326,17 @@ void Controller::SaveAlignment() {
   if (!alignLoaded_) return;
   const QString name = QString::fromLatin1(kAlignmentFileName);
   if (alignWriteBlocked_) {
-    alignSaveProblem_ = QStringLiteral("Punkty wyrównania nie zostały zapisane: %1 nie jest nadpisywany").arg(name);
+    status_.Set(Cause::AlignSave,
+                QStringLiteral("Punkty wyrównania nie zostały zapisane: %1 nie jest nadpisywany").arg(name));
     return;
   }
   storage::AlignmentFile file{alignSite_, alignPoints_};
   QString error;
   if (!storage::EnsureFolder(dataFolder_, &error) ||
       !storage::ReplaceFile(AlignmentPath(), storage::FormatAlignmentFile(file), &error)) {
-    alignSaveProblem_ = QStringLiteral("Nie można zapisać %1: %2").arg(name, error);
+    status_.Set(Cause::AlignSave, QStringLiteral("Nie można zapisać %1: %2").arg(name, error));
   } else {
-    alignSaveProblem_.clear();
+    status_.Clear(Cause::AlignSave);
   }
 }
 

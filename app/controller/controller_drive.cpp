@@ -87,8 +87,8 @@ void Controller::DriveSteps() {
     AdvanceModel();
     if (passMessage_ == PassMessage::WriteFailed) {
       passMessage_ = PassMessage::None;
-      stepProblem_.clear();
-      UpdateMessage();
+      status_.Clear(Cause::Step);
+      status_.Publish();
     }
     return;
   }
@@ -101,21 +101,7 @@ void Controller::DriveSteps() {
   state_.steps.nudgeRaAz = sky::Tagged::Int16(0);
   if (!driveThread_->Start(pass)) return;
   passActive_ = true;
-  if (!passesWait_) {
-    if (passStartedHook_) passStartedHook_();
-    return;
-  }
-  // Tests that follow the bytes: the tick waits for its pass, and the
-  // countdown is painted meanwhile without any other event being handled.
-  controls_.HoldViews();
-  while (!driveThread_->WaitForEnd(kPassRepaintInterval)) {
-    ShowPassProgress();
-    controls_.FlushViews(passRepaintHook_);
-  }
-  PollPass();
-  // What changed since the last repaint is painted by the window's own
-  // event loop, as soon as the tick returns.
-  controls_.ReleaseViews();
+  if (passStartedHook_) passStartedHook_();
 }
 
 void Controller::ShowPassProgress() {
@@ -198,7 +184,7 @@ void Controller::FinishPass(const drive::DriveThread::Outcome& outcome) {
       if (passMessage_ == PassMessage::WriteFailed ||
           (passMessage_ == PassMessage::Stopped && planned >= kSlewPulses)) {
         passMessage_ = PassMessage::None;
-        stepProblem_.clear();
+        status_.Clear(Cause::Step);
       }
       break;
     case drive::StopCause::DriveSwitch: {
@@ -207,35 +193,37 @@ void Controller::FinishPass(const drive::DriveThread::Outcome& outcome) {
                               ? QStringLiteral("Napęd wyłączony w trakcie ruchu (przełącznik „Napęd”). ")
                               : QStringLiteral("Napęd wyłączony w trakcie ruchu. ");
       passMessage_ = PassMessage::SwitchStop;
-      stepProblem_ = who + QStringLiteral(
-                               "Zatrzymano po %1 z %2 kroków: teleskop nie jest na obiekcie; ustaw go "
-                               "ręcznie na obiekt przed włączeniem napędu")
-                               .arg(emitted)
-                               .arg(planned);
+      status_.Set(Cause::Step,
+                  who + QStringLiteral("Zatrzymano po %1 z %2 kroków: teleskop nie jest na obiekcie; ustaw go "
+                                       "ręcznie na obiekt przed włączeniem napędu")
+                            .arg(emitted)
+                            .arg(planned));
       break;
     }
     case drive::StopCause::Operator:
       passMessage_ = PassMessage::Stopped;
-      stepProblem_ =
-          QStringLiteral("Ruch zatrzymany klawiszem Esc %1; montaż trzyma miejsce, w którym stanął").arg(tally);
+      status_.Set(
+          Cause::Step,
+          QStringLiteral("Ruch zatrzymany klawiszem Esc %1; montaż trzyma miejsce, w którym stanął").arg(tally));
       break;
     case drive::StopCause::Client:
       passMessage_ = PassMessage::Stopped;
-      stepProblem_ =
-          QStringLiteral("Ruch zatrzymany przez klienta (:Q#) %1; montaż trzyma miejsce, w którym stanął").arg(tally);
+      status_.Set(
+          Cause::Step,
+          QStringLiteral("Ruch zatrzymany przez klienta (:Q#) %1; montaż trzyma miejsce, w którym stanął").arg(tally));
       break;
     case drive::StopCause::PortChange:
       passMessage_ = PassMessage::Stopped;
-      stepProblem_ = QStringLiteral("Ruch zatrzymany zmianą portu %1").arg(tally);
+      status_.Set(Cause::Step, QStringLiteral("Ruch zatrzymany zmianą portu %1").arg(tally));
       break;
     case drive::StopCause::ShutDown:
       break;
     case drive::StopCause::WriteFailed:
       passMessage_ = PassMessage::WriteFailed;
-      stepProblem_ = QStringLiteral("Zapis do portu nieudany: ruch przerwany %1").arg(tally);
+      status_.Set(Cause::Step, QStringLiteral("Zapis do portu nieudany: ruch przerwany %1").arg(tally));
       break;
   }
-  UpdateMessage();
+  status_.Publish();
   // A stop from the window or a client holds the mount where it stopped;
   // a go-to received after the stop wins.
   const bool hold = holdWhenPassEnds_;

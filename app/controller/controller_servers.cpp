@@ -134,19 +134,18 @@ void Controller::ShowClientClocks() {
   for (const auto& [client, text] : clientClockProblems_) {
     if (!texts.contains(text)) texts << text;
   }
-  clientClockProblem_ = texts.join(QStringLiteral("; "));
-  UpdateMessage();
+  status_.Set(Cause::ClientClock, texts.join(QStringLiteral("; ")));
+  status_.Publish();
 }
 
 void Controller::ReportServerProblem(const QString& problem) {
-  serverProblem_ = problem;
-  UpdateMessage();
+  status_.Set(Cause::Server, problem);
+  status_.Publish();
 }
 
 void Controller::ShowRemoteProblem(const QString& problem) {
-  remoteProblem_ = problem;
-  RenewMessage(remoteProblem_);
-  UpdateMessage();
+  status_.Renew(Cause::Remote, problem);
+  status_.Publish();
 }
 
 void Controller::GoToObject(const remote::Target& target) {
