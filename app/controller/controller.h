@@ -4,6 +4,7 @@
 // controls as data; the Qt window only shows the controls and forwards the
 // operator's actions.
 
+#include "app/controller/centring.h"
 #include "app/controller/controller_state.h"
 #include "app/controller/status_board.h"
 #include "align/mount_terms.h"
@@ -120,7 +121,7 @@ class Controller {
   void StopPass(drive::StopCause cause);
   // Escape in the window.
   void StopSlewFromWindow() {
-    StopAllCentring();
+    centring_.StopAll();
     StopPass(drive::StopCause::Operator);
   }
   // Where the pointing model stands now: during a pass, moved on by the
@@ -478,77 +479,24 @@ class Controller {
   std::function<void()> alignmentHook_;
   // ---- end of alignment ----
 
-  // ---- Centring at handset rates: controller_centring.cpp ----
-  // A centring move shifts the target by an offset on one axis, so each
-  // tracking tick's pass drives the mount along with it, and what was moved
-  // stays: the offset lasts until the next alignment point (which takes it
-  // in), go-to or stop, or until the drive is switched off.
+  // ---- Centring at handset rates (centring.h) ----
  public:
-  enum class CentringAxis { RaAz = 0, DecAlt = 1 };
-  // Handset: a nudge button held down. Nothing until the first repeat
-  // (kFirstRepeat; a shorter press is a click, the one-step nudge), then 1
-  // step a tick, 10 from kTenfoldAfter, 100 from kHundredfoldAfter, timed
-  // from the press. Guide, Centre and Find: 0.5, 8 and 64 times the
-  // sidereal rate on the axis. Slew: 100 steps a tick, or as many as the
-  // pulses of "Delta" make when a pass of them outlasts the tick.
-  enum class CentringRate { Handset, Guide, Centre, Find, Slew };
-  static constexpr std::chrono::milliseconds kFirstRepeat{300};
-  static constexpr std::chrono::milliseconds kTenfoldAfter{1000};
-  static constexpr std::chrono::milliseconds kHundredfoldAfter{3000};
-  static constexpr int kSlewStepsPerTick = 100;
+  using CentringAxis = Centring::Axis;
+  using CentringRate = Centring::Rate;
   // direction +1 or -1: the way a click of that axis's "+" or "-" nudges
   // it. A move of the axis already under way is replaced.
   void StartCentring(CentringAxis axis, int direction, CentringRate rate = CentringRate::Handset);
-  // Ends the axis's move; a move at a sidereal rate first takes in the
-  // time since the last tick.
-  void StopCentring(CentringAxis axis);
-  void StopAllCentring();
-  bool centringMoving(CentringAxis axis) const { return centring_[static_cast<int>(axis)].active; }
-  // The offset of the target on the axis, in radians of the target's own
-  // coordinate (azimuth or hour angle, altitude or declination).
-  double centringOffsetRad(CentringAxis axis) const { return centringOffset_[static_cast<int>(axis)]; }
-  // The monotonic time the moves are timed by; the steady clock unless a
-  // test gives its own.
+  void StopCentring(CentringAxis axis) { centring_.Stop(axis); }
+  bool centringMoving(CentringAxis axis) const { return centring_.moving(axis); }
+  double centringOffsetRad(CentringAxis axis) const { return centring_.offsetRad(axis); }
   void SetCentringTimeSource(std::function<std::chrono::steady_clock::time_point()> source) {
-    centringTime_ = std::move(source);
+    centring_.SetTimeSource(std::move(source));
   }
 
  private:
-  struct CentringMove {
-    bool active = false;
-    double sign = 1.0;  // of the target's coordinate
-    CentringRate rate = CentringRate::Handset;
-    std::chrono::steady_clock::time_point pressed, last;
-    bool byClient = false;  // a planetarium client's, else a button's
-    uint64_t client = 0;
-    remote::Direction direction = remote::Direction::North;  // a client's
-  };
   void WireCentring();
-  void StartCentringMove(CentringAxis axis, double sign, CentringRate rate, uint64_t client);
-  // The tracking tick, before the offsets: each move adds its share.
-  void AdvanceCentring();
-  void ClearCentringOffset();
-  void AddCentringOffset(CentringAxis axis, double rad);
-  // The target moved by the offsets; an offset made on another object or
-  // mount type is dropped first.
-  drive::PointingTarget WithCentringOffset(const drive::PointingTarget& target);
-  // The click that ends a press which moved the axis is no nudge.
-  bool TakeClickAfterHold(CentringAxis axis);
-  void MoveFromClient(const remote::MoveRequest& request, uint64_t client);
-  void StopMoveFromClient(const remote::StopMoveRequest& request);
-  void StopClientMoves(uint64_t client);
-  double CentringRadPerStep(CentringAxis axis) const;
-
-  std::array<CentringMove, 2> centring_{};
-  std::array<double, 2> centringOffset_{};
-  std::array<bool, 2> holdMoved_{};
-  // The object and mount type the offsets were made on.
-  double centringRightAscension_ = 0.0;
-  double centringDeclination_ = 0.0;
-  int16_t centringMountType_ = 0;
+  Centring centring_{state_};
   QString syncPointName_;  // the name a client's sync gives its alignment point
-  std::function<std::chrono::steady_clock::time_point()> centringTime_ = &std::chrono::steady_clock::now;
-  // ---- end of centring ----
 };
 
 }  // namespace app

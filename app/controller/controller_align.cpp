@@ -198,7 +198,7 @@ bool Controller::AddAlignmentPoint(const QString& name) {
   // ends here, a tracking pass of a step or two is waited for, and a slew
   // (or a fast centring pass) under way refuses the point, the star being
   // no longer in the middle of the field.
-  StopAllCentring();
+  centring_.StopAll();
   if (passActive_ && (slewing() || !WaitForPass(kPointWaitsForPass))) {
     return refuse(QStringLiteral("montaż jest w ruchu; dodaj gwiazdę, gdy stanie z gwiazdą na środku pola"));
   }
@@ -227,7 +227,7 @@ bool Controller::AddAlignmentPoint(const QString& name) {
   alignPoints_.push_back(point);
   // The centring offset is in the point now: the fit takes the mount to be
   // on the star where it stands.
-  ClearCentringOffset();
+  centring_.ClearOffset();
   status_.Clear(Cause::Align);
   Refit();
   SaveAlignment();

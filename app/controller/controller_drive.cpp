@@ -40,7 +40,7 @@ drive::PointingTarget Controller::Target() {
   CheckAlignmentSite();
   // No points and refraction off: the object's place itself. A centring
   // offset moves the result.
-  return WithCentringOffset(AlignmentActive() ? AlignedTarget(target) : target);
+  return centring_.WithOffset(AlignmentActive() ? AlignedTarget(target) : target);
 }
 
 bool Controller::DeclinationReversed() const { return controls_.Check2.value() > 0; }
@@ -236,6 +236,25 @@ void Controller::FinishPass(const drive::DriveThread::Outcome& outcome) {
   }
 }
 
+void Controller::WireCentring() {
+  Controls& c = controls_;
+  c.Command4.SetPressHandler([this] { StartCentring(CentringAxis::DecAlt, 1); });
+  c.Command5.SetPressHandler([this] { StartCentring(CentringAxis::DecAlt, -1); });
+  c.Command6.SetPressHandler([this] { StartCentring(CentringAxis::RaAz, 1); });
+  c.Command7.SetPressHandler([this] { StartCentring(CentringAxis::RaAz, -1); });
+  c.Command4.SetReleaseHandler([this] { StopCentring(CentringAxis::DecAlt); });
+  c.Command5.SetReleaseHandler([this] { StopCentring(CentringAxis::DecAlt); });
+  c.Command6.SetReleaseHandler([this] { StopCentring(CentringAxis::RaAz); });
+  c.Command7.SetReleaseHandler([this] { StopCentring(CentringAxis::RaAz); });
+}
+
+void Controller::StartCentring(CentringAxis axis, int direction, CentringRate rate) {
+  // A nudge of +1 is a pulse that takes the model's coordinate one step
+  // down; on a declination axis wired the other way ("Odwrotna"), up.
+  const bool reversed = axis == CentringAxis::DecAlt && !drive::IsAltAzimuth(state_.mountType) && DeclinationReversed();
+  centring_.Press(axis, (direction >= 0 ? -1.0 : 1.0) * (reversed ? -1.0 : 1.0), rate);
+}
+
 void Controller::WireNudges() {
   Controls& c = controls_;
   // Held down, the buttons centre (controller_centring.cpp); the click that
@@ -243,20 +262,20 @@ void Controller::WireNudges() {
   WireCentring();
   // A count at its 16-bit limit stays there on a further press.
   c.Command4.SetClickHandler([this] {
-    if (!TakeClickAfterHold(CentringAxis::DecAlt))
+    if (!centring_.TakeClickAfterHold(CentringAxis::DecAlt))
       state_.steps.nudgeDecAlt = sky::StoreInt16Clamped(state_.steps.nudgeDecAlt + 1.0);
   });
   c.Command5.SetClickHandler([this] {
-    if (!TakeClickAfterHold(CentringAxis::DecAlt))
+    if (!centring_.TakeClickAfterHold(CentringAxis::DecAlt))
       state_.steps.nudgeDecAlt = sky::StoreInt16Clamped(state_.steps.nudgeDecAlt - 1.0);
   });
   // The Ra/Az count is a tagged value: past 16 bits it widens.
   c.Command6.SetClickHandler([this] {
-    if (!TakeClickAfterHold(CentringAxis::RaAz))
+    if (!centring_.TakeClickAfterHold(CentringAxis::RaAz))
       state_.steps.nudgeRaAz = state_.steps.nudgeRaAz + sky::Tagged::Int16(1);
   });
   c.Command7.SetClickHandler([this] {
-    if (!TakeClickAfterHold(CentringAxis::RaAz))
+    if (!centring_.TakeClickAfterHold(CentringAxis::RaAz))
       state_.steps.nudgeRaAz = state_.steps.nudgeRaAz - sky::Tagged::Int16(1);
   });
 }

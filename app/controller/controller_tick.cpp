@@ -39,8 +39,8 @@ void Controller::ControlTick() {
 
   if (state_.port.driveDisabled != 0) {  // holding
     // The switch stops every move; the mount is taken to stand on the object.
-    StopAllCentring();
-    ClearCentringOffset();
+    centring_.StopAll();
+    centring_.ClearOffset();
     c.Text21.SetVisible(false);
     fallbackBelowHorizon_.reset();
     Recalculate();
@@ -80,7 +80,7 @@ void Controller::ControlTick() {
   if (!altitude) return;
 
   if (*altitude >= 0.0) {  // tracking
-    AdvanceCentring();     // a centring move's share of this tick
+    centring_.Advance();   // a centring move's share of this tick
     ComputeOffsets();
     OffsetsToSteps();
     DriveSteps();  // the model advances when the pass has ended
