@@ -4,6 +4,7 @@
 // controls as data; the Qt window only shows the controls and forwards the
 // operator's actions.
 
+#include "app/controller/alignment.h"
 #include "app/controller/centring.h"
 #include "app/controller/controller_state.h"
 #include "app/controller/status_board.h"
@@ -411,12 +412,7 @@ class Controller {
   // mount's field; empty without --sim-errors or the simulated port.
   QString SimulatedSkyText();
 
-  struct AlignmentPointView {
-    QString name;
-    double rightAscensionSeconds = 0.0;
-    double declinationRad = 0.0;
-    std::optional<double> residualArcsec;  // after the fit; none with one point
-  };
+  using AlignmentPointView = Alignment::PointView;
   // A new alignment point: the object boxes' place (as the last tick read
   // it) with the axes where the pointing model has the mount now, the
   // operator having centred the star. name: the object's name; empty gives
@@ -424,59 +420,37 @@ class Controller {
   // (the axes are then not known), the boxes cannot be read, the object is
   // below the horizon or the list is full.
   bool AddAlignmentPoint(const QString& name);
-  void DeleteAlignmentPoint(int index);
-  void ClearAlignmentPoints();
-  std::vector<AlignmentPointView> AlignmentPoints() const;
-  const align::PointingFit& alignmentFit() const { return fit_; }
+  void DeleteAlignmentPoint(int index) { alignment_.Delete(index); }
+  void ClearAlignmentPoints() { alignment_.Clear(); }
+  std::vector<AlignmentPointView> AlignmentPoints() const { return alignment_.Points(); }
+  const align::PointingFit& alignmentFit() const { return alignment_.fit(); }
   // The alignment's last word for the operator (a point refused, the points
   // cleared after a change of site); empty when there is none.
   const QString& alignmentMessage() const { return status_.Text(Cause::Align); }
-
-  bool refractionOn() const { return refraction_; }
-  int pressureHpa() const { return pressureHpa_; }
-  int temperatureC() const { return temperatureC_; }
+  bool refractionOn() const { return alignment_.refractionOn(); }
+  int pressureHpa() const { return alignment_.pressureHpa(); }
+  int temperatureC() const { return alignment_.temperatureC(); }
   // Each is held to its range, saved a moment later with the settings, and
   // refits the points.
-  void SetRefraction(bool on);
-  void SetPressureHpa(int hpa);
-  void SetTemperatureC(int celsius);
-
+  void SetRefraction(bool on) { alignment_.SetRefraction(on); }
+  void SetPressureHpa(int hpa) { alignment_.SetPressureHpa(hpa); }
+  void SetTemperatureC(int celsius) { alignment_.SetTemperatureC(celsius); }
   // Called after every change of the points, the fit or the refraction.
-  void SetAlignmentHook(std::function<void()> hook) { alignmentHook_ = std::move(hook); }
-  QString AlignmentPath() const;
+  void SetAlignmentHook(std::function<void()> hook) { alignment_.SetHook(std::move(hook)); }
+  QString AlignmentPath() const { return alignment_.Path(); }
 
  private:
-  // align.dat into the points; a damaged file is kept as align.dat.bad; points
-  // of another site, mount type or gear are cleared with a message.
   void LoadAlignment();
-  void SaveAlignment();
   storage::AlignmentSite SiteNow() const;
-  // Clears the points when the site, mount type or gear changed since they
-  // were taken.
   void CheckAlignmentSite();
-  void Refit();
-  void AlignmentChanged();
-  bool AlignmentActive() const { return refraction_ || !fit_.fitted.empty(); }
-  // Refraction and the fitted model applied to the object's place.
-  drive::PointingTarget AlignedTarget(const drive::PointingTarget& target);
   // Where the tube points by the model with the axes where the pointing
-  // model has them, in the mount's pair, without refraction: the model
-  // itself when nothing is active.
+  // model has them, in the mount's pair, without refraction.
   align::SkyPlace ModelPlaceOnSky() const;
   void AimSimulatedMountByHand();
   std::optional<align::SimulatedMount> SimulatedMountNow() const;
 
   std::optional<align::MountErrors> simErrors_;
-  std::vector<storage::StoredAlignmentPoint> alignPoints_;
-  storage::AlignmentSite alignSite_;
-  bool alignSiteKnown_ = false;
-  bool alignWriteBlocked_ = false;
-  bool alignLoaded_ = false;
-  align::PointingFit fit_;
-  bool refraction_ = true;
-  int pressureHpa_ = 1010;
-  int temperatureC_ = 10;
-  std::function<void()> alignmentHook_;
+  Alignment alignment_{status_};
   // ---- end of alignment ----
 
   // ---- Centring at handset rates (centring.h) ----

@@ -40,7 +40,8 @@ drive::PointingTarget Controller::Target() {
   CheckAlignmentSite();
   // No points and refraction off: the object's place itself. A centring
   // offset moves the result.
-  return centring_.WithOffset(AlignmentActive() ? AlignedTarget(target) : target);
+  return centring_.WithOffset(
+      alignment_.Active() ? alignment_.AlignedTarget(target, state_.sky.latitude.value(), state_.mountType) : target);
 }
 
 bool Controller::DeclinationReversed() const { return controls_.Check2.value() > 0; }

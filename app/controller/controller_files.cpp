@@ -110,9 +110,8 @@ void Controller::LoadConfig() {
     AddFileProblem(text);
   }
   controls_.Check2.SetValue(config_.Value(storage::kReverseDecAlt));
-  refraction_ = config_.Value(storage::kRefraction) != 0;
-  pressureHpa_ = config_.Value(storage::kPressureHpa);
-  temperatureC_ = config_.Value(storage::kTemperatureC);
+  alignment_.SetAir(config_.Value(storage::kRefraction) != 0, config_.Value(storage::kPressureHpa),
+                    config_.Value(storage::kTemperatureC));
 }
 
 void Controller::LoadSettings() {
@@ -237,7 +236,7 @@ storage::SettingsRecord Controller::SettingsRecordNow() const {
 
 std::string Controller::SettingsSnapshot() const {
   return storage::FormatSettings(SettingsRecordNow()) + "\n" + std::to_string(controls_.Check2.value()) + " " +
-         std::to_string(refraction_) + " " + std::to_string(pressureHpa_) + " " + std::to_string(temperatureC_);
+         std::to_string(refractionOn()) + " " + std::to_string(pressureHpa()) + " " + std::to_string(temperatureC());
 }
 
 bool Controller::SaveSettings() {
@@ -285,9 +284,9 @@ bool Controller::SaveConfig() {
   }
   config_.SetPath(path);
   config_.SetValue(storage::kReverseDecAlt, controls_.Check2.value());
-  config_.SetValue(storage::kRefraction, refraction_ ? 1 : 0);
-  config_.SetValue(storage::kPressureHpa, pressureHpa_);
-  config_.SetValue(storage::kTemperatureC, temperatureC_);
+  config_.SetValue(storage::kRefraction, refractionOn() ? 1 : 0);
+  config_.SetValue(storage::kPressureHpa, pressureHpa());
+  config_.SetValue(storage::kTemperatureC, temperatureC());
   QString error;
   if (!config_.Save(&error)) {
     status_.Set(Cause::ConfigSave, QStringLiteral("Nie można zapisać %1: %2").arg(Shown(path), error));
