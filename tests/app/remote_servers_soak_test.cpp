@@ -86,7 +86,7 @@ constexpr double kNightSeconds = 30 * 60;
 TEST(RemoteServersSoak, AWellBehavedLx200ClientIsNeverClosedInHalfAnHour) {
   ServerLog log;
   BasicDriveFixture<sky::AcceleratedClock> f({2026, 12, 22, 22, 0, 0}, kSpeed);
-  f.controller.SetPassesWait(false);
+  f.PassesRunInBackground();
   f.c.VScroll18.SetValue(100);
   const auto origin = std::chrono::steady_clock::now();
   const auto serverTime = [origin] {
