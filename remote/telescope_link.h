@@ -5,6 +5,7 @@
 // the controller after the codec has answered).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -28,6 +29,11 @@ struct TelescopeSnapshot {
   bool tracking = false;            // the drive is on: the mount follows the sky
   std::string siteName;             // the observing place as the clients are told it
   bool slewing = false;             // a slew is under way (a tracking pass is none)
+  // The target the boxes hold as the last recomputation read them: seconds
+  // of time and radians, equinox of date (a control client's exact go-to
+  // keeps its fraction here).
+  double targetRightAscension = 0.0;
+  double targetDeclination = 0.0;
 
   // Universal time of the clock reading, seconds from 1899-12-30 00:00:00.
   int64_t UniversalSecondsFromDayZero() const { return sky::SecondsFromDayZero(clock) - zoneShiftSeconds; }
@@ -67,12 +73,21 @@ struct ObjectTexts {
 };
 ObjectTexts ObjectTextsOf(const Target& target);
 
+// A place given more finely than the boxes hold it: the control channel's
+// go-tos and syncs. Seconds of time 0..86400 and radians, equinox of date;
+// the Target beside it is this place rounded.
+struct ExactPlace {
+  double rightAscensionSeconds = 0.0;
+  double declinationRadians = 0.0;
+};
+
 // Requests a client can make.
 struct GoToRequest {
   Target target;  // above the horizon when the request was made
   // What the object box shows while it is tracked: the protocol's name, as
   // neither protocol carries the object's own.
   const char* objectName = "";
+  std::optional<ExactPlace> exact;  // the place itself, when the client gave it finer than Target
 };
 struct BelowHorizonRequest {  // a go-to refused because the object is below the horizon
   Target target;
@@ -80,6 +95,7 @@ struct BelowHorizonRequest {  // a go-to refused because the object is below the
 struct SyncRequest {
   Target target;
   const char* objectName = "";
+  std::optional<ExactPlace> exact;
 };
 struct StopRequest {};
 struct LatitudeRequest {
