@@ -129,7 +129,7 @@ void Lx200Session::Handle(std::string_view command, const TelescopeSnapshot& now
     const Target target{*targetRightAscension_, *targetDeclination_};
     if (AboveHorizon(now, target)) {
       out.reply += '0';
-      out.requests.push_back(GoToRequest{target, "LX200", std::nullopt});
+      out.requests.push_back(GoToRequest{target, "LX200"});
     } else {
       out.reply += kBelowHorizonReply;
       out.requests.push_back(BelowHorizonRequest{target});
@@ -140,7 +140,7 @@ void Lx200Session::Handle(std::string_view command, const TelescopeSnapshot& now
       return;
     }
     out.reply += kSyncedReply;
-    out.requests.push_back(SyncRequest{Target{*targetRightAscension_, *targetDeclination_}, "LX200", std::nullopt});
+    out.requests.push_back(SyncRequest{Target{*targetRightAscension_, *targetDeclination_}, "LX200"});
   } else if (command == "D") {
     // The distance bars: one bar (0x7F) while a slew runs, none otherwise.
     out.reply += now.slewing ? "\x7F#" : "#";

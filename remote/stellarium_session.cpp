@@ -92,7 +92,7 @@ void StellariumSession::AddGoTo(const stellarium::Coordinates& c, const Telescop
                          sky::TerrestrialTimeOf(now.UniversalSecondsFromDayZero()));
   const Target target = RoundTarget(ofDate.rightAscension, ofDate.declination);
   if (AboveHorizon(now, target)) {
-    out.requests.push_back(GoToRequest{target, "Stellarium", std::nullopt});
+    out.requests.push_back(GoToRequest{target, "Stellarium"});
   } else {
     out.requests.push_back(BelowHorizonRequest{target});
   }

@@ -87,7 +87,7 @@ struct GoToRequest {
   // What the object box shows while it is tracked: the protocol's name, as
   // neither protocol carries the object's own.
   const char* objectName = "";
-  std::optional<ExactPlace> exact;  // the place itself, when the client gave it finer than Target
+  std::optional<ExactPlace> exact = std::nullopt;  // the place itself, when the client gave it finer than Target
 };
 struct BelowHorizonRequest {  // a go-to refused because the object is below the horizon
   Target target;
@@ -95,7 +95,7 @@ struct BelowHorizonRequest {  // a go-to refused because the object is below the
 struct SyncRequest {
   Target target;
   const char* objectName = "";
-  std::optional<ExactPlace> exact;
+  std::optional<ExactPlace> exact = std::nullopt;
 };
 struct StopRequest {};
 struct LatitudeRequest {

@@ -7,6 +7,7 @@
 #include "app/controller/alignment.h"
 #include "app/controller/centring.h"
 #include "app/controller/controller_state.h"
+#include "app/controller/exact_target.h"
 #include "app/controller/status_board.h"
 #include "align/mount_terms.h"
 #include "align/pointing_fit.h"
@@ -277,8 +278,9 @@ class Controller {
 
  private:
   // Puts a target into RA1..De3 and their scroll bars as a catalogue object
-  // is entered, and hides the below-horizon notice.
-  void GoToObject(const remote::Target& target);
+  // is entered, and hides the below-horizon notice. The exact place, when
+  // given, is the target while the boxes hold its rounding.
+  void GoToObject(const remote::Target& target, const std::optional<remote::ExactPlace>& exact = std::nullopt);
   void SyncToObject(const remote::Target& target);
   void StopWhereTheMountStands();
   void SetPlaceLatitude(int32_t arcSeconds);
@@ -471,6 +473,7 @@ class Controller {
   void WireCentring();
   Centring centring_{state_};
   QString syncPointName_;  // the name a client's sync gives its alignment point
+  ExactTarget exactTarget_;  // a control client's target finer than the boxes
 };
 
 }  // namespace app

@@ -64,6 +64,8 @@ remote::TelescopeSnapshot Controller::RemoteSnapshot() {
   s.zoneShiftSeconds = p.summerTime.value() >= 1 ? 7200 : 3600;
   s.tracking = state_.port.driveDisabled == 0;
   s.siteName = SiteName(s.latitude, s.longitudeSeconds);
+  s.targetRightAscension = p.rightAscension.value();
+  s.targetDeclination = p.declination.value();
 
   // The model's axes back through the alignment model and refraction: the
   // model itself while neither is active.
@@ -88,7 +90,7 @@ remote::TelescopeSnapshot Controller::RemoteSnapshot() {
 
 void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t client) {
   if (const auto* r = std::get_if<remote::GoToRequest>(&request)) {
-    GoToObject(r->target);
+    GoToObject(r->target, r->exact);
     controls_.Combo1.SetText(QString::fromUtf8(r->objectName));
     ShowRemoteProblem({});
   } else if (const auto* r = std::get_if<remote::BelowHorizonRequest>(&request)) {
@@ -104,6 +106,7 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
                                                                                  : QString::fromUtf8(r->objectName);
     // The model must not be set under a running pass, which advances it
     // when it ends: the sync waits for that end.
+    exactTarget_.HoldSync(r->target, r->exact);
     if (passActive_) {
       pendingSync_ = r->target;
     } else {
@@ -156,7 +159,7 @@ void Controller::ShowRemoteProblem(const QString& problem) {
   status_.Publish();
 }
 
-void Controller::GoToObject(const remote::Target& target) {
+void Controller::GoToObject(const remote::Target& target, const std::optional<remote::ExactPlace>& exact) {
   Controls& c = controls_;
   holdWhenPassEnds_ = false;  // a new target after a stop: the next tick drives to it
   // A go-to, a sync or a stop ends every centring move and its offset.
@@ -170,6 +173,7 @@ void Controller::GoToObject(const remote::Target& target) {
   EnterBoxText(c.De2, c.VScroll11, QString::fromStdString(t.arcMinutes));
   EnterBoxText(c.De3, c.VScroll12, QString::fromStdString(t.arcSeconds));
   c.Text21.SetVisible(false);
+  exactTarget_.Set(target, exact);
 }
 
 // With the drive off, the mount is taken to stand on the object at once;
@@ -180,7 +184,7 @@ void Controller::GoToObject(const remote::Target& target) {
 // below the horizon) leaves the plain sync. Nothing is synced from stale
 // boxes.
 void Controller::SyncToObject(const remote::Target& target) {
-  GoToObject(target);
+  GoToObject(target, exactTarget_.TakeSync(target));
   Recalculate();
   UpdateHorizontal();
   if (inputsUnreadable_) {

@@ -50,7 +50,8 @@ void Controller::RecalculateDrive() {
 
 void Controller::RecalculateSky() {
   Controls& c = controls_;
-  const SkyBoxesRead read = ReadSkyBoxes();
+  SkyBoxesRead read = ReadSkyBoxes();
+  if (read.rightAscensionGood && read.declinationGood) exactTarget_.Refine(read.rightAscension, read.declination);
   const sky::SkyConstants constants{
       .epochDate = state_.constants.epochDate.value(),
       .secondsPerDay = state_.constants.secondsPerDay.value(),
