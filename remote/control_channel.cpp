@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include "remote/stellarium_session.h"
 #include "sky/conversions.h"
 
@@ -85,6 +88,18 @@ std::string Command(std::string_view name, std::initializer_list<double> numbers
 bool Printable(char c) { return c >= 0x20 && c <= 0x7e; }
 
 }  // namespace
+
+std::string DefaultSocketPath() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  std::string folder;
+  if (runtime != nullptr && runtime[0] == '/') {
+    folder = runtime;
+  } else {
+    const passwd* user = getpwuid(geteuid());
+    folder = "/tmp/runtime-" + std::string(user != nullptr ? user->pw_name : std::to_string(geteuid()));
+  }
+  return folder + "/orbitrak-control.sock";
+}
 
 std::string FormatNumber(double value) {
   std::array<char, 32> buffer{};

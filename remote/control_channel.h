@@ -39,6 +39,10 @@ namespace control {
 
 inline constexpr std::size_t kMaxLineBytes = 512;
 
+// Where the program listens unless told otherwise: orbitrak-control.sock in
+// the user's runtime folder ($XDG_RUNTIME_DIR, else /tmp/runtime-<user>).
+std::string DefaultSocketPath();
+
 // The shortest text of a finite double that reads back to it.
 std::string FormatNumber(double value);
 // A finite number, the whole text and nothing else; nullopt otherwise.

@@ -274,7 +274,7 @@ class Controller {
   // A client has gone: its clock's difference is no longer reported.
   void RemoteClientLeft(uint64_t client);
   // The servers' own message (a port that cannot be taken); empty clears it.
-  void ReportServerProblem(const QString& problem);
+  void ReportServerProblem(const QString& problem, Cause cause = Cause::Server);
 
  private:
   // Puts a target into RA1..De3 and their scroll bars as a catalogue object

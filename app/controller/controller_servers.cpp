@@ -149,8 +149,8 @@ void Controller::ShowClientClocks() {
   status_.Publish();
 }
 
-void Controller::ReportServerProblem(const QString& problem) {
-  status_.Set(Cause::Server, problem);
+void Controller::ReportServerProblem(const QString& problem, Cause cause) {
+  status_.Set(cause, problem);
   status_.Publish();
 }
 
