@@ -148,8 +148,8 @@ void ControlServer::Readable(uint64_t id) {
   while (Client* client = Find(id)) {
     const qint64 size = client->socket->read(buffer.data(), buffer.size());
     if (size <= 0) return;
-    const remote::SessionOutput out =
-        client->session.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(size)), controller_.RemoteSnapshot());
+    const remote::SessionOutput out = client->session.Feed(
+        std::string_view(buffer.data(), static_cast<std::size_t>(size)), controller_.RemoteSnapshot());
     if (!out.reply.empty()) Write(*client, out.reply);
     for (const remote::Request& request : out.requests) {
       if (Find(id) == nullptr) return;
