@@ -55,14 +55,18 @@ OrbitrakTelescope::OrbitrakTelescope() {
 bool OrbitrakTelescope::initProperties() {
   INDI::Telescope::initProperties();
   // The four rates of the window's held buttons.
+  const char* names[4] = {"SLEW_GUIDE", "SLEW_CENTERING", "SLEW_FIND", "SLEW_MAX"};
   const char* labels[4] = {"Prowadzenie 0,5x", "Centrowanie 8x", "Szukanie 64x", "Najszybciej"};
-  for (int i = 0; i < 4 && i < SlewRateSP.nsp; ++i) std::snprintf(SlewRateS[i].label, MAXINDILABEL, "%s", labels[i]);
+  for (int i = 0; i < 4 && i < SlewRateSP.nsp; ++i) {
+    std::snprintf(SlewRateS[i].name, MAXINDINAME, "%s", names[i]);
+    std::snprintf(SlewRateS[i].label, MAXINDILABEL, "%s", labels[i]);
+  }
   IUResetSwitch(&SlewRateSP);
   SlewRateS[1].s = ISS_ON;
 
   IUFillText(&AddressT[0], "ADDRESS", "Gniazdo lub host:port", remote::control::DefaultSocketPath().c_str());
-  IUFillTextVector(&AddressTP, AddressT, 1, getDeviceName(), "ORBITRAK_CONTROL", "Kanał sterowania", OPTIONS_TAB,
-                   IP_RW, 60, IPS_IDLE);
+  IUFillTextVector(&AddressTP, AddressT, 1, getDeviceName(), "ORBITRAK_CONTROL", "Kanał sterowania", OPTIONS_TAB, IP_RW,
+                   60, IPS_IDLE);
   IUFillSwitch(&LocationPolicyS[0], "ALLOW", "Przyjmuj", ISS_OFF);
   IUFillSwitch(&LocationPolicyS[1], "DENY", "Pomijaj", ISS_ON);
   IUFillSwitchVector(&LocationPolicySP, LocationPolicyS, 2, getDeviceName(), "ORBITRAK_CLIENT_LOCATION",
@@ -209,8 +213,8 @@ void OrbitrakTelescope::Show(const remote::control::State& s) {
   if (goTo_) {
     const bool taken = std::fabs(std::remainder(s.targetRightAscension - goTo_->rightAscension, 86400.0)) < 1e-6 &&
                        std::fabs(s.targetDeclination - goTo_->declination) < 1e-9;
-    const bool there = Separation(s.rightAscension, s.declination, goTo_->rightAscension, goTo_->declination) <
-                       kOnTargetRadians;
+    const bool there =
+        Separation(s.rightAscension, s.declination, goTo_->rightAscension, goTo_->declination) < kOnTargetRadians;
     if (taken && !s.slewing && there) {
       goTo_.reset();
       TrackState = SCOPE_TRACKING;
@@ -280,8 +284,8 @@ bool OrbitrakTelescope::Goto(double ra, double dec) {
     LOGF_ERROR("Go-to odrzucone: %s", refused->c_str());
     return false;
   }
-  goTo_ = GoTo{std::fmod(std::fmod(raSeconds, 86400.0) + 86400.0, 86400.0), decRadians,
-               std::chrono::steady_clock::now()};
+  goTo_ =
+      GoTo{std::fmod(std::fmod(raSeconds, 86400.0) + 86400.0, 86400.0), decRadians, std::chrono::steady_clock::now()};
   TargetN[AXIS_RA].value = ra;
   TargetN[AXIS_DE].value = dec;
   IDSetNumber(&TargetNP, nullptr);
