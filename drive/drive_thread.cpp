@@ -42,22 +42,24 @@ class DriveThread::Host final : public PassHost {
   void Planned(Axis axis, int direction, int64_t pulses) override {
     if (observer_ != nullptr) observer_->Planned(axis, direction, pulses);
     const int i = AxisIndex(axis);
-    owner_.direction_[i].store(direction, std::memory_order_relaxed);
-    owner_.total_[i].store(pulses, std::memory_order_relaxed);
-    owner_.emitted_[i].store(0, std::memory_order_relaxed);
-    owner_.barLeft_[i].store(-1, std::memory_order_relaxed);
+    owner_.Publish([&](PassProgress& p) {
+      p.direction[i] = direction;
+      p.total[i] = pulses;
+      p.emitted[i] = 0;
+      p.barLeft[i] = -1;
+    });
   }
   void ShowCount(Axis axis, int64_t count) override {
     if (observer_ != nullptr) observer_->ShowCount(axis, count);
-    owner_.shown_[AxisIndex(axis)].store(count, std::memory_order_release);
+    owner_.Publish([&](PassProgress& p) { p.shown[AxisIndex(axis)] = count; });
   }
   void ShowProgress(Axis axis, int64_t left, int64_t total) override {
     if (observer_ != nullptr) observer_->ShowProgress(axis, left, total);
-    owner_.barLeft_[AxisIndex(axis)].store(left, std::memory_order_release);
+    owner_.Publish([&](PassProgress& p) { p.barLeft[AxisIndex(axis)] = left; });
   }
   void PulsesEmitted(Axis axis, int64_t emitted) override {
     if (observer_ != nullptr) observer_->PulsesEmitted(axis, emitted);
-    owner_.emitted_[AxisIndex(axis)].store(emitted, std::memory_order_release);
+    owner_.Publish([&](PassProgress& p) { p.emitted[AxisIndex(axis)] = emitted; });
   }
 
   int16_t driveDisabled = 0;
@@ -91,9 +93,10 @@ bool DriveThread::Start(const Pass& pass) {
   stop_.store(static_cast<int>(StopCause::None), std::memory_order_release);
   ended_.store(false, std::memory_order_release);
   busy_.store(true, std::memory_order_release);
-  for (int i = 0; i < 2; ++i) {
-    shown_[i].store(0), barLeft_[i].store(-1), total_[i].store(0), emitted_[i].store(0), direction_[i].store(0);
-  }
+  Publish([](PassProgress& p) {
+    p = PassProgress{};
+    p.barLeft = {-1, -1};
+  });
   pending_ = pass;
   wake_.notify_all();
   return true;
@@ -121,15 +124,8 @@ void DriveThread::Stop(StopCause cause) {
 }
 
 PassProgress DriveThread::Progress() const {
-  PassProgress p;
-  for (int i = 0; i < 2; ++i) {
-    p.shown[i] = shown_[i].load(std::memory_order_acquire);
-    p.barLeft[i] = barLeft_[i].load(std::memory_order_acquire);
-    p.total[i] = total_[i].load(std::memory_order_acquire);
-    p.emitted[i] = emitted_[i].load(std::memory_order_acquire);
-    p.direction[i] = direction_[i].load(std::memory_order_acquire);
-  }
-  return p;
+  std::lock_guard lock(progressMutex_);
+  return progress_;
 }
 
 void DriveThread::KeepCallerOffDriveProcessor() const {
@@ -221,6 +217,9 @@ void DriveThread::Run() {
       outcome.cause = cause != StopCause::None ? cause : StopCause::WriteFailed;
       if (outcome.result.writeFailed) outcome.cause = StopCause::WriteFailed;
     }
+    // The hold on the port ends before the outcome is told: whoever waits
+    // for the end may close the port at once.
+    pass.port.reset();
     {
       std::lock_guard lock(mutex_);
       outcome_ = std::move(outcome);

@@ -2,10 +2,11 @@
 // The drive thread: runs one stepping pass at a time away from the window's
 // thread, so that the window, the clock and the planetarium servers stay live
 // while the mount slews. A pass works on a snapshot taken when it starts (the
-// request, a copy of the nudges, the port); while it runs, only this thread
-// touches the port. What the pass shows (count boxes, bars, pulses so far) is
-// kept in atomics that any thread may read; the outcome is handed over once,
-// after the pass has ended.
+// request, a copy of the nudges, a hold on the port); while it runs, only
+// this thread writes to the port, and the port stays open for it until the
+// pass lets go. What the pass shows (count boxes, bars, pulses so far) is
+// published as one snapshot that any thread may read; the outcome is handed
+// over once, after the pass has ended.
 
 #include "drive/drive_state.h"
 #include "drive/parallel_port.h"
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -49,7 +51,9 @@ class DriveThread {
   struct Pass {
     PassRequest request;
     StepState steps;               // nudges in; directions, signed counts, kept nudges out
-    ParallelPort* port = nullptr;  // touched only by the drive thread until the pass ends
+    // Held by the drive thread until the pass ends, so whoever closes the
+    // port meanwhile cannot close it under a write.
+    std::shared_ptr<ParallelPort> port;
     Pauser* pauser = nullptr;      // null: the clock-timed pause
     sky::Tagged statusPort;        // read before every pulse: the emergency stop
     // Sees every call of the pass as well, on the drive thread; when given, it
@@ -98,6 +102,11 @@ class DriveThread {
   class Host;
   void Run();
   void TryRealTime();
+  template <typename Change>
+  void Publish(Change change) {
+    std::lock_guard lock(progressMutex_);
+    change(progress_);
+  }
 
   bool wantRealTime_;
   mutable std::mutex mutex_;
@@ -114,11 +123,8 @@ class DriveThread {
   int driveProcessor_ = -1;   // the processor a real-time drive thread is bound to
   std::string priorityNote_;  // under mutex_
 
-  std::array<std::atomic<int64_t>, 2> shown_{};
-  std::array<std::atomic<int64_t>, 2> barLeft_{};
-  std::array<std::atomic<int64_t>, 2> total_{};
-  std::array<std::atomic<int64_t>, 2> emitted_{};
-  std::array<std::atomic<int>, 2> direction_{};
+  mutable std::mutex progressMutex_;
+  PassProgress progress_;  // under progressMutex_
 
   std::thread thread_;  // last: starts once everything above exists
 };
