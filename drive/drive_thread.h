@@ -50,12 +50,12 @@ class DriveThread {
  public:
   struct Pass {
     PassRequest request;
-    StepState steps;               // nudges in; directions, signed counts, kept nudges out
+    StepState steps;  // nudges in; directions, signed counts, kept nudges out
     // Held by the drive thread until the pass ends, so whoever closes the
     // port meanwhile cannot close it under a write.
     std::shared_ptr<ParallelPort> port;
-    Pauser* pauser = nullptr;      // null: the clock-timed pause
-    sky::Tagged statusPort;        // read before every pulse: the emergency stop
+    Pauser* pauser = nullptr;  // null: the clock-timed pause
+    sky::Tagged statusPort;    // read before every pulse: the emergency stop
     // Sees every call of the pass as well, on the drive thread; when given, it
     // answers for the switch instead of the status register.
     PassHost* observer = nullptr;

@@ -65,9 +65,9 @@ TEST(DriveThread, TellsWhyThePassStopped) {
     TracePort port;
     RecordingHost host;
     HeldPauser pauser;
-    ASSERT_TRUE(thread.Start({Request(100.0, 0.0), StepState{}, &port, &pauser, sky::Tagged(), &host}));
+    ASSERT_TRUE(thread.Start({Request(100.0, 0.0), StepState{}, Unowned(port), &pauser, sky::Tagged(), &host}));
     EXPECT_FALSE(
-        thread.Start({Request(1.0, 0.0), StepState{}, &port, &pauser, sky::Tagged(), &host}));  // one at a time
+        thread.Start({Request(1.0, 0.0), StepState{}, Unowned(port), &pauser, sky::Tagged(), &host}));  // one at a time
     while (pauser.entered.load() < 1) std::this_thread::sleep_for(std::chrono::microseconds(50));
     EXPECT_TRUE(thread.Busy());
     EXPECT_FALSE(thread.Ended());
@@ -87,7 +87,7 @@ TEST(DriveThread, TellsWhyThePassStopped) {
   RecordingHost host;
   CountingPauser pauser;
   host.enabledPulses = 3;
-  ASSERT_TRUE(thread.Start({Request(10.0, 0.0), StepState{}, &port, &pauser, sky::Tagged(), &host}));
+  ASSERT_TRUE(thread.Start({Request(10.0, 0.0), StepState{}, Unowned(port), &pauser, sky::Tagged(), &host}));
   ASSERT_TRUE(thread.WaitForEnd(std::chrono::seconds(5)));
   DriveThread::Outcome o = *thread.TakeOutcome();
   EXPECT_EQ(o.cause, StopCause::DriveSwitch);
@@ -95,7 +95,7 @@ TEST(DriveThread, TellsWhyThePassStopped) {
   EXPECT_EQ(o.result.pulsesDecAlt, 3);
   RecordingHost on;
   port.writesLeft = 3;
-  ASSERT_TRUE(thread.Start({Request(10.0, 0.0), StepState{}, &port, &pauser, sky::Tagged(), &on}));
+  ASSERT_TRUE(thread.Start({Request(10.0, 0.0), StepState{}, Unowned(port), &pauser, sky::Tagged(), &on}));
   ASSERT_TRUE(thread.WaitForEnd(std::chrono::seconds(5)));
   o = *thread.TakeOutcome();
   EXPECT_EQ(o.cause, StopCause::WriteFailed);
@@ -108,7 +108,7 @@ TEST(DriveThread, ProgressShowsThePulsesSoFar) {
   TracePort port;
   RecordingHost host;
   HeldPauser pauser;
-  ASSERT_TRUE(thread.Start({Request(-30.0, 0.0), StepState{}, &port, &pauser, sky::Tagged(), &host}));
+  ASSERT_TRUE(thread.Start({Request(-30.0, 0.0), StepState{}, Unowned(port), &pauser, sky::Tagged(), &host}));
   while (pauser.entered.load() < 1) std::this_thread::sleep_for(std::chrono::microseconds(50));
   PassProgress p = thread.Progress();
   EXPECT_EQ(p.total[0], 30);
@@ -182,7 +182,7 @@ TEST(DriveThread, RunsWithOrWithoutRealTimePriority) {
   TracePort port;
   RecordingHost host;
   CountingPauser pauser;
-  ASSERT_TRUE(asked.Start({Request(3.0, 0.0), StepState{}, &port, &pauser, sky::Tagged(), &host}));
+  ASSERT_TRUE(asked.Start({Request(3.0, 0.0), StepState{}, Unowned(port), &pauser, sky::Tagged(), &host}));
   ASSERT_TRUE(asked.WaitForEnd(std::chrono::seconds(5)));
   EXPECT_TRUE(asked.TakeOutcome()->result.completed);
   EXPECT_EQ(port.bytes.size(), 6u);

@@ -6,6 +6,7 @@
 #include "drive/step_generator.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ inline PassRequest Request(double stepsDecAlt, double stepsRaAz) {
   r.dataPort = 888;
   return r;
 }
+
+// A port the test keeps, handed to a pass that must not own it.
+inline std::shared_ptr<ParallelPort> Unowned(ParallelPort& port) { return {std::shared_ptr<void>(), &port}; }
 
 class TracePort final : public ParallelPort {
  public:

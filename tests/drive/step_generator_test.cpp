@@ -20,7 +20,7 @@ struct Pass {
   StepState steps;
   PassResult Run(const PassRequest& r) {
     DriveThread thread(false);
-    DriveThread::Pass pass{r, steps, &port, &pauser, sky::Tagged(), &host};
+    DriveThread::Pass pass{r, steps, Unowned(port), &pauser, sky::Tagged(), &host};
     if (!thread.Start(pass) || !thread.WaitForEnd(std::chrono::seconds(30))) return {false, false, -1, -1};
     const DriveThread::Outcome outcome = *thread.TakeOutcome();
     steps = outcome.steps;
