@@ -118,6 +118,12 @@ int64_t Pulses(Axis axis, int64_t n, uint8_t rest, uint8_t stepBit, const PassRe
     StepPause(k + 1, i, request.stepDelay, pauser);
     if (!port.Write(request.dataPort, rest)) {
       stopped = writeFailed = true;
+      // The step line is still low. Once more before the failure is told:
+      // back at rest, the step its rise makes is one the model counts.
+      if (!port.Write(request.dataPort, rest)) return k;
+      ++k;
+      host.PulsesEmitted(axis, k);
+      host.ShowCount(axis, i);
       return k;
     }
     ++k;

@@ -106,7 +106,9 @@ int64_t PlannedPulses(const PassRequest& request, const StepState& steps);
 // One pass. Adds the nudges to the driven values and clears them; leaves in
 // `steps` the directions and the signed counts of the pulses actually
 // emitted, which the model then advances by. A pass stopped by the drive
-// switch or by a failed write ends at once and counts only whole pulses.
+// switch or by a failed write ends at once and counts only whole pulses; when
+// the write that ends a pulse fails, it is tried once more, and the pulse is
+// whole (and counted) if that succeeds.
 // After a failed write, the nudge steps that did not go out stay in
 // `steps` for the next pass (the nudge rides on the end of its axis's move).
 PassResult DriveSteps(const PassRequest& request, StepState& steps, ParallelPort& port, PassHost& host, Pauser& pauser);
