@@ -33,15 +33,25 @@ inline void SpinHint() {
 #endif
 }
 
+class MonotonicClock final : public ClockPauser::Clock {
+ public:
+  int64_t NowNanoseconds() override { return MonotonicNanoseconds(); }
+  void SleepUntilNanoseconds(int64_t deadline) override { SleepUntil(deadline); }
+};
+
+MonotonicClock monotonicClock;
+
 }  // namespace
+
+ClockPauser::ClockPauser() : clock_(&monotonicClock) {}
 
 void ClockPauser::Pause(int64_t iterations) {
   if (iterations <= 0) return;
-  const int64_t start = MonotonicNanoseconds();
+  const int64_t start = clock_->NowNanoseconds();
   const int64_t length = iterations * kNanosecondsPerIteration;
   const int64_t deadline = start + length;
-  if (length > kSleepAboveNanoseconds) SleepUntil(deadline - kSpinBeforeDeadlineNanoseconds);
-  while (MonotonicNanoseconds() < deadline) SpinHint();
+  if (length > kSleepAboveNanoseconds) clock_->SleepUntilNanoseconds(deadline - kSpinBeforeDeadlineNanoseconds);
+  while (clock_->NowNanoseconds() < deadline) SpinHint();
 }
 
 // One iteration is a chain of twelve dependent multiply-adds that the

@@ -36,7 +36,20 @@ inline constexpr int64_t kSpinBeforeDeadlineNanoseconds = 100'000;
 // spins only the rest, so tracking leaves the core free.
 class ClockPauser final : public Pauser {
  public:
+  // The monotonic clock, in nanoseconds, as the pause reads and sleeps on it.
+  class Clock {
+   public:
+    virtual ~Clock() = default;
+    virtual int64_t NowNanoseconds() = 0;
+    virtual void SleepUntilNanoseconds(int64_t deadline) = 0;
+  };
+
+  ClockPauser();  // on CLOCK_MONOTONIC
+  explicit ClockPauser(Clock& clock) : clock_(&clock) {}
   void Pause(int64_t iterations) override;
+
+ private:
+  Clock* clock_;
 };
 
 // The counted loop the pause used to be: its length follows the processor

@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 #include <thread>
+#include <vector>
 
 namespace drive {
 namespace {
@@ -41,6 +43,65 @@ TEST(ClockPauser, ALongPauseSleepsInsteadOfSpinning) {
   const double cpuNs = static_cast<double>(Now(CLOCK_THREAD_CPUTIME_ID) - cpu);
   EXPECT_GE(wallNs, 10 * 93 * 5000 * 16.0);
   EXPECT_LT(cpuNs, 0.5 * wallNs) << "the pause spun instead of sleeping";
+}
+
+// A monotonic clock that moves only when read (by `readStep`) or slept on (to
+// the deadline, plus `wakeLate`, as a kernel wakes late).
+class SteppingClock final : public ClockPauser::Clock {
+ public:
+  int64_t NowNanoseconds() override {
+    const int64_t now = now_;
+    now_ += readStep;
+    return now;
+  }
+  void SleepUntilNanoseconds(int64_t deadline) override {
+    sleeps.push_back(deadline);
+    now_ = std::max(now_, deadline + wakeLate);
+  }
+  int64_t now() const { return now_; }
+
+  int64_t readStep = 40;
+  int64_t wakeLate = 0;
+  std::vector<int64_t> sleeps;
+
+ private:
+  int64_t now_ = 5'000'000'000;
+};
+
+// The length of every pause on a clock the test moves: it ends at its
+// deadline, not one read later, and not earlier; a long one sleeps to
+// shortly before the deadline (a late wake-up is then spun away), a short
+// one only spins.
+TEST(ClockPauser, EndsAtItsDeadlineAndSleepsOnlyThroughLongPauses) {
+  struct Case {
+    int64_t iterations;
+    int64_t wakeLate;
+    bool sleeps;
+  };
+  const Case cases[] = {
+      {1, 0, false},
+      {93, 0, false},
+      {12'500, 0, false},  // 200 us: spun whole
+      {12'501, 0, true},
+      {93 * 5000, 0, true},       // "Delta" 5000 at a move's end
+      {93 * 5000, 60'000, true},  // woken late, still before the deadline
+  };
+  for (const Case& c : cases) {
+    SteppingClock clock;
+    clock.wakeLate = c.wakeLate;
+    ClockPauser pauser(clock);
+    const int64_t start = clock.now();
+    const int64_t length = c.iterations * kNanosecondsPerIteration;
+    pauser.Pause(c.iterations);
+    // The last read saw the deadline passed; the read before it did not.
+    const int64_t lastRead = clock.now() - clock.readStep;
+    EXPECT_GE(lastRead, start + length) << c.iterations;
+    EXPECT_LT(lastRead - clock.readStep, start + length) << c.iterations;
+    ASSERT_EQ(clock.sleeps.size(), c.sleeps ? 1u : 0u) << c.iterations;
+    if (c.sleeps) {
+      EXPECT_EQ(clock.sleeps[0], start + length - kSpinBeforeDeadlineNanoseconds) << c.iterations;
+    }
+  }
 }
 
 // A pulse held until the test lets it go.
