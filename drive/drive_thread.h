@@ -54,10 +54,13 @@ class DriveThread {
     // Held by the drive thread until the pass ends, so whoever closes the
     // port meanwhile cannot close it under a write.
     std::shared_ptr<ParallelPort> port;
-    Pauser* pauser = nullptr;  // null: the clock-timed pause
-    sky::Tagged statusPort;    // read before every pulse: the emergency stop
+    // null: the clock-timed pause.
+    Pauser* pauser = nullptr;
+    sky::Tagged statusPort;  // read before every pulse: the emergency stop
     // Sees every call of the pass as well, on the drive thread; when given, it
-    // answers for the switch instead of the status register.
+    // answers for the switch instead of the status register. It and the
+    // pauser must outlive the thread when a hanging write keeps it running
+    // past its destruction.
     PassHost* observer = nullptr;
   };
   struct Outcome {
@@ -69,7 +72,9 @@ class DriveThread {
 
   // realTime: ask for SCHED_FIFO for the thread (granted or not, it runs).
   explicit DriveThread(bool realTime = true);
-  // Stops a running pass between two pulses and ends the thread.
+  // Stops a running pass between two pulses and ends the thread. A pass
+  // that cannot stop (its write hangs) is left to finish on its own: the
+  // thread keeps what it needs, the port included, and closes it at the end.
   ~DriveThread();
   DriveThread(const DriveThread&) = delete;
   DriveThread& operator=(const DriveThread&) = delete;
@@ -77,9 +82,9 @@ class DriveThread {
   // Starts a pass; false when one is still running or its outcome waits.
   bool Start(const Pass& pass);
   // A pass was started and its outcome has not been taken yet.
-  bool Busy() const { return busy_.load(std::memory_order_acquire); }
+  bool Busy() const;
   // The started pass has ended; its outcome waits for TakeOutcome.
-  bool Ended() const { return ended_.load(std::memory_order_acquire); }
+  bool Ended() const;
   // Waits until the pass has ended; false on timeout.
   bool WaitForEnd(std::chrono::nanoseconds timeout);
   // The outcome of the ended pass; nullopt when none has ended.
@@ -91,7 +96,7 @@ class DriveThread {
 
   // Whether the thread runs at real-time priority, and in plain words why
   // (or why not), once the thread has tried.
-  bool RealTime() const { return realTime_.load(std::memory_order_acquire); }
+  bool RealTime() const;
   std::string PriorityNote() const;
   // A real-time drive thread has a processor of its own: the calling thread
   // (the window's) is kept off it, so a fast slew never starves the window.
@@ -99,33 +104,8 @@ class DriveThread {
   void KeepCallerOffDriveProcessor() const;
 
  private:
-  class Host;
-  void Run();
-  void TryRealTime();
-  template <typename Change>
-  void Publish(Change change) {
-    std::lock_guard lock(progressMutex_);
-    change(progress_);
-  }
-
-  bool wantRealTime_;
-  mutable std::mutex mutex_;
-  std::condition_variable wake_;  // a pass to run, or the end
-  std::condition_variable ended_cv_;
-  std::optional<Pass> pending_;
-  std::optional<Outcome> outcome_;
-  bool quit_ = false;
-  std::atomic<bool> busy_{false};
-  std::atomic<bool> ended_{false};
-  std::atomic<int> stop_{static_cast<int>(StopCause::None)};
-  std::atomic<bool> realTime_{false};
-  std::atomic<bool> priorityKnown_{false};
-  int driveProcessor_ = -1;   // the processor a real-time drive thread is bound to
-  std::string priorityNote_;  // under mutex_
-
-  mutable std::mutex progressMutex_;
-  PassProgress progress_;  // under progressMutex_
-
+  struct Core;  // everything the thread touches; shared with it
+  std::shared_ptr<Core> core_;
   std::thread thread_;  // last: starts once everything above exists
 };
 

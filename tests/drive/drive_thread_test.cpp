@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <ctime>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -232,6 +233,66 @@ INSTANTIATE_TEST_SUITE_P(Drive, KeptNudges,
                              // The Dec/Alt move ran whole, the Ra/Az one failed: its nudge went.
                              KeptCase{"AFinishedAxisKeepsNothing", 4.0, 5.0, 2, 0, 14, 0, 0}),
                          [](const testing::TestParamInfo<KeptCase>& info) { return std::string(info.param.name); });
+
+// A port whose third write hangs until released; what happens to it is
+// kept apart from it, to be read after it is gone.
+struct HangWatch {
+  std::atomic<int> writes{0};
+  std::atomic<bool> inside{false};
+  std::atomic<bool> released{false};
+  std::atomic<bool> closed{false};
+  std::atomic<bool> closedUnderWrite{false};
+};
+
+class HangingPort final : public ParallelPort {
+ public:
+  explicit HangingPort(std::shared_ptr<HangWatch> watch) : watch_(std::move(watch)) {}
+  ~HangingPort() override { Close(); }
+  bool Open() override { return true; }
+  void Close() override {
+    if (watch_->inside.load()) watch_->closedUnderWrite = true;
+    watch_->closed = true;
+  }
+  std::optional<uint8_t> Read(uint16_t) override { return uint8_t{0}; }  // drive on
+  bool Write(uint16_t, uint8_t) override {
+    watch_->inside = true;
+    if (++watch_->writes == 3) {
+      while (!watch_->released.load()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    watch_->inside = false;
+    return true;
+  }
+  std::string Name() const override { return "zawieszany"; }
+  std::string LastError() const override { return ""; }
+
+ private:
+  std::shared_ptr<HangWatch> watch_;
+};
+
+TEST(DriveThread, EndsWithoutWaitingForAHangingWriteAndLeavesItThePort) {
+  auto watch = std::make_shared<HangWatch>();
+  {
+    DriveThread thread(false);
+    // The clock-timed pause: nothing of the test's is left to the thread.
+    ASSERT_TRUE(thread.Start({Request(100.0, 0.0), StepState{}, std::make_shared<HangingPort>(watch), nullptr,
+                              sky::Tagged::Int16(889), nullptr}));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(watch->inside.load() && watch->writes.load() == 3) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    ASSERT_EQ(watch->writes.load(), 3);
+  }  // ends the thread while the write hangs
+  EXPECT_TRUE(watch->inside.load());
+  EXPECT_FALSE(watch->closed.load());
+  watch->released = true;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!watch->closed.load() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  EXPECT_TRUE(watch->closed.load());  // by the thread, once its pass let go
+  EXPECT_FALSE(watch->closedUnderWrite.load());
+  EXPECT_EQ(watch->writes.load(), 4);  // the pulse under way ended whole, no other started
+}
 
 TEST(DriveThread, RunsWithOrWithoutRealTimePriority) {
   DriveThread normal(false);
