@@ -2,8 +2,12 @@
 
 #include "drive/status_port.h"
 
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/prctl.h>
@@ -28,10 +32,40 @@ struct DriveThread::Core {
   explicit Core(bool realTime) : wantRealTime(realTime) {}
   void Run();
   void TryRealTime();
+  // One writer at a time: the drive thread during a pass, Start between passes.
   template <typename Change>
   void Publish(Change change) {
-    std::lock_guard lock(progressMutex);
-    change(progress);
+    change(draft);
+    const uint64_t s = sequence.load(std::memory_order_relaxed);
+    sequence.store(s + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    for (int i = 0; i < 2; ++i) {
+      shown[i].store(draft.shown[i], std::memory_order_relaxed);
+      barLeft[i].store(draft.barLeft[i], std::memory_order_relaxed);
+      total[i].store(draft.total[i], std::memory_order_relaxed);
+      emitted[i].store(draft.emitted[i], std::memory_order_relaxed);
+      direction[i].store(draft.direction[i], std::memory_order_relaxed);
+    }
+    sequence.store(s + 2, std::memory_order_release);
+  }
+  // Any thread: a snapshot of one Publish, never a mix of two.
+  PassProgress Snapshot() const {
+    for (;;) {
+      const uint64_t before = sequence.load(std::memory_order_acquire);
+      if ((before & 1) == 0) {
+        PassProgress p;
+        for (int i = 0; i < 2; ++i) {
+          p.shown[i] = shown[i].load(std::memory_order_relaxed);
+          p.barLeft[i] = barLeft[i].load(std::memory_order_relaxed);
+          p.total[i] = total[i].load(std::memory_order_relaxed);
+          p.emitted[i] = emitted[i].load(std::memory_order_relaxed);
+          p.direction[i] = direction[i].load(std::memory_order_relaxed);
+        }
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (sequence.load(std::memory_order_relaxed) == before) return p;
+      }
+      std::this_thread::yield();
+    }
   }
 
   const bool wantRealTime;
@@ -50,8 +84,11 @@ struct DriveThread::Core {
   int driveProcessor = -1;   // the processor a real-time drive thread is bound to
   std::string priorityNote;  // under mutex
 
-  mutable std::mutex progressMutex;
-  PassProgress progress;  // under progressMutex
+  // The progress, published as a sequence lock: odd while being written.
+  PassProgress draft;  // the writer's
+  std::atomic<uint64_t> sequence{0};
+  std::array<std::atomic<int64_t>, 2> shown{}, barLeft{}, total{}, emitted{};
+  std::array<std::atomic<int>, 2> direction{};
 };
 
 // The pass as the drive thread runs it: the emergency stop read before every
@@ -180,10 +217,7 @@ void DriveThread::Stop(StopCause cause) {
   core_->stop.compare_exchange_strong(none, static_cast<int>(cause));
 }
 
-PassProgress DriveThread::Progress() const {
-  std::lock_guard lock(core_->progressMutex);
-  return core_->progress;
-}
+PassProgress DriveThread::Progress() const { return core_->Snapshot(); }
 
 void DriveThread::KeepCallerOffDriveProcessor() const {
   int cpu = -1;
