@@ -111,7 +111,6 @@ struct HangingPortFixture {
     controller.SetDataFolder(dataFolder.path());
     controller.SetConfigFile(QDir(dataFolder.path()).filePath("orbitrak.conf"));
     controller.SetStarterCatalogue(QString());
-    controller.SetPassesWait(false);
     controller.StartUp();
     c.VScroll15.SetValue(1);  // LPT1 chosen, as the settings would choose it
     c.VScroll15.SetValue(0);
