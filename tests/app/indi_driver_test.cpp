@@ -277,6 +277,32 @@ TEST_F(IndiDriver, GoesToAnExactTargetSyncsAbortsMovesAndOutlivesARestart) {
   }
 }
 
+// A client's place clears the alignment points when taken: only with the
+// driver's option on; off, the program's place stays and is reported back.
+TEST_F(IndiDriver, TakesAClientsPlaceOnlyWhenTheOptionAllowsIt) {
+  StartProgram();
+  ASSERT_TRUE(Connect());
+  ASSERT_TRUE(Pump([this] { return Connected(); }, 10000));
+  const QString latitude = f.c.W1.text();
+  ASSERT_TRUE(Set(QStringLiteral("GEOGRAPHIC_COORD.LAT;LONG;ELEV=10.5;20.25;100")));
+  ASSERT_TRUE(Pump(
+      [&] {
+        const std::optional<double> lat = GetNumber(QStringLiteral("GEOGRAPHIC_COORD.LAT"));
+        return lat && std::fabs(*lat - (52.0 + 14.0 / 60.0)) < 1e-6;
+      },
+      10000))
+      << "the driver does not report the program's place back";
+  EXPECT_EQ(f.c.W1.text(), latitude);
+
+  ASSERT_TRUE(Set(QStringLiteral("ORBITRAK_CLIENT_LOCATION.ALLOW;DENY=On;Off")));
+  ASSERT_TRUE(Set(QStringLiteral("GEOGRAPHIC_COORD.LAT;LONG;ELEV=10.5;20.25;100")));
+  ASSERT_TRUE(
+      Pump([&] { return f.c.W1.text() == QStringLiteral("10") && f.c.W2.text() == QStringLiteral("30"); }, 10000))
+      << f.c.W1.text().toStdString() << " " << f.c.W2.text().toStdString();
+  EXPECT_EQ(f.c.L1.text(), QStringLiteral("20"));
+  EXPECT_EQ(f.c.L2.text(), QStringLiteral("15"));
+}
+
 }  // namespace
 
 #endif  // ORBITRAK_INDI_DRIVER
