@@ -245,8 +245,13 @@ TEST_F(IndiDriver, GoesToAnExactTargetSyncsAbortsMovesAndOutlivesARestart) {
     EXPECT_LT(moved, 2.0 * expected) << "held " << seconds << " s";
   }
 
-  // The program exits: Alert; it comes back: the driver reconnects by itself.
+  // The program exits mid-slew: Alert; it comes back: the driver
+  // reconnects by itself, and a go-to needs no hand aiming.
   {
+    f.c.VScroll18.SetValue(2500);
+    const auto [far, farDec] = EastPlace(3, 60);
+    ASSERT_TRUE(GoTo(far, farDec));
+    ASSERT_TRUE(Pump([&] { return f.controller.slewing(); }, 10000)) << "no slew began";
     const qsizetype from = seen_.size();
     server_.reset();
     ASSERT_TRUE(Pump([&] { return CoordinateStates(from).contains(QStringLiteral("Alert")); }, 10000));
@@ -255,6 +260,9 @@ TEST_F(IndiDriver, GoesToAnExactTargetSyncsAbortsMovesAndOutlivesARestart) {
     StartProgram();
     ASSERT_TRUE(Pump([&] { return seen_.mid(back).contains("znów działa"); }, 10000));
     EXPECT_TRUE(Connected());
+    ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_ABORT_MOTION.ABORT=On")));
+    ASSERT_TRUE(Pump([&] { return !f.controller.slewing(); }, 10000));
+    f.c.VScroll18.SetValue(1);
     const auto [ra, dec] = EastPlace(1, 50);
     const qsizetype goTo = seen_.size();
     ASSERT_TRUE(GoTo(ra, dec));
