@@ -311,6 +311,35 @@ TEST_F(IndiDriver, TakesAClientsPlaceOnlyWhenTheOptionAllowsIt) {
   EXPECT_EQ(f.c.L2.text(), QStringLiteral("15"));
 }
 
+// On an equatorial mount the pier side follows the hour angle: the tube
+// west of the meridian stands on the pier's east side.
+TEST_F(IndiDriver, ReportsThePierSideOfAnEquatorialMount) {
+  f.c.Option2.Click();
+  f.SetObjectOnMeridian(30, 0, 0);
+  f.Drive(true);
+  StartProgram();
+  ASSERT_TRUE(Connect());
+  ASSERT_TRUE(Pump([this] { return Connected(); }, 10000));
+  struct Side {
+    double hoursEast;
+    const char* on;
+  };
+  for (const Side side : {Side{2, "PIER_WEST"}, Side{-2, "PIER_EAST"}}) {
+    const auto [ra, dec] = EastPlace(side.hoursEast, 40);
+    const qsizetype from = seen_.size();
+    ASSERT_TRUE(GoTo(ra, dec));
+    ASSERT_TRUE(Pump(
+        [&] {
+          return CoordinateStates(from).endsWith(QStringLiteral("Ok")) &&
+                 CoordinateStates(from).contains(QStringLiteral("Busy"));
+        },
+        60000));
+    EXPECT_TRUE(
+        Pump([&] { return Get(QStringLiteral("TELESCOPE_PIER_SIDE.") + side.on) == QStringLiteral("On"); }, 10000))
+        << side.on;
+  }
+}
+
 }  // namespace
 
 #endif  // ORBITRAK_INDI_DRIVER
