@@ -7,6 +7,7 @@
 #include "app/controller/alignment.h"
 #include "app/controller/centring.h"
 #include "app/controller/controller_state.h"
+#include "app/controller/drive_session.h"
 #include "app/controller/settings_store.h"
 #include "app/controller/status_board.h"
 #include "align/mount_terms.h"
@@ -98,17 +99,16 @@ class Controller {
   void ShowBelowHorizon();
   // The pause of the pulses; the clock-timed pause unless a test gives
   // another. Called on the drive thread.
-  void SetPauser(drive::Pauser* pauser) { pauser_ = pauser; }
+  void SetPauser(drive::Pauser* pauser) { drive_.SetPauser(pauser); }
   // Called when a pass starts on the drive thread: the window then follows
   // it with PollPass until it has ended.
-  void SetPassStartedHook(std::function<void()> hook) { passStartedHook_ = std::move(hook); }
+  void SetPassStartedHook(std::function<void()> hook) { drive_.SetPassStartedHook(std::move(hook)); }
 
   // A pass was started and the window thread has not finished it yet.
-  bool passRunning() const { return passActive_; }
-  // A running pass of kSlewPulses or more on both axes together: what the
-  // planetarium clients are told is a slew. A tracking pass is a pulse or two.
-  bool slewing() const;
-  static constexpr int64_t kSlewPulses = 10;
+  bool passRunning() const { return drive_.running(); }
+  // A running pass that clients are told is a slew (drive_session.h).
+  bool slewing() const { return drive_.slewing(); }
+  static constexpr int64_t kSlewPulses = DriveSession::kSlewPulses;
   // Shows a running pass's countdowns and bars; when it has ended, advances
   // the model by the pulses that went out and says how it ended. The window
   // calls it about every 30 ms; every tick calls it first.
@@ -118,7 +118,7 @@ class Controller {
   bool WaitForPass(std::chrono::milliseconds timeout);
   // Asks the running pass to stop before its next pulse. A stop by the
   // operator (Escape) or a client then holds the mount where it stopped.
-  void StopPass(drive::StopCause cause);
+  void StopPass(drive::StopCause cause) { drive_.Stop(cause); }
   // Escape in the window.
   void StopSlewFromWindow() {
     centring_.StopAll();
@@ -126,9 +126,9 @@ class Controller {
   }
   // Where the pointing model stands now: during a pass, moved on by the
   // pulses that have gone out so far.
-  drive::PointingModel ModelNow() const;
+  drive::PointingModel ModelNow() const { return drive_.ModelNow(); }
   // The drive thread's priority, in plain words, for the port's tooltip.
-  QString drivePriorityNote() const;
+  QString drivePriorityNote() const { return drive_.PriorityNote(); }
 
   // True while any value the pointing model needs (hour angle, declination,
   // latitude, altitude and azimuth) could not be computed from good inputs
@@ -171,8 +171,6 @@ class Controller {
   void DeltaChanged();
   void TrimChanged();
   void PortChanged();
-  void ShowPassProgress();
-  void FinishPass(const drive::DriveThread::Outcome& outcome);
   void StopPassAndWait(drive::StopCause cause);
   void TickDuringPass();
   void RecalculateDrive();
@@ -195,25 +193,6 @@ class Controller {
   char decimalSeparator_;
   Controls controls_;
   ControllerState state_;
-  drive::Pauser* pauser_ = nullptr;
-  std::function<void()> passStartedHook_;
-  // The pass on the drive thread, and what it was started with.
-  struct RunningPass {
-    drive::DriveGeometry geometry;
-    int16_t mountType = 0;
-    bool declinationReversed = false;
-    int64_t plannedPulses = 0;  // both axes
-  };
-  std::unique_ptr<drive::DriveThread> driveThread_;
-  RunningPass pass_;
-  bool passActive_ = false;
-  bool holdWhenPassEnds_ = false;              // a stop from the window or a client
-  std::optional<remote::Target> pendingSync_;  // a client's sync made during the pass
-  // What the step message says, and so what ends it: a stop by the switch when
-  // the drive goes on again; a stop by the operator, a client or a port
-  // change at the end of the next slew; a failed write at the next pass.
-  enum class PassMessage { None, SwitchStop, Stopped, WriteFailed };
-  PassMessage passMessage_ = PassMessage::None;
   bool shutDownDone_ = false;
   bool inputsUnreadable_ = false;
   // A holding tick left the model unsynced because a box was being typed
@@ -223,6 +202,7 @@ class Controller {
   // forgotten by the next holding or tracking tick and by catalogue edits.
   std::optional<int16_t> fallbackBelowHorizon_;
   StatusBoard status_;
+  DriveSession drive_{state_, controls_, port_, status_};
 
   // Input checks (controller_input.cpp): the twelve place and object boxes
   // with their bars, what each computed group may use, editing, summer time.
