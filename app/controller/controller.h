@@ -14,7 +14,6 @@
 #include "align/pointing_fit.h"
 #include "align/simulated_mount.h"
 #include "app/controls/controls.h"
-#include "drive/drive_thread.h"
 #include "remote/telescope_link.h"
 #include "sky/conversions.h"
 
@@ -22,16 +21,13 @@
 #include "storage/config_file.h"
 #include "storage/settings_file.h"
 
-#include <QElapsedTimer>
 #include <QLocale>
-#include <QTimer>
 
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -327,8 +323,9 @@ class Controller {
   void ShiftBasesAfterDelete(int object);
 
   SettingsStore store_{status_};
-  QString duplicateAsked_;  // the listed name the last "Wpisz" asked about; a second press adds it
-                            // ---- end of settings and catalogue files ----
+  // The listed name the last "Wpisz" asked about; a second press adds it.
+  QString duplicateAsked_;
+  // ---- end of settings and catalogue files ----
 
   // ---- Alignment and the simulated mount: controller_align.cpp ----
  public:
