@@ -68,7 +68,7 @@ void Controller::WireHandlers() {
   c.Picture1.SetMouseDownHandler(
       [this](int16_t button, int16_t shift, float x, float y) { PickPlace(button, shift, x, y); });
   c.Command8.SetClickHandler([this] { CloseMap(); });
-  WireEditing();
+  inputs_.WireEditing();
 }
 
 void Controller::Mirror(ScrollBar& bar, TextBox& box) {

@@ -9,6 +9,7 @@
 #include "app/controller/controller_state.h"
 #include "app/controller/drive_session.h"
 #include "app/controller/settings_store.h"
+#include "app/controller/sky_inputs.h"
 #include "app/controller/status_board.h"
 #include "align/mount_terms.h"
 #include "align/pointing_fit.h"
@@ -200,39 +201,12 @@ class Controller {
   StatusBoard status_;
   DriveSession drive_{state_, controls_, port_, status_};
 
-  // Input checks (controller_input.cpp): the twelve place and object boxes
-  // with their bars, what each computed group may use, editing, summer time.
-  struct SkyBox {
-    TextBox* box;
-    ScrollBar* bar;
-    const char* label;  // the operator's name of the box
-  };
-  struct SkyBoxesRead {
-    sky::Triple longitude, latitude, rightAscension, declination;
-    bool longitudeGood = false, latitudeGood = false, rightAscensionGood = false, declinationGood = false;
-    QStringList problems;  // one per marked box, in box order
-  };
-  std::array<SkyBox, 12> SkyBoxes();
-  // Puts a text into one of the twelve boxes and its scroll bar, as an
-  // object or a place is entered, ending any edit of the box by the
-  // operator: the box takes the text, then the bar the number it reads as
-  // (its handler rewrites the box when the value changes). A number outside
-  // the bar's range leaves the bar quietly at its nearer end and the text as
-  // it is; a text that is no number leaves the bar where it stands. The next
-  // recomputation marks either.
-  void EnterBoxText(TextBox& box, ScrollBar& bar, const QString& text);
-  // Reads the twelve boxes, marks each one that cannot be used, says why.
-  SkyBoxesRead ReadSkyBoxes();
-  void WireEditing();
-  // A box that holds a whole number inside its bar's range takes the bar
-  // there without rewriting the text.
-  void BoxEditingFinished(const TextBox& box, ScrollBar& bar);
-  // The message when Check1 disagrees with the system's time zone, else empty.
-  QString SummerTimeProblem();
+  // The twelve place and object boxes (sky_inputs.h).
+  SkyInputs inputs_{controls_, clock_, decimalSeparator_};
+  using SkyBox = SkyInputs::Box;
+  std::array<SkyBox, 12> SkyBoxes() const { return inputs_.Boxes(); }
+  void EnterBoxText(TextBox& box, ScrollBar& bar, const QString& text) { inputs_.Enter(box, bar, text); }
   bool horizontalReady_ = false;  // the last recomputation left fresh inputs for UpdateHorizontal
-  // The message when the system's zone offset from UT now is not the one the
-  // program takes (UT + 1 h, + 1 h more with Check1), else empty.
-  QString TimeZoneProblem();
 
   // Planetarium servers (controller_servers.cpp): what the LX200 and
   // Stellarium clients see of the telescope and what their requests do.
