@@ -24,18 +24,18 @@ QString AllowedRange(const ScrollBar& bar) {
 std::array<SkyInputs::Box, 12> SkyInputs::Boxes() const {
   Controls& c = controls_;
   return {{
-      {&c.L1, &c.VScroll1, "długość, stopnie"},
-      {&c.L2, &c.VScroll2, "długość, minuty"},
-      {&c.L3, &c.VScroll3, "długość, sekundy"},
-      {&c.W1, &c.VScroll4, "szerokość, stopnie"},
-      {&c.W2, &c.VScroll5, "szerokość, minuty"},
-      {&c.W3, &c.VScroll6, "szerokość, sekundy"},
-      {&c.RA1, &c.VScroll7, "rektascensja, godziny"},
-      {&c.RA2, &c.VScroll8, "rektascensja, minuty"},
-      {&c.RA3, &c.VScroll9, "rektascensja, sekundy"},
-      {&c.De1, &c.VScroll10, "deklinacja, stopnie"},
-      {&c.De2, &c.VScroll11, "deklinacja, minuty"},
-      {&c.De3, &c.VScroll12, "deklinacja, sekundy"},
+      {&c.longitudeDegrees(), &c.longitudeDegreesBar(), "długość, stopnie"},
+      {&c.longitudeMinutes(), &c.longitudeMinutesBar(), "długość, minuty"},
+      {&c.longitudeSeconds(), &c.longitudeSecondsBar(), "długość, sekundy"},
+      {&c.latitudeDegrees(), &c.latitudeDegreesBar(), "szerokość, stopnie"},
+      {&c.latitudeMinutes(), &c.latitudeMinutesBar(), "szerokość, minuty"},
+      {&c.latitudeSeconds(), &c.latitudeSecondsBar(), "szerokość, sekundy"},
+      {&c.raHours(), &c.raHoursBar(), "rektascensja, godziny"},
+      {&c.raMinutes(), &c.raMinutesBar(), "rektascensja, minuty"},
+      {&c.raSeconds(), &c.raSecondsBar(), "rektascensja, sekundy"},
+      {&c.decDegrees(), &c.decDegreesBar(), "deklinacja, stopnie"},
+      {&c.decMinutes(), &c.decMinutesBar(), "deklinacja, minuty"},
+      {&c.decSeconds(), &c.decSecondsBar(), "deklinacja, sekundy"},
   }};
 }
 
