@@ -18,6 +18,9 @@ constexpr double kOnTargetRadians = 60.0 * kArcSecond;
 // The program is asked again this often while it is away.
 constexpr auto kReconnectInterval = std::chrono::seconds(1);
 constexpr auto kAnswerTimeout = std::chrono::milliseconds(3000);
+// The program takes a go-to's place as its target at its next tick, or
+// when a slew under way has ended.
+constexpr auto kTakenWithin = std::chrono::seconds(5);
 constexpr const char* kNotRunning = "program ORBITRAK nie działa";
 
 // The angle between two places, radians.
@@ -215,10 +218,20 @@ void OrbitrakTelescope::Show(const remote::control::State& s) {
                        std::fabs(s.targetDeclination - goTo_->declination) < 1e-9;
     const bool there =
         Separation(s.rightAscension, s.declination, goTo_->rightAscension, goTo_->declination) < kOnTargetRadians;
+    // A slew under way (an earlier one) may hold the new target back.
+    if (!taken && s.slewing) goTo_->since = std::chrono::steady_clock::now();
     if (taken && !s.slewing && there) {
       goTo_.reset();
       TrackState = SCOPE_TRACKING;
       LOG_INFO("Na celu: prowadzenie");
+    } else if (!taken && std::chrono::steady_clock::now() - goTo_->since > kTakenWithin) {
+      // Another client or the operator gave another target meanwhile.
+      goTo_.reset();
+      TrackState = SCOPE_IDLE;
+      EqNP.s = IPS_ALERT;
+      IDSetNumber(&EqNP, "Program ORBITRAK prowadzi do innego celu");
+      LOG_WARN("Program ORBITRAK prowadzi do innego celu: go-to porzucone");
+      return;
     } else if (!s.driveOn) {
       goTo_.reset();
       TrackState = SCOPE_IDLE;

@@ -311,6 +311,25 @@ TEST_F(IndiDriver, TakesAClientsPlaceOnlyWhenTheOptionAllowsIt) {
   EXPECT_EQ(f.c.L2.text(), QStringLiteral("15"));
 }
 
+// Another client's go-to replaces the driver's: the driver does not wait
+// for ever, it says so.
+TEST_F(IndiDriver, AGoToReplacedByAnotherClientsEndsInAlert) {
+  f.SetObjectOnMeridian(30, 0, 0);
+  f.Drive(true);
+  StartProgram();
+  ASSERT_TRUE(Connect());
+  ASSERT_TRUE(Pump([this] { return Connected(); }, 10000));
+  const auto [ra, dec] = EastPlace(2, 40);
+  const qsizetype from = seen_.size();
+  ASSERT_TRUE(GoTo(ra, dec));
+  const auto [otherRa, otherDec] = EastPlace(-1, 50);
+  f.controller.ApplyRemoteRequest(
+      remote::GoToRequest{remote::RoundTarget(otherRa, otherDec * 3600.0 / kArcSecondsPerRadian), "LX200"});
+  ASSERT_TRUE(Pump([&] { return CoordinateStates(from).contains(QStringLiteral("Alert")); }, 30000))
+      << CoordinateStates(from).join(' ').toStdString();
+  EXPECT_TRUE(seen_.mid(from).contains("innego celu"));
+}
+
 // On an equatorial mount the pier side follows the hour angle: the tube
 // west of the meridian stands on the pier's east side.
 TEST_F(IndiDriver, ReportsThePierSideOfAnEquatorialMount) {
