@@ -17,9 +17,9 @@ enum class GpioBias { AsIs, PullUp, PullDown };
 
 // What one port takes of a chip: four outputs set together and one input.
 struct GpioLineRequest {
-  std::array<unsigned, 4> outputs{};       // offsets on the chip
-  std::array<bool, 4> initialLevels{};     // driven from the moment of the request
-  unsigned input = 0;                      // offset on the chip
+  std::array<unsigned, 4> outputs{};    // offsets on the chip
+  std::array<bool, 4> initialLevels{};  // driven from the moment of the request
+  unsigned input = 0;                   // offset on the chip
   GpioBias inputBias = GpioBias::AsIs;
 };
 

@@ -81,8 +81,8 @@ bool GpioPort::CheckLines() {
       return Fail(line + " poza zakresem: układ ma linie 0–" + std::to_string(count == 0 ? 0 : count - 1));
     }
     if (const std::optional<std::string> user = chip_->LineUser(offset)) {
-      return Fail(line + " jest zajęta" + (user->empty() ? std::string(" przez jądro lub inny program")
-                                                          : " przez program „" + *user + "”"));
+      return Fail(line + " jest zajęta" +
+                  (user->empty() ? std::string(" przez jądro lub inny program") : " przez program „" + *user + "”"));
     }
   }
   return true;

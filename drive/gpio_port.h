@@ -35,8 +35,8 @@ struct GpioPortConfig {
 };
 
 // The configuration keys of the lines, in the order above, then the input.
-inline constexpr std::array<const char*, 5> kGpioLineKeys = {"dir_dec_alt", "step_dec_alt", "step_ra_az",
-                                                             "dir_ra_az", "enable"};
+inline constexpr std::array<const char*, 5> kGpioLineKeys = {"dir_dec_alt", "step_dec_alt", "step_ra_az", "dir_ra_az",
+                                                             "enable"};
 
 class GpioPort final : public ParallelPort {
  public:

@@ -33,7 +33,7 @@ enum class PortBackend { Ppdev, Gpio };
 
 struct PortSettings {
   std::array<PortBackend, 2> backends{PortBackend::Ppdev, PortBackend::Ppdev};  // LPT1, LPT2
-  GpioPortConfig gpio;  // when a port is on GPIO
+  GpioPortConfig gpio;                                                          // when a port is on GPIO
   // Empty when the group could be used; otherwise why not, for the operator.
   std::string problem;
 };
