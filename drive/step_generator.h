@@ -40,13 +40,6 @@ class ClockPauser final : public Pauser {
   void Pause(int64_t iterations) override;
 };
 
-// The counted loop the pause used to be: its length follows the processor
-// (some 16 to 20 ns an iteration on a PC of today). Kept to compare against.
-class BusyPauser final : public Pauser {
- public:
-  void Pause(int64_t iterations) override;
-};
-
 // The ramp's length in pulses, counted from either end of a move to the
 // first pulse at cruising speed: 496 unless set longer, for motors under a
 // load that cannot follow so steep a start.
