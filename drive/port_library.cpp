@@ -84,6 +84,12 @@ void PortLibrary::SetListener(std::function<void()> listener) {
   listener_ = std::move(listener);
 }
 
+bool PortLibrary::SetFactory(Factory factory) {
+  if (backend_) return false;
+  factory_ = std::move(factory);
+  return true;
+}
+
 void PortLibrary::SelectPort(int16_t portSelect) {
   const PortTableRow* row = &PortRow(portSelect);
   if (row == selected_) return;

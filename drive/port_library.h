@@ -50,6 +50,10 @@ class PortLibrary final : public ParallelPort {
   std::string Name() const override;
   std::string LastError() const override;
 
+  // The backends of later opens: only while closed (false, and nothing
+  // changes, while open).
+  bool SetFactory(Factory factory);
+
   // 0 selects LPT1, any other value LPT2. While open, a change of port closes
   // the old backend and opens the new one.
   void SelectPort(int16_t portSelect);

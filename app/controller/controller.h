@@ -7,6 +7,7 @@
 #include "app/controller/alignment.h"
 #include "app/controller/centring.h"
 #include "app/controller/controller_state.h"
+#include "app/controller/port_setup.h"
 #include "app/controller/status_board.h"
 #include "align/mount_terms.h"
 #include "align/pointing_fit.h"
@@ -224,6 +225,7 @@ class Controller {
   // forgotten by the next holding or tracking tick and by catalogue edits.
   std::optional<int16_t> fallbackBelowHorizon_;
   StatusBoard status_;
+  PortSetup portSetup_;
 
   // Input checks (controller_input.cpp): the twelve place and object boxes
   // with their bars, what each computed group may use, editing, summer time.
@@ -297,6 +299,10 @@ class Controller {
   // orbitrak.conf, the settings tel.dat has no line for (Check2, ...): the
   // user's config folder of the program unless set before StartUp (tests).
   void SetConfigFile(const QString& path) { configPath_ = path; }
+  // The hardware as orbitrak.conf describes it (port_setup.h); a test's GPIO
+  // chips before StartUp.
+  const PortSetup& portSetup() const { return portSetup_; }
+  void SetGpioLibrary(std::shared_ptr<drive::GpioLibrary> library) { portSetup_.SetGpioLibrary(std::move(library)); }
   QString ConfigPath() const;
   // How long the settings must stay unchanged after a change before they
   // are saved (besides at shut-down and after catalogue edits); 2 s unless

@@ -71,6 +71,7 @@ void Controller::DriveSteps() {
       .stepDelay = state_.steps.stepDelay,
       .dataPort = 0,
   };
+  portSetup_.Apply(request);
   // An address that is no register gets no pulse: the pass then stops at its
   // first write, and the model moves by nothing.
   if (const std::optional<int16_t> address = sky::StoreInt16(state_.port.dataPort.value()); address && *address > 0) {

@@ -112,6 +112,7 @@ void Controller::LoadConfig() {
   controls_.Check2.SetValue(config_.Value(storage::kReverseDecAlt));
   alignment_.SetAir(config_.Value(storage::kRefraction) != 0, config_.Value(storage::kPressureHpa),
                     config_.Value(storage::kTemperatureC));
+  portSetup_.SetStepping(config_.Value(storage::kAxesTogether) != 0, config_.Value(storage::kRampSteps));
 }
 
 void Controller::LoadSettings() {
@@ -287,6 +288,8 @@ bool Controller::SaveConfig() {
   config_.SetValue(storage::kRefraction, refractionOn() ? 1 : 0);
   config_.SetValue(storage::kPressureHpa, pressureHpa());
   config_.SetValue(storage::kTemperatureC, temperatureC());
+  config_.SetValue(storage::kAxesTogether, portSetup_.axesTogether() ? 1 : 0);
+  config_.SetValue(storage::kRampSteps, portSetup_.rampSteps());
   QString error;
   if (!config_.Save(&error)) {
     status_.Set(Cause::ConfigSave, QStringLiteral("Nie można zapisać %1: %2").arg(Shown(path), error));
