@@ -25,15 +25,15 @@ using Clock = std::chrono::steady_clock;
 struct FakeBoard {
   std::shared_ptr<drive::FakeGpioLibrary> library = std::make_shared<drive::FakeGpioLibrary>();
   std::shared_ptr<drive::FakeGpioState> chip = library->Add("/dev/gpiochip0");
-  drive::GpioPort port;
+  std::shared_ptr<drive::GpioPort> port;
   static drive::GpioPortConfig Config() {
     drive::GpioPortConfig c;
     c.data = {drive::GpioLine{17}, drive::GpioLine{27}, drive::GpioLine{22}, drive::GpioLine{23}};
     c.enable = drive::GpioLine{24, true};
     return c;
   }
-  FakeBoard() : port(drive::PortRow(0), Config(), library) {
-    port.Open();
+  FakeBoard() : port(std::make_shared<drive::GpioPort>(drive::PortRow(0), Config(), library)) {
+    port->Open();
     chip->inputLevel = false;
   }
   // The times at which a step line went low.
@@ -53,7 +53,7 @@ void BM_GpioWriteCost(benchmark::State& state) {
   int64_t writes = 0;
   for (auto _ : state) {
     byte ^= drive::kStepDecAltBit;
-    benchmark::DoNotOptimize(board.port.Write(888, byte));
+    benchmark::DoNotOptimize(board.port->Write(888, byte));
     if (++writes % 100'000 == 0) board.chip->changes.clear(), board.chip->calls.clear();
   }
   state.SetItemsProcessed(writes);
@@ -77,7 +77,7 @@ void BM_GpioCruise(benchmark::State& state) {
     request.stepsDecAlt = kPulses + 0.5;
     request.stepDelay = static_cast<int16_t>(delay);
     request.dataPort = 888;
-    thread.Start({request, drive::StepState{}, &board.port, nullptr, sky::Tagged::Int16(889), nullptr});
+    thread.Start({request, drive::StepState{}, board.port, nullptr, sky::Tagged::Int16(889), nullptr});
     thread.WaitForEnd(std::chrono::seconds(120));
     thread.TakeOutcome();
     const std::vector<Clock::time_point> falls = board.Falls(27);
@@ -115,7 +115,7 @@ void BM_TwoAxisMove(benchmark::State& state) {
     request.dataPort = 888;
     request.axesTogether = together;
     const auto start = Clock::now();
-    thread.Start({request, drive::StepState{}, &board.port, nullptr, sky::Tagged::Int16(889), nullptr});
+    thread.Start({request, drive::StepState{}, board.port, nullptr, sky::Tagged::Int16(889), nullptr});
     thread.WaitForEnd(std::chrono::seconds(300));
     seconds += std::chrono::duration<double>(Clock::now() - start).count();
     const drive::PassResult r = thread.TakeOutcome()->result;

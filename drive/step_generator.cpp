@@ -33,15 +33,25 @@ inline void SpinHint() {
 #endif
 }
 
+class MonotonicClock final : public ClockPauser::Clock {
+ public:
+  int64_t NowNanoseconds() override { return MonotonicNanoseconds(); }
+  void SleepUntilNanoseconds(int64_t deadline) override { SleepUntil(deadline); }
+};
+
+MonotonicClock monotonicClock;
+
 }  // namespace
+
+ClockPauser::ClockPauser() : clock_(&monotonicClock) {}
 
 void ClockPauser::Pause(int64_t iterations) {
   if (iterations <= 0) return;
-  const int64_t start = MonotonicNanoseconds();
+  const int64_t start = clock_->NowNanoseconds();
   const int64_t length = iterations * kNanosecondsPerIteration;
   const int64_t deadline = start + length;
-  if (length > kSleepAboveNanoseconds) SleepUntil(deadline - kSpinBeforeDeadlineNanoseconds);
-  while (MonotonicNanoseconds() < deadline) SpinHint();
+  if (length > kSleepAboveNanoseconds) clock_->SleepUntilNanoseconds(deadline - kSpinBeforeDeadlineNanoseconds);
+  while (clock_->NowNanoseconds() < deadline) SpinHint();
 }
 
 namespace {
@@ -121,8 +131,8 @@ void Emitted(Lane& lane, PassHost& host) {
 // when its total is 0): the follower's j-th pulse goes out in the same write
 // as the lead's ceil(j x lead / follower)-th, so with a follower no longer
 // than the lead both end in the last write. Pause and ramp are the lead's.
-void Sweep(Lane& lead, Lane& follow, uint8_t rest, const PassRequest& request, ParallelPort& port,
-                    PassHost& host, Pauser& pauser, bool& stopped, bool& writeFailed) {
+void Sweep(Lane& lead, Lane& follow, uint8_t rest, const PassRequest& request, ParallelPort& port, PassHost& host,
+           Pauser& pauser, bool& stopped, bool& writeFailed) {
   int64_t error = 0;
   for (int64_t i = lead.total; i >= 1; --i) {
     if (!host.DriveStillEnabled()) {
@@ -138,6 +148,11 @@ void Sweep(Lane& lead, Lane& follow, uint8_t rest, const PassRequest& request, P
     StepPause(lead.emitted + 1, i, request.stepDelay, pauser, request.rampSteps);
     if (!port.Write(request.dataPort, rest)) {
       stopped = writeFailed = true;
+      // The step lines are still low. Once more before the failure is told:
+      // back at rest, the step their rise makes is one the model counts.
+      if (!port.Write(request.dataPort, rest)) return;
+      Emitted(lead, host);
+      if (both) Emitted(follow, host);
       return;
     }
     error += follow.total - (both ? lead.total : 0);

@@ -174,7 +174,7 @@ struct GpioPass {
   explicit GpioPass(const Group& g) : port(rig.Library(g)) {}
   DriveThread::Outcome Run(const PassRequest& r, Pauser& pauser) {
     DriveThread thread(false);
-    if (!thread.Start({r, StepState{}, &port, &pauser, sky::Tagged::Int16(889), nullptr}) ||
+    if (!thread.Start({r, StepState{}, port.Lease(), &pauser, sky::Tagged::Int16(889), nullptr}) ||
         !thread.WaitForEnd(std::chrono::seconds(30))) {
       return {};
     }

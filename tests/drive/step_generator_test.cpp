@@ -23,13 +23,55 @@ struct Pass {
   StepState steps;
   PassResult Run(const PassRequest& r) {
     DriveThread thread(false);
-    DriveThread::Pass pass{r, steps, &port, &pauser, sky::Tagged(), &host};
+    DriveThread::Pass pass{r, steps, Unowned(port), &pauser, sky::Tagged(), &host};
     if (!thread.Start(pass) || !thread.WaitForEnd(std::chrono::seconds(30))) return {false, false, -1, -1};
     const DriveThread::Outcome outcome = *thread.TakeOutcome();
     steps = outcome.steps;
     return outcome.result;
   }
 };
+
+// A failed write that should have ended a pulse leaves the step line low; the
+// step its rise makes must be one a pass counts, whichever write raises it:
+// the failing pass, then a pass on the Ra/Az axis alone, count every rise of
+// both lines, and the lines are back at rest when the failure is told.
+TEST(FailedWrite, EveryRiseOfTheStepLineIsACountedPulse) {
+  struct Case {
+    double decAlt, raAz;
+    int failingWrite;  // 1, 2, ...: odd writes start a pulse, even ones end it
+    int writesLeft;    // -1: every other write succeeds
+  };
+  const Case cases[] = {
+      {5.0, 0.0, 2, -1},    // the first pulse's end fails once
+      {5.0, 0.0, 6, -1},    // the third's
+      {0.0, 5.0, 4, -1},    // on the Ra/Az axis
+      {-5.0, 3.0, 11, -1},  // a pulse's start fails: nothing to count
+      {5.0, 0.0, 0, 3},     // the port stays dead from the end of the second pulse on
+  };
+  for (const Case& c : cases) {
+    Pass pass;
+    pass.port.failingWrite = c.failingWrite;
+    pass.port.writesLeft = c.writesLeft;
+    const PassResult r = pass.Run(Request(c.decAlt, c.raAz));
+    EXPECT_TRUE(r.writeFailed) << c.failingWrite;
+    double counted = std::fabs(pass.steps.doneDecAlt.value()) + std::fabs(pass.steps.doneRaAz.value());
+    if (c.writesLeft < 0) {
+      const uint8_t last = static_cast<uint8_t>(pass.port.bytes.back());
+      EXPECT_EQ(last & (kStepDecAltBit | kStepRaAzBit), kStepDecAltBit | kStepRaAzBit) << c.failingWrite;
+      EXPECT_TRUE(pass.Run(Request(0.0, 2.0)).completed);
+      counted += std::fabs(pass.steps.doneRaAz.value());
+    }
+    int64_t rises = 0;
+    uint8_t line = kIdleDataByte;
+    for (const int byte : pass.port.bytes) {
+      for (const uint8_t bit : {kStepDecAltBit, kStepRaAzBit}) {
+        if ((line & bit) == 0 && (byte & bit) != 0) ++rises;
+      }
+      line = static_cast<uint8_t>(byte);
+    }
+    EXPECT_EQ(counted, static_cast<double>(rises)) << c.failingWrite;
+  }
+}
 
 TEST(PauseFactor, FollowsFiveHundredOverMPlusFive) {
   const std::pair<int, int> named[] = {{1, 83},  {2, 71},  {3, 62}, {4, 55},  {5, 50},  {10, 33},
@@ -221,7 +263,8 @@ struct Trace {
 Trace ExpectedSequentialTrace(int64_t decAlt, int64_t raAz, int16_t delay) {
   const int rest = 8 * (raAz < 0) + (decAlt < 0) + 6;
   Trace t;
-  for (auto [n, bit] : {std::pair<int64_t, int>{decAlt < 0 ? -decAlt : decAlt, 2}, std::pair<int64_t, int>{raAz < 0 ? -raAz : raAz, 4}}) {
+  for (auto [n, bit] : {std::pair<int64_t, int>{decAlt < 0 ? -decAlt : decAlt, 2},
+                        std::pair<int64_t, int>{raAz < 0 ? -raAz : raAz, 4}}) {
     for (int64_t k = 1; k <= n; ++k) {
       t.bytes.push_back(rest - bit);
       t.bytes.push_back(rest);
@@ -237,8 +280,8 @@ TEST(PassBytes, TheDefaultTraceFollowsTheRulesByteForByte) {
     int16_t delay;
   };
   for (const Case c : {Case{1200.0, -1300.0, 3}, Case{-991.0, 0.0, 1}, Case{0.0, 2.0, 5000}, Case{37.0, 37.0, 10}}) {
-    const Trace expected = ExpectedSequentialTrace(static_cast<int64_t>(c.decAlt), static_cast<int64_t>(c.raAz),
-                                                   c.delay);
+    const Trace expected =
+        ExpectedSequentialTrace(static_cast<int64_t>(c.decAlt), static_cast<int64_t>(c.raAz), c.delay);
     // The ramp's length and the sweep left at their defaults, and given so.
     for (bool explicitDefaults : {false, true}) {
       Pass pass;
@@ -265,8 +308,8 @@ TEST(PassBytes, ALongRampPausesAsItsFactorsSay) {
   ASSERT_EQ(p.size(), 45'000u);
   EXPECT_EQ(p.front(), 93 * 2);
   EXPECT_EQ(p.back(), 93 * 2);
-  EXPECT_EQ(p[19'998], 11 * 2);  // pulse 19,999
-  EXPECT_EQ(p[19'999], 10 * 2);  // pulse 20,000: cruising
+  EXPECT_EQ(p[19'998], 11 * 2);           // pulse 19,999
+  EXPECT_EQ(p[19'999], 10 * 2);           // pulse 20,000: cruising
   EXPECT_EQ(p[45'000 - 19'999], 11 * 2);  // 19,999 left
   EXPECT_TRUE(std::is_sorted(p.begin(), p.begin() + 20'000, std::greater<>()));
 }
@@ -354,29 +397,42 @@ class FailingSimulation final : public ParallelPort {
   bool Open() override { return true; }
   void Close() override {}
   std::optional<uint8_t> Read(uint16_t a) override { return mount.Read(a); }
-  bool Write(uint16_t a, uint8_t v) override { return writesLeft-- != 0 && mount.Write(a, v); }
+  bool Write(uint16_t a, uint8_t v) override {
+    if (writesLeft == 0 || (dead && writesLeft < 0 && failed)) {
+      writesLeft = -1;
+      failed = true;
+      return false;
+    }
+    if (writesLeft > 0) --writesLeft;
+    return mount.Write(a, v);
+  }
   std::string Name() const override { return mount.Name(); }
   std::string LastError() const override { return ""; }
   SimulatedPort mount{PortRow(0)};
-  int64_t writesLeft = -1;
+  int64_t writesLeft = -1;  // writes before one fails; -1 none
+  bool dead = false;        // every write from the failed one on fails
+  bool failed = false;
 };
 
 TEST(Together, EveryStopLeavesMountAndModelAgreeing) {
   struct Case {
     const char* name;
-    int enabledPulses;  // the switch goes off after these
+    int enabledPulses;   // the switch goes off after these
     int64_t writesLeft;  // writes before one fails
+    bool dead;           // the port fails from then on
     int64_t stopAt;      // the operator's stop during this pulse's pause
     StopCause cause;
-    bool linesBackHigh;  // not when the write that raises them failed
+    bool linesBackHigh;  // not when the port died with them low
   };
-  for (const Case c : {Case{"switch", 1234, -1, -1, StopCause::DriveSwitch, true},
-                       Case{"low write fails", -1, 2 * 777, -1, StopCause::WriteFailed, true},
-                       Case{"high write fails", -1, 2 * 777 + 1, -1, StopCause::WriteFailed, false},
-                       Case{"operator", -1, -1, 2001, StopCause::Operator, true}}) {
+  for (const Case c : {Case{"switch", 1234, -1, false, -1, StopCause::DriveSwitch, true},
+                       Case{"low write fails", -1, 2 * 777, false, -1, StopCause::WriteFailed, true},
+                       Case{"high write fails once", -1, 2 * 777 + 1, false, -1, StopCause::WriteFailed, true},
+                       Case{"port dies at a high write", -1, 2 * 777 + 1, true, -1, StopCause::WriteFailed, false},
+                       Case{"operator", -1, -1, false, 2001, StopCause::Operator, true}}) {
     SCOPED_TRACE(c.name);
     FailingSimulation port;
     port.writesLeft = c.writesLeft;
+    port.dead = c.dead;
     RecordingHost host;
     host.enabledPulses = c.enabledPulses;
     DriveThread thread(false);
@@ -385,7 +441,7 @@ TEST(Together, EveryStopLeavesMountAndModelAgreeing) {
     pauser.at = c.stopAt;
     auto r = Request(-3000.0, 7000.0);
     r.axesTogether = true;
-    ASSERT_TRUE(thread.Start({r, StepState{}, &port, &pauser, sky::Tagged(), &host}));
+    ASSERT_TRUE(thread.Start({r, StepState{}, Unowned(port), &pauser, sky::Tagged(), &host}));
     ASSERT_TRUE(thread.WaitForEnd(std::chrono::seconds(30)));
     const DriveThread::Outcome o = *thread.TakeOutcome();
     EXPECT_EQ(o.cause, c.cause);
