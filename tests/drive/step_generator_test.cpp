@@ -383,9 +383,10 @@ INSTANTIATE_TEST_SUITE_P(Moves, Together,
 class StoppingPauser final : public Pauser {
  public:
   void Pause(int64_t) override {
-    if (++paused == at && thread != nullptr) thread->Stop(StopCause::Operator);
+    if (++paused == at && thread != nullptr) thread->Stop(cause);
   }
   DriveThread* thread = nullptr;
+  StopCause cause = StopCause::Operator;
   int64_t at = -1;
   int64_t paused = 0;
 };
@@ -428,7 +429,10 @@ TEST(Together, EveryStopLeavesMountAndModelAgreeing) {
                        Case{"low write fails", -1, 2 * 777, false, -1, StopCause::WriteFailed, true},
                        Case{"high write fails once", -1, 2 * 777 + 1, false, -1, StopCause::WriteFailed, true},
                        Case{"port dies at a high write", -1, 2 * 777 + 1, true, -1, StopCause::WriteFailed, false},
-                       Case{"operator", -1, -1, false, 2001, StopCause::Operator, true}}) {
+                       Case{"operator", -1, -1, false, 2001, StopCause::Operator, true},
+                       Case{"client", -1, -1, false, 3, StopCause::Client, true},
+                       Case{"port change", -1, -1, false, 4999, StopCause::PortChange, true},
+                       Case{"shut-down", -1, -1, false, 6999, StopCause::ShutDown, true}}) {
     SCOPED_TRACE(c.name);
     FailingSimulation port;
     port.writesLeft = c.writesLeft;
@@ -439,6 +443,7 @@ TEST(Together, EveryStopLeavesMountAndModelAgreeing) {
     StoppingPauser pauser;
     pauser.thread = &thread;
     pauser.at = c.stopAt;
+    pauser.cause = c.cause;
     auto r = Request(-3000.0, 7000.0);
     r.axesTogether = true;
     ASSERT_TRUE(thread.Start({r, StepState{}, Unowned(port), &pauser, sky::Tagged(), &host}));
