@@ -26,9 +26,4 @@ void PortSetup::SetStepping(bool axesTogether, int rampSteps) {
       std::clamp(rampSteps, static_cast<int>(drive::kDefaultRampSteps), static_cast<int>(drive::kMaxRampSteps));
 }
 
-void PortSetup::Apply(drive::PassRequest& request) const {
-  request.axesTogether = axesTogether_;
-  request.rampSteps = rampSteps_;
-}
-
 }  // namespace app

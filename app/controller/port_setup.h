@@ -30,8 +30,6 @@ class PortSetup {
 
   // From the [drive] group, as the settings store read it.
   void SetStepping(bool axesTogether, int rampSteps);
-  // Fills in how a pass steps.
-  void Apply(drive::PassRequest& request) const;
   bool axesTogether() const { return axesTogether_; }
   int32_t rampSteps() const { return rampSteps_; }
 
