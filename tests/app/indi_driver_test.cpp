@@ -321,10 +321,16 @@ TEST_F(IndiDriver, AGoToReplacedByAnotherClientsEndsInAlert) {
   ASSERT_TRUE(Pump([this] { return Connected(); }, 10000));
   const auto [ra, dec] = EastPlace(2, 40);
   const qsizetype from = seen_.size();
+  // No tick between the two: the program never holds the driver's place.
+  ticks_.stop();
   ASSERT_TRUE(GoTo(ra, dec));
+  const remote::ObjectTexts driver =
+      remote::ObjectTextsOf(remote::RoundTarget(ra, dec * 3600.0 / kArcSecondsPerRadian));
+  ASSERT_TRUE(Pump([&] { return f.c.RA2.text().toStdString() == driver.minutes && f.c.De1.text() == "40"; }, 10000));
   const auto [otherRa, otherDec] = EastPlace(-1, 50);
   f.controller.ApplyRemoteRequest(
       remote::GoToRequest{remote::RoundTarget(otherRa, otherDec * 3600.0 / kArcSecondsPerRadian), "LX200"});
+  ticks_.start();
   ASSERT_TRUE(Pump([&] { return CoordinateStates(from).contains(QStringLiteral("Alert")); }, 30000))
       << CoordinateStates(from).join(' ').toStdString();
   EXPECT_TRUE(seen_.mid(from).contains("innego celu"));
