@@ -203,10 +203,14 @@ TEST(CrashSafety, KillingTheProgramDuringSavesLeavesEveryFileWhole) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself in round " << round;
 
     const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    int settingsCount = -1, catalogueObjects = -1;
+    int settingsCount = -1, catalogueObjects = -1, leftovers = 0;
     for (const QString& name : files) {
       const std::string bytes = ReadBytes(QDir(folder).filePath(name));
-      if (name.startsWith("tel.dat")) {
+      if (storage::IsSaveLeftover(name, "tel.dat") || storage::IsSaveLeftover(name, "dane.dat")) {
+        // The temporary file of the save the kill cut short; the next start
+        // removes it, so they never pile up.
+        ++leftovers;
+      } else if (name.startsWith("tel.dat")) {
         const storage::SettingsRead read = storage::ParseSettings(bytes);
         EXPECT_TRUE(read.unusableLines.empty()) << name.toStdString() << " in round " << round;
         EXPECT_EQ(storage::SplitLines(bytes).size(), 23u) << name.toStdString();
@@ -223,6 +227,7 @@ TEST(CrashSafety, KillingTheProgramDuringSavesLeavesEveryFileWhole) {
         ADD_FAILURE() << "unexpected file " << name.toStdString() << " in round " << round;
       }
     }
+    EXPECT_LE(leftovers, 2) << "round " << round;
     ASSERT_GE(settingsCount, 0);
     ASSERT_GE(catalogueObjects, 0);
     // The two files are saved one after the other: a kill between them leaves
