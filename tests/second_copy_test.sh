@@ -54,7 +54,7 @@ status=$?
 echo "stale lock taken over"
 
 # The lock file names the program that holds it, once it runs.
-holds_lock() { [ -f "$lock" ] && [ ! -L "$lock" ] && [ "$(head -n 1 "$lock" 2>/dev/null)" = "$1" ]; }
+holds_lock() { [ -f "$lock" ] && [ ! -L "$lock" ] && [ "$(head -n 1 "$lock" 2>/dev/null | tr -d '\000')" = "$1" ]; }
 
 # Stale things at the lock's path: each start takes the path over at once.
 # PID 1 is alive but holds no lock; a FIFO would block a plain open() for
