@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -427,7 +428,9 @@ QString SizeText(std::uint64_t bytes) {
     value /= 1024.0;
     ++unit;
   }
-  return QStringLiteral("%1 %2").arg(value, 0, 'f', value < 10.0 ? 1 : 0).arg(QLatin1String(kUnits[unit]));
+  // Polish like every message: "1,5 MiB".
+  const QString number = QLocale(QLocale::Polish, QLocale::Poland).toString(value, 'f', value < 10.0 ? 1 : 0);
+  return QStringLiteral("%1 %2").arg(number, QLatin1String(kUnits[unit]));
 }
 
 namespace {

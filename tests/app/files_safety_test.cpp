@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -287,6 +288,45 @@ TEST(FolderLock, TheLockOfAProcessThatIsGoneIsTakenOver) {
   const storage::FolderLock taken = storage::LockFolder(folder.path());
   EXPECT_NE(taken.lock, nullptr) << taken.why.toStdString();
   EXPECT_FALSE(taken.heldElsewhere);
+}
+
+// Whatever lies at the lock's path with no live program holding it is
+// taken over at once, with a word of what it was; nothing there blocks.
+TEST(FolderLock, WhatNoProgramHoldsIsTakenOverAtOnceAndSaid) {
+  const struct {
+    const char* kind;
+    std::function<bool(const QString&)> make;
+  } cases[] = {
+      {"empty", [](const QString& p) { return QFile(p).open(QIODevice::WriteOnly); }},
+      {"garbage",
+       [](const QString& p) {
+         QFile f(p);
+         return f.open(QIODevice::WriteOnly) && f.write(QByteArray("\x01\xff\0zz", 5)) == 5;
+       }},
+      {"live PID, other host",
+       [](const QString& p) {
+         QFile f(p);
+         return f.open(QIODevice::WriteOnly) && f.write("1\norbitrak\ninny-komputer\n") > 0;
+       }},
+      {"folder", [](const QString& p) { return QDir().mkdir(p); }},
+      {"dangling link", [](const QString& p) { return QFile::link(p + ".nowhere", p); }},
+      {"link to /dev/zero", [](const QString& p) { return QFile::link("/dev/zero", p); }},
+      {"fifo", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0644) == 0; }},
+  };
+  for (const auto& c : cases) {
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath("orbitrak.lock");
+    ASSERT_TRUE(c.make(path)) << c.kind;
+    const storage::FolderLock taken = storage::LockFolder(folder.path());
+    EXPECT_NE(taken.lock, nullptr) << c.kind << ": " << taken.why.toStdString();
+    EXPECT_FALSE(taken.heldElsewhere) << c.kind;
+    EXPECT_TRUE(taken.takenOver.contains(QString::fromUtf8("Przejęto nieaktualną blokadę"))) << c.kind;
+    EXPECT_TRUE(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink()) << c.kind;
+    // Held now: the next one is refused and told whose it is.
+    const storage::FolderLock second = storage::LockFolder(folder.path());
+    EXPECT_TRUE(second.heldElsewhere) << c.kind;
+    EXPECT_EQ(second.holderPid, QCoreApplication::applicationPid()) << c.kind;
+  }
 }
 
 }  // namespace
