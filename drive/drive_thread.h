@@ -98,6 +98,8 @@ class DriveThread {
   class Host;
   void Run();
   void TryRealTime();
+  // Lets the thread run on any allowed processor at normal priority.
+  void ReleaseProcessor();
 
   bool wantRealTime_;
   mutable std::mutex mutex_;

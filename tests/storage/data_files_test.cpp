@@ -159,7 +159,8 @@ TEST(DataFiles, AFullDiskKeepsTheOldFileAndSaysSo) {
       const std::string where = "free " + std::to_string(free) + (silent ? ", silent" : "");
       EXPECT_FALSE(saved) << where;
       EXPECT_TRUE(error.startsWith(storage::NoSpaceText())) << where << ": " << error.toStdString();
-      EXPECT_EQ(storage::NotSavedText("tel.dat", error), QString::fromUtf8("brak miejsca na dysku: tel.dat nie zapisano"));
+      EXPECT_EQ(storage::NotSavedText("tel.dat", error),
+                QString::fromUtf8("brak miejsca na dysku: tel.dat nie zapisano"));
       EXPECT_EQ(storage::ReadWholeFile(path).bytes, before) << where;
       EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"tel.dat"}) << where;
     }
@@ -200,9 +201,12 @@ TEST(DataFiles, OnlyTheProgramsOwnTemporaryNamesAreLeftovers) {
   const struct {
     const char* entry;
     bool leftover;
-  } cases[] = {{".orbitrak-save.tel.dat.abcdef", true}, {".orbitrak-save.tel.dat.A1b2C3", true},
-               {".orbitrak-save.tel.dat.abcde", false}, {".orbitrak-save.dane.dat.abcdef", false},
-               {"tel.dat.backup", false},               {".orbitrak-save.tel.dat.abc-ef", false}};
+  } cases[] = {{".orbitrak-save.tel.dat.abcdef", true},
+               {".orbitrak-save.tel.dat.A1b2C3", true},
+               {".orbitrak-save.tel.dat.abcde", false},
+               {".orbitrak-save.dane.dat.abcdef", false},
+               {"tel.dat.backup", false},
+               {".orbitrak-save.tel.dat.abc-ef", false}};
   for (const auto& c : cases) EXPECT_EQ(storage::IsSaveLeftover(c.entry, "tel.dat"), c.leftover) << c.entry;
   QTemporaryDir dir;
   for (const auto& c : cases) ASSERT_TRUE(storage::ReplaceFile(QDir(dir.path()).filePath(c.entry), "x", nullptr));
