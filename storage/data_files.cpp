@@ -20,6 +20,7 @@
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -155,6 +156,16 @@ QString NotAFile(const QString& path) {
   struct stat info {};
   if (::stat(QFile::encodeName(path).constData(), &info) != 0) return {};
   return S_ISREG(info.st_mode) ? QString() : KindOf(info.st_mode);
+}
+
+std::optional<std::uint64_t> FreeBytes(const QString& path) {
+  {
+    const std::lock_guard<std::mutex> hold(SpaceMutex());
+    if (const std::optional<SimulatedDiskSpace>& space = Space()) return space->bytesFree;
+  }
+  struct statvfs info {};
+  if (::statvfs(Native(path).constData(), &info) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
 }
 
 bool CanReplace(const QString& path, QString* error) {

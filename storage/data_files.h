@@ -57,6 +57,12 @@ QString NotAFile(const QString& path);
 // nothing behind.
 bool CanReplace(const QString& path, QString* error);
 
+// The bytes the user may still write on the file system of the path (the
+// simulated space when one is set); nullopt when it cannot be told.
+std::optional<std::uint64_t> FreeBytes(const QString& path);
+// Less than this free, a save of the program's files may not fit.
+inline constexpr std::uint64_t kLowSpaceBytes = 256 * 1024;
+
 // Keeps the bytes of a damaged file beside it without ever overwriting an
 // earlier copy: "tel.dat.bad", then "tel.dat.bad.2", "tel.dat.bad.3", ...;
 // only the newest kBadCopiesKept copies stay. The name of the new copy, or

@@ -4,6 +4,7 @@
 // every file in the data folder reads whole.
 
 #include "app/controller/controller.h"
+#include "data_files_fixture.h"
 #include "qt_app.h"
 #include "drive/port_library.h"
 #include "drive/simulated_port.h"
@@ -21,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <map>
 #include <fcntl.h>
 #include <cstdlib>
 #include <random>
@@ -45,10 +48,15 @@ std::string ReadBytes(const QString& path) {
 // The program of a child process: the simulated port, a fixed clock, and
 // the data folder and settings file the parent named, started up.
 struct ChildProgram {
-  explicit ChildProgram(const char* folder) {
+  explicit ChildProgram(const char* folder, const QString& config = qEnvironmentVariable(kChildConfigVariable),
+                        const QString& starter = QString(), std::function<void(const QString&)> messages = {}) {
     controller.SetDataFolder(QString::fromLocal8Bit(folder));
-    controller.SetConfigFile(qEnvironmentVariable(kChildConfigVariable));
-    controller.SetStarterCatalogue(QString());
+    controller.SetConfigFile(config);
+    controller.SetStarterCatalogue(starter);
+    if (messages) {
+      controller.SetMessageHook(std::move(messages));
+      controller.SetSettingsSaveDelayMs(200);
+    }
     controller.StartUp();
   }
   drive::PortLibrary port{[](const drive::PortTableRow& row) {
@@ -236,6 +244,139 @@ TEST(CrashSafety, KillingTheProgramDuringSavesLeavesEveryFileWhole) {
   }
   // The child got far enough each time to change the catalogue.
   EXPECT_GT(seenCatalogues.size(), static_cast<std::size_t>(kRounds / 2));
+}
+
+// A full disk: every change is refused by the disk, and the program keeps
+// every file as it was, says so, and saves once there is room again; a
+// first start on a full disk creates no empty files and says why. Run on a
+// tiny file system of its own when one can be made (a size-limited tmpfs in
+// a private mount namespace), and always through the write seam.
+struct Disk {
+  std::function<void()> fill;
+  std::function<void()> free;
+};
+
+std::vector<CatalogueObject> Objects(int count) {
+  std::vector<CatalogueObject> objects;
+  for (int i = 0; i < count; ++i) objects.push_back({"OBJ " + std::to_string(1000 + i)});
+  return objects;
+}
+
+void FullDiskKeepsEveryFileAndSavesLater(const QString& folder, const Disk& disk) {
+  TestApplication();
+  const QString data = QDir(folder).filePath("data");
+  const QString config = QDir(folder).filePath("config/orbitrak.conf");
+  ASSERT_TRUE(QDir().mkpath(data));
+  storage::SettingsValues settings = storage::DefaultSettings();
+  settings.objectCount = 150;
+  ASSERT_TRUE(storage::ReplaceFile(QDir(data).filePath("dane.dat"), CatalogueFile(Objects(150)), nullptr));
+  ASSERT_TRUE(storage::ReplaceFile(QDir(data).filePath("tel.dat"),
+                                   storage::FormatSettings(storage::RecordOf(settings)), nullptr));
+  const auto files = [&] {
+    std::map<QString, std::string> held;
+    for (const QString& name : QDir(data).entryList(QDir::Files | QDir::Hidden)) {
+      held[name] = ReadBytes(QDir(data).filePath(name));
+    }
+    return held;
+  };
+  {
+    QString message;
+    ChildProgram program(data.toLocal8Bit().constData(), config, QString(),
+                         [&message](const QString& m) { message = m; });
+    app::Controls& c = program.controller.controls();
+    const auto before = files();
+    disk.fill();
+    c.Combo1.TypeText(QStringLiteral("NOWY"));
+    program.controller.AddObject();
+    c.Check2.Click();  // orbitrak.conf as well
+    EXPECT_TRUE(message.contains(QString::fromUtf8("brak miejsca na dysku"))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QString::fromUtf8("Zapisano"))) << message.toStdString();
+    EXPECT_EQ(files(), before) << "a file changed on the full disk";
+    disk.free();
+    // Saved again without another change, a moment after there is room.
+    const auto saved = [&] {
+      const storage::CatalogueRead read = storage::ParseCatalogue(ReadBytes(QDir(data).filePath("dane.dat")), std::nullopt);
+      const storage::SettingsRead tel = storage::ParseSettings(ReadBytes(QDir(data).filePath("tel.dat")));
+      return read.objects == 151 && tel.values.objectCount == 151 &&
+             ReadBytes(config).find("reverseDecAlt=1") != std::string::npos;
+    };
+    for (int i = 0; i < 300 && !saved(); ++i) QTest::qWait(50);
+    EXPECT_TRUE(saved()) << "not saved once there was room";
+    EXPECT_FALSE(message.contains(QString::fromUtf8("brak miejsca na dysku"))) << message.toStdString();
+  }
+  // A first start in an empty folder of a full disk.
+  const QString fresh = QDir(folder).filePath("fresh");
+  ASSERT_TRUE(QDir().mkpath(fresh));
+  disk.fill();
+  {
+    QString message;
+    ChildProgram program(fresh.toLocal8Bit().constData(), QDir(folder).filePath("fresh-config/orbitrak.conf"),
+                         QStringLiteral(":/catalogue/starter.dat"), [&message](const QString& m) { message = m; });
+    EXPECT_FALSE(message.contains(QString::fromUtf8("Utworzono"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QString::fromUtf8("brak miejsca na dysku"))) << message.toStdString();
+    for (const QFileInfo& file : QDir(fresh).entryInfoList(QDir::Files | QDir::Hidden)) {
+      EXPECT_GT(file.size(), 0) << "an empty " << file.fileName().toStdString();
+    }
+  }
+  disk.free();
+}
+
+constexpr char kTinyDiskVariable[] = "ORBITRAK_TINY_DISK";
+
+// Run only as the child of the test below, on a tiny tmpfs of its own.
+TEST(CrashSafety, DISABLED_ChildOnATinyDisk) {
+  const char* folder = std::getenv(kTinyDiskVariable);
+  ASSERT_NE(folder, nullptr);
+  const QString filler = QDir(QString::fromLocal8Bit(folder)).filePath("filler");
+  const Disk disk{[filler] {
+                    QFile file(filler);
+                    ASSERT_TRUE(file.open(QIODevice::Append));
+                    const QByteArray block(4096, 'f');
+                    while (file.write(block) == block.size() && file.flush()) {
+                    }
+                    // What the page cache took and the disk could not: gone with the close.
+                    file.close();
+                    ASSERT_LT(storage::FreeBytes(filler).value_or(0), 4096u);
+                  },
+                  [filler] { ASSERT_TRUE(QFile::remove(filler)); }};
+  FullDiskKeepsEveryFileAndSavesLater(QString::fromLocal8Bit(folder), disk);
+}
+
+TEST(CrashSafety, AFullDiskKeepsEveryFileSaysSoAndSavesWhenThereIsRoom) {
+  for (const bool silent : {false, true}) {
+    SCOPED_TRACE(silent ? "write seam, the disk losing bytes silently" : "write seam, ENOSPC");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    FullDiskKeepsEveryFileAndSavesLater(
+        dir.path(), Disk{[silent] { storage::SimulateDiskSpace(storage::SimulatedDiskSpace{0, silent}); },
+                         [] { storage::SimulateDiskSpace(std::nullopt); }});
+  }
+}
+
+TEST(CrashSafety, AFullTinyFileSystemKeepsEveryFile) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  std::string self(4096, '\0');
+  const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
+  ASSERT_GT(length, 0);
+  self.resize(static_cast<std::size_t>(length));
+  const std::string output = QDir(dir.path()).filePath("child.txt").toStdString();
+  const std::string tiny = QDir(dir.path()).filePath("tiny").toStdString();
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(tiny)));
+  // 97: no tmpfs could be mounted here (no privilege for a mount namespace).
+  const std::string script = "mount -t tmpfs -o size=512k,mode=0700 tmpfs \"$0\" 2>/dev/null || exit 97; " +
+                             std::string(kTinyDiskVariable) + "=\"$0\" exec \"$1\" " +
+                             "--gtest_filter=CrashSafety.DISABLED_ChildOnATinyDisk --gtest_also_run_disabled_tests";
+  const std::string command = "unshare -m --propagation private sh -c '" + script + "' '" + tiny + "' '" + self +
+                              "' >'" + output + "' 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  const bool noNamespace = ReadBytes(QString::fromStdString(output)).starts_with("unshare:");
+  if (WEXITSTATUS(status) == 97 || noNamespace) {
+    GTEST_SKIP() << "no tiny file system can be made here; the write seam test ran instead";
+  }
+  EXPECT_EQ(WEXITSTATUS(status), 0) << ReadBytes(QString::fromStdString(output));
+  RecordProperty("tiny_tmpfs", "ran");
 }
 
 }  // namespace
