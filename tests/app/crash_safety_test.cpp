@@ -270,8 +270,8 @@ void FullDiskKeepsEveryFileAndSavesLater(const QString& folder, const Disk& disk
   storage::SettingsValues settings = storage::DefaultSettings();
   settings.objectCount = 150;
   ASSERT_TRUE(storage::ReplaceFile(QDir(data).filePath("dane.dat"), CatalogueFile(Objects(150)), nullptr));
-  ASSERT_TRUE(storage::ReplaceFile(QDir(data).filePath("tel.dat"),
-                                   storage::FormatSettings(storage::RecordOf(settings)), nullptr));
+  ASSERT_TRUE(storage::ReplaceFile(QDir(data).filePath("tel.dat"), storage::FormatSettings(storage::RecordOf(settings)),
+                                   nullptr));
   const auto files = [&] {
     std::map<QString, std::string> held;
     for (const QString& name : QDir(data).entryList(QDir::Files | QDir::Hidden)) {
@@ -295,7 +295,8 @@ void FullDiskKeepsEveryFileAndSavesLater(const QString& folder, const Disk& disk
     disk.free();
     // Saved again without another change, a moment after there is room.
     const auto saved = [&] {
-      const storage::CatalogueRead read = storage::ParseCatalogue(ReadBytes(QDir(data).filePath("dane.dat")), std::nullopt);
+      const storage::CatalogueRead read =
+          storage::ParseCatalogue(ReadBytes(QDir(data).filePath("dane.dat")), std::nullopt);
       const storage::SettingsRead tel = storage::ParseSettings(ReadBytes(QDir(data).filePath("tel.dat")));
       return read.objects == 151 && tel.values.objectCount == 151 &&
              ReadBytes(config).find("reverseDecAlt=1") != std::string::npos;
@@ -347,9 +348,11 @@ TEST(CrashSafety, AFullDiskKeepsEveryFileSaysSoAndSavesWhenThereIsRoom) {
     SCOPED_TRACE(silent ? "write seam, the disk losing bytes silently" : "write seam, ENOSPC");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    FullDiskKeepsEveryFileAndSavesLater(
-        dir.path(), Disk{[silent] { storage::SimulateDiskSpace(storage::SimulatedDiskSpace{0, silent}); },
-                         [] { storage::SimulateDiskSpace(std::nullopt); }});
+    FullDiskKeepsEveryFileAndSavesLater(dir.path(),
+                                        Disk{[silent] {
+                                               storage::SimulateDiskSpace(storage::SimulatedDiskSpace{0, silent});
+                                             },
+                                             [] { storage::SimulateDiskSpace(std::nullopt); }});
   }
 }
 
@@ -367,8 +370,8 @@ TEST(CrashSafety, AFullTinyFileSystemKeepsEveryFile) {
   const std::string script = "mount -t tmpfs -o size=512k,mode=0700 tmpfs \"$0\" 2>/dev/null || exit 97; " +
                              std::string(kTinyDiskVariable) + "=\"$0\" exec \"$1\" " +
                              "--gtest_filter=CrashSafety.DISABLED_ChildOnATinyDisk --gtest_also_run_disabled_tests";
-  const std::string command = "unshare -m --propagation private sh -c '" + script + "' '" + tiny + "' '" + self +
-                              "' >'" + output + "' 2>&1";
+  const std::string command =
+      "unshare -m --propagation private sh -c '" + script + "' '" + tiny + "' '" + self + "' >'" + output + "' 2>&1";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   const bool noNamespace = ReadBytes(QString::fromStdString(output)).starts_with("unshare:");
