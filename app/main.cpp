@@ -104,6 +104,9 @@ int main(int argc, char* argv[]) {
   sky::SystemClock clock;
   app::Controller controller(port, clock);
   if (options.simulatedMount.given) controller.SetSimulatedMountErrors(options.simulatedMount.errors);
+  // Two copies on one folder would overwrite each other's files.
+  if (!folderLock->lock) controller.RunWithoutSaving(folderLock->why);
+  controller.NoteFolderLock(folderLock->takenOver);
   app::MainWindow window(controller);
 
   auto endProgram = [&controller] {

@@ -40,7 +40,7 @@ struct AlignmentSite {
 // A star as it was centred: its place of date, its hour angle at that
 // moment, and where the pointing model had the axes.
 struct StoredAlignmentPoint {
-  std::string name;                   // no CR or LF
+  std::string name;                    // no CR or LF
   double rightAscensionSeconds = 0.0;  // seconds of time, 0..86400
   double declinationRad = 0.0;         // -pi/2..pi/2
   double hourAngleRad = 0.0;           // |value| <= 100

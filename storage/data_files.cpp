@@ -502,9 +502,16 @@ bool ReplaceFile(const QString& path, const std::string& bytes, QString* error) 
 
 QString NoSpaceText() { return QStringLiteral("brak miejsca na dysku"); }
 
-QString NotSavedText(const QString& fileName, const QString& error) {
+QString NotSavedText(const QString& fileName, const QString& where, const QString& error) {
   if (error.startsWith(NoSpaceText())) return QStringLiteral("%1: %2 nie zapisano").arg(NoSpaceText(), fileName);
-  return QStringLiteral("nie zapisano %1: %2").arg(fileName, error);
+  if (where.isEmpty()) return QStringLiteral("Nie można zapisać %1: %2").arg(fileName, error);
+  return QStringLiteral("Nie można zapisać %1 w %2: %3").arg(fileName, QDir::toNativeSeparators(where), error);
+}
+
+QString TruncatedText(const FileBytes& file) {
+  if (!file.truncated) return {};
+  return QStringLiteral("plik ma %1, więcej niż może mieć; wczytano pierwsze %2")
+      .arg(SizeText(file.fileSize), SizeText(file.bytes.size()));
 }
 
 void SimulateDiskSpace(std::optional<SimulatedDiskSpace> space) {

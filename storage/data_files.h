@@ -121,8 +121,13 @@ bool ReplaceFile(const QString& path, const std::string& bytes, QString* error);
 // The reason ReplaceFile gives when the disk (or the user's quota) is full.
 QString NoSpaceText();
 // The status row's text of a save that did not happen: "brak miejsca na
-// dysku: tel.dat nie zapisano" on a full disk, else "nie zapisano tel.dat: <why>".
-QString NotSavedText(const QString& fileName, const QString& error);
+// dysku: tel.dat nie zapisano" on a full disk, else "Nie można zapisać
+// tel.dat w <where>: <why>" (without " w <where>" when where is empty).
+QString NotSavedText(const QString& fileName, const QString& where, const QString& error);
+
+// For a file read only in part: "plik ma 1,0 GiB, więcej niż może mieć;
+// wczytano pierwsze 64 KiB"; "" for a file read whole.
+QString TruncatedText(const FileBytes& file);
 
 // A seam for tests: the bytes the disk takes of the saves from now on
 // (nullopt: all of them). A write past them fails with ENOSPC, or, with

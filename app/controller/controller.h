@@ -7,6 +7,7 @@
 #include "app/controller/alignment.h"
 #include "app/controller/centring.h"
 #include "app/controller/controller_state.h"
+#include "app/controller/save_retry.h"
 #include "app/controller/status_board.h"
 #include "align/mount_terms.h"
 #include "align/pointing_fit.h"
@@ -38,13 +39,11 @@ namespace drive {
 class PortLibrary;
 class Pauser;
 struct PointingTarget;
-}
+}  // namespace drive
 
 namespace sky {
 class Clock;
 }
-
-
 
 namespace app {
 
@@ -208,7 +207,7 @@ class Controller {
   std::unique_ptr<drive::DriveThread> driveThread_;
   RunningPass pass_;
   bool passActive_ = false;
-  bool holdWhenPassEnds_ = false;             // a stop from the window or a client
+  bool holdWhenPassEnds_ = false;              // a stop from the window or a client
   std::optional<remote::Target> pendingSync_;  // a client's sync made during the pass
   // What the step message says, and so what ends it: a stop by the switch when
   // the drive goes on again; a stop by the operator, a client or a port
@@ -307,6 +306,13 @@ class Controller {
   // The starter catalogue written as dane.dat when there is none (a Qt
   // resource unless set otherwise); a path that does not exist means none.
   void SetStarterCatalogue(const QString& path) { starterCatalogue_ = path; }
+  // Before StartUp: no lock on the data folder could be made (a full disk, a
+  // folder without the right to write), so another copy may be using it
+  // unseen; nothing is written there, and the status bar says why.
+  void RunWithoutSaving(const QString& why);
+  // Before StartUp: what the folder's lock said when it was taken, for the
+  // status bar ("" when nothing).
+  void NoteFolderLock(const QString& text);
 
   // Start-up: the settings into the window and ControllerState, ending with
   // Recalculate, UpdateHorizontal and SyncModelToTarget. A missing, short or
@@ -379,6 +385,8 @@ class Controller {
   void ShiftBasesAfterInsert(int object);
   void ShiftBasesAfterDelete(int object);
   void AddFileProblem(const QString& text);
+  // Tries again, every few seconds, the saves the disk refused.
+  void RetryRefusedSaves();
 
   QString dataFolder_;
   QString configPath_;
@@ -396,7 +404,9 @@ class Controller {
   bool objectCountKnown_ = false;       // tel.dat gave a usable object count
   int catalogueFileObjects_ = -1;       // objects dane.dat holds as last read or written; -1 unknown
   QString duplicateAsked_;              // the listed name the last "Wpisz" asked about; a second press adds it
-  // ---- end of settings and catalogue files ----
+  RefusedSaves refusedSaves_;
+  bool savesOff_ = false;  // no lock on the data folder: nothing is written there
+                           // ---- end of settings and catalogue files ----
 
   // ---- Alignment and the simulated mount: controller_align.cpp ----
  public:

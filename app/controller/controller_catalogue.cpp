@@ -41,8 +41,9 @@ void Controller::FillCatalogue(const std::vector<std::string>& texts, int object
 
 void Controller::LoadCatalogue(sky::Tagged& objectTotal) {
   const QString name = QString::fromLatin1(storage::kCatalogueFileName);
-  const storage::FileBytes file =
-      dataFolder_.isEmpty() ? storage::FileBytes{} : storage::ReadWholeFile(CataloguePath());
+  const storage::FileBytes file = dataFolder_.isEmpty()
+                                      ? storage::FileBytes{}
+                                      : storage::ReadWholeFile(CataloguePath(), storage::kCatalogueFileMaxBytes);
   if (file.status == storage::FileBytes::Status::Missing) {
     if (LoadStarterCatalogue(objectTotal)) return;
     if (objectCountKnown_ && WholeCount(objectTotal) > 0) {
@@ -74,9 +75,11 @@ void Controller::LoadCatalogue(sky::Tagged& objectTotal) {
   catalogueFileObjects_ = read.objects;
   const bool disagree = objectCountKnown_ && stated != read.objects;
   // Lines not read (half an object, or past the capacity), blank lines at the end apart.
-  if (read.linesToLastText > read.objects * kTexts) {
+  if (read.linesToLastText > read.objects * kTexts || file.truncated) {
     QString text =
         QStringLiteral("%1: wczytano %2 z %3 wierszy pliku").arg(name, Objects(read.objects)).arg(read.linesInFile);
+    if (file.truncated)
+      text = QStringLiteral("%1: %2; %3").arg(name, storage::TruncatedText(file), Objects(read.objects));
     if (disagree) text += QStringLiteral(" (ustawienia podają %1)").arg(Objects(stated));
     if (const QString copy = KeepBadCopy(CataloguePath(), file.bytes); !copy.isEmpty()) {
       text += QStringLiteral("; plik zachowano jako %1").arg(copy);
@@ -132,11 +135,14 @@ bool Controller::LoadStarterCatalogue(sky::Tagged& objectTotal) {
   objectTotal = sky::Tagged::Int16(static_cast<int16_t>(read.objects));
   objectCountKnown_ = true;
   const QString name = QString::fromLatin1(storage::kCatalogueFileName);
-  QString error;
-  if (dataFolder_.isEmpty() || !storage::ReplaceFile(CataloguePath(), starter.bytes, &error)) {
+  QString error = QStringLiteral("pliki nie są zapisywane");
+  if (dataFolder_.isEmpty() || catalogueWriteBlocked_ ||
+      !storage::ReplaceFile(CataloguePath(), starter.bytes, &error)) {
     catalogueFileObjects_ = 0;
-    AddFileProblem(QStringLiteral("Wczytano katalog startowy (%1), ale nie można go zapisać jako %2: %3")
-                       .arg(Objects(read.objects), name, error));
+    AddFileProblem(QStringLiteral("Wczytano katalog startowy (%1); %2")
+                       .arg(Objects(read.objects), storage::NotSavedText(name, dataFolder_, error)));
+    // Written once there is room, with the count in tel.dat.
+    if (!dataFolder_.isEmpty() && !catalogueWriteBlocked_) refusedSaves_.Refused(refusedSaves_.catalogue);
     return true;
   }
   catalogueFileObjects_ = read.objects;
@@ -159,12 +165,12 @@ bool Controller::SaveCatalogue(const sky::Tagged& objectTotal) {
   QString error;
   if (!storage::EnsureFolder(dataFolder_, &error) ||
       !storage::ReplaceFile(CataloguePath(), storage::FormatCatalogue(texts), &error)) {
-    status_.Set(
-        Cause::CatalogueSave,
-        QStringLiteral("Nie można zapisać %1 w %2: %3").arg(name, QDir::toNativeSeparators(dataFolder_), error));
+    status_.Set(Cause::CatalogueSave, storage::NotSavedText(name, dataFolder_, error));
+    refusedSaves_.Refused(refusedSaves_.catalogue);
     status_.Publish();
     return false;
   }
+  refusedSaves_.catalogue = false;
   catalogueFileObjects_ = objects;
   status_.Clear(Cause::CatalogueSave);
   status_.Publish();

@@ -66,7 +66,20 @@ bool Controller::FindDataFolder() {
 QString Controller::ConfigPath() const { return configPath_.isEmpty() ? storage::DefaultConfigPath() : configPath_; }
 
 QString Controller::KeepBadCopy(const QString& path, const std::string& bytes) {
-  return storage::KeepBadCopy(path, bytes);
+  return savesOff_ ? QString() : storage::KeepBadCopy(path, bytes);
+}
+
+void Controller::RunWithoutSaving(const QString& why) {
+  savesOff_ = true;
+  settingsWriteBlocked_ = catalogueWriteBlocked_ = configWriteBlocked_ = true;
+  alignment_.BlockWrites();
+  AddFileProblem(
+      QStringLiteral("Praca bez zapisu: nie można zablokować folderu danych (%1); zmiany nie zostaną zapisane")
+          .arg(why));
+}
+
+void Controller::NoteFolderLock(const QString& text) {
+  if (!text.isEmpty()) AddFileProblem(text);
 }
 
 // Said at once, not only when the first save fails: the evening's changes
@@ -80,26 +93,36 @@ void Controller::CheckFilesCanBeReplaced() {
     if (blocked || storage::CanReplace(path, &error)) continue;
     problems << QStringLiteral("%1 (%2)").arg(QFileInfo(path).fileName(), error);
   }
-  if (problems.isEmpty()) return;
-  AddFileProblem(QStringLiteral("Nie można zapisywać w folderze danych %1: %2; zmiany nie zostaną zapisane")
-                     .arg(Shown(dataFolder_), problems.join(QStringLiteral(", "))));
+  if (!problems.isEmpty()) {
+    AddFileProblem(QStringLiteral("Nie można zapisywać w folderze danych %1: %2; zmiany nie zostaną zapisane")
+                       .arg(Shown(dataFolder_), problems.join(QStringLiteral(", "))));
+  }
+  for (const QString& folder : {dataFolder_, QFileInfo(ConfigPath()).absolutePath()}) {
+    const std::optional<std::uint64_t> free = storage::FreeBytes(folder);
+    if (!free || *free >= storage::kLowSpaceBytes) continue;
+    AddFileProblem(QStringLiteral("%1 w %2 (wolne %3): zmiany mogą nie zostać zapisane")
+                       .arg(storage::NoSpaceText(), Shown(folder), storage::SizeText(*free)));
+    break;
+  }
 }
 
 void Controller::LoadConfig() {
   const QString path = ConfigPath();
   const QString name = QString::fromLatin1(storage::kConfigFileName);
   config_.SetPath(path);
-  storage::RemoveSaveLeftovers(QFileInfo(path).absolutePath(), {name});
+  if (!savesOff_) storage::RemoveSaveLeftovers(QFileInfo(path).absolutePath(), {name});
   QString error;
   const storage::FileBytes::Status status = config_.Load(&error);
   if (status == storage::FileBytes::Status::Unreadable) {
     configWriteBlocked_ = true;
     AddFileProblem(QStringLiteral("Nie można odczytać %1 (%2): ustawienia domyślne, plik nie zostanie nadpisany")
                        .arg(Shown(path), error));
-  } else if (!config_.unusableKeys().isEmpty()) {
-    QString text = QStringLiteral("%1: %2 nie do użycia, przyjęto wartości domyślne")
-                       .arg(name, config_.unusableKeys().join(QStringLiteral(", ")));
-    const storage::FileBytes file = storage::ReadWholeFile(path);
+  } else if (!config_.unusableKeys().isEmpty() || !config_.damage().isEmpty()) {
+    QString text = config_.damage().isEmpty()
+                       ? QStringLiteral("%1: %2 nie do użycia, przyjęto wartości domyślne")
+                             .arg(name, config_.unusableKeys().join(QStringLiteral(", ")))
+                       : QStringLiteral("%1 jest uszkodzony (%2): ustawienia domyślne").arg(name, config_.damage());
+    const storage::FileBytes file = storage::ReadWholeFile(path, storage::kConfigFileMaxBytes);
     const QString copy = KeepBadCopy(path, file.bytes);
     if (!copy.isEmpty()) {
       text += QStringLiteral("; plik zachowano jako %1").arg(copy);
@@ -121,11 +144,12 @@ void Controller::LoadSettings() {
   objectCountKnown_ = false;
 
   const bool folder = FindDataFolder();
-  if (folder) {
+  if (folder && !savesOff_) {
     storage::RemoveSaveLeftovers(dataFolder_, {QString::fromLatin1(storage::kSettingsFileName),
                                                QString::fromLatin1(storage::kCatalogueFileName)});
   }
-  const storage::FileBytes file = folder ? storage::ReadWholeFile(SettingsPath()) : storage::FileBytes{};
+  const storage::FileBytes file =
+      folder ? storage::ReadWholeFile(SettingsPath(), storage::kSettingsFileMaxBytes) : storage::FileBytes{};
   const QString name = QString::fromLatin1(storage::kSettingsFileName);
   if (file.status == storage::FileBytes::Status::Missing) {
     if (folder) {
@@ -139,9 +163,13 @@ void Controller::LoadSettings() {
   } else {
     read = storage::ParseSettings(file.bytes);
     objectCountKnown_ = read.LineUsable(19);
-    if (!read.unusableLines.empty()) {
-      QString text =
-          QStringLiteral("%1: %2 nie do użycia, przyjęto wartości domyślne").arg(name, LineList(read.unusableLines));
+    if (!read.unusableLines.empty() || file.truncated) {
+      QStringList parts;
+      if (file.truncated) parts << storage::TruncatedText(file);
+      if (!read.unusableLines.empty()) {
+        parts << QStringLiteral("%1 nie do użycia, przyjęto wartości domyślne").arg(LineList(read.unusableLines));
+      }
+      QString text = QStringLiteral("%1: %2").arg(name, parts.join(QStringLiteral("; ")));
       if (const QString copy = KeepBadCopy(SettingsPath(), file.bytes); !copy.isEmpty()) {
         text += QStringLiteral("; plik zachowano jako %1").arg(copy);
       } else {
@@ -260,10 +288,11 @@ bool Controller::SaveSettingsFile() {
   QString error;
   if (!storage::EnsureFolder(dataFolder_, &error) ||
       !storage::ReplaceFile(SettingsPath(), storage::FormatSettings(r), &error)) {
-    status_.Set(Cause::SettingsSave,
-                QStringLiteral("Nie można zapisać %1 w %2: %3").arg(name, Shown(dataFolder_), error));
+    status_.Set(Cause::SettingsSave, storage::NotSavedText(name, dataFolder_, error));
+    refusedSaves_.Refused(refusedSaves_.settings);
     return false;
   }
+  refusedSaves_.settings = false;
   if (!objectTextWhole || !storage::TextItemReadsBack(r.objectText)) {
     status_.Set(
         Cause::SettingsSave,
@@ -289,16 +318,19 @@ bool Controller::SaveConfig() {
   config_.SetValue(storage::kTemperatureC, temperatureC());
   QString error;
   if (!config_.Save(&error)) {
-    status_.Set(Cause::ConfigSave, QStringLiteral("Nie można zapisać %1: %2").arg(Shown(path), error));
+    status_.Set(Cause::ConfigSave, storage::NotSavedText(Shown(path), QString(), error));
+    refusedSaves_.Refused(refusedSaves_.config);
     return false;
   }
+  refusedSaves_.config = false;
   status_.Clear(Cause::ConfigSave);
   return true;
 }
 
-// Polled from the event loop: a change is saved once it has stood for the
-// delay, so a run that ends without its shut-down (a kill, a flat battery)
-// loses at most the last moments.
+// Polled from the event loop: a change is saved the delay after it, however
+// many changes follow it (go-tos from a planetarium every second), so a run
+// that ends without its shut-down (a kill, a flat battery) loses at most
+// the last moments.
 void Controller::StartSettingsWatch() {
   savedSettings_ = SettingsSnapshot();
   changedSettings_.clear();
@@ -312,12 +344,14 @@ void Controller::StartSettingsWatch() {
 
 void Controller::WatchSettings() {
   if (shutDownDone_) return;
+  RetryRefusedSaves();
   const std::string now = SettingsSnapshot();
   if (now == savedSettings_) {
     changedSettings_.clear();
     return;
   }
-  if (now != changedSettings_) {
+  // The delay runs from the first change not yet saved.
+  if (changedSettings_.empty()) {
     changedSettings_ = now;
     settingsChanged_.start();
     return;
@@ -325,6 +359,18 @@ void Controller::WatchSettings() {
   if (settingsChanged_.elapsed() < settingsSaveDelayMs_) return;
   changedSettings_.clear();
   SaveSettings();
+}
+
+void Controller::RetryRefusedSaves() {
+  if (!(refusedSaves_.Any() || alignment_.saveRefused()) || !refusedSaves_.Due()) return;
+  // The catalogue first: tel.dat's count goes with it.
+  if (refusedSaves_.catalogue && SaveCatalogue(state_.objectCount)) {
+    SaveSettings();
+  } else if (refusedSaves_.settings || refusedSaves_.config) {
+    SaveSettings();
+  }
+  if (alignment_.saveRefused()) alignment_.SaveAgain();
+  status_.Publish();
 }
 
 }  // namespace app

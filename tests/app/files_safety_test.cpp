@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSysInfo>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <sys/stat.h>
 
 namespace {
@@ -451,6 +453,37 @@ TEST(HugeFiles, AreReadOnlyAsFarAsTheirKindCanHoldAndSaid) {
                    static_cast<int>(ms));
     EXPECT_LT(ms, 5000) << c.name;
   }
+}
+
+// No lock could be made on the data folder (a full disk, no right to
+// write): another copy may be using it unseen, so this one writes nothing
+// there and says so.
+TEST(FolderLock, WithoutALockNothingIsWrittenAndTheStatusBarSaysSo) {
+  const storage::FolderLock none = storage::LockFolder(QStringLiteral("/proc/self"));
+  EXPECT_EQ(none.lock, nullptr);
+  EXPECT_FALSE(none.heldElsewhere);
+  EXPECT_FALSE(none.why.isEmpty());
+
+  Started f;
+  WriteCatalogue(f, {{"M 31"}, {"M 42"}}, 2);
+  f.WriteFile("tel.dat.XflGVy", "another copy's save under way\r\n");
+  const auto listing = [&f] {
+    std::map<QString, std::string> files;
+    QDirIterator it(f.dataFolder.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) files[it.next()] = f.ReadFile(QDir(f.dataFolder.path()).relativeFilePath(it.filePath()));
+    return files;
+  };
+  const auto before = listing();
+  f.controller.RunWithoutSaving(none.why);
+  f.Start();
+  EXPECT_TRUE(f.message.contains(QString::fromUtf8("Praca bez zapisu"))) << f.message.toStdString();
+  auto& c = f.controller.controls();
+  c.Check2.Click();
+  c.L1.TypeText("17");
+  c.Combo1.TypeText("NOWY");
+  f.controller.AddObject();
+  f.controller.ShutDown();
+  EXPECT_EQ(listing(), before) << "a file was written without the lock";
 }
 
 }  // namespace

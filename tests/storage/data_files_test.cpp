@@ -159,7 +159,7 @@ TEST(DataFiles, AFullDiskKeepsTheOldFileAndSaysSo) {
       const std::string where = "free " + std::to_string(free) + (silent ? ", silent" : "");
       EXPECT_FALSE(saved) << where;
       EXPECT_TRUE(error.startsWith(storage::NoSpaceText())) << where << ": " << error.toStdString();
-      EXPECT_EQ(storage::NotSavedText("tel.dat", error),
+      EXPECT_EQ(storage::NotSavedText("tel.dat", dir.path(), error),
                 QString::fromUtf8("brak miejsca na dysku: tel.dat nie zapisano"));
       EXPECT_EQ(storage::ReadWholeFile(path).bytes, before) << where;
       EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"tel.dat"}) << where;
