@@ -68,6 +68,12 @@ std::optional<SimulatedDiskSpace>& Space() {
   return space;
 }
 
+void (*saveStepHook)(SaveStep) = nullptr;
+
+void Step(SaveStep step) {
+  if (saveStepHook != nullptr) saveStepHook(step);
+}
+
 QString ErrnoText(int code) {
   if (code == ENOSPC || code == EDQUOT) return NoSpaceText();
   return QString::fromLocal8Bit(std::strerror(code));
@@ -473,13 +479,16 @@ bool ReplaceFile(const QString& path, const std::string& bytes, QString* error) 
   QString temporary;
   const int fd = CreateTemporaryBeside(path, &temporary, error);
   if (fd < 0) return false;
+  Step(SaveStep::TemporaryCreated);
   QString wrong;
   if (const int code = WriteAll(fd, bytes); code != 0) {
     wrong = ErrnoText(code);
-  } else if (::fdatasync(fd) != 0) {  // a full disk may only say so here
+  } else if (Step(SaveStep::Written), ::fdatasync(fd) != 0) {  // a full disk may only say so here
     wrong = ErrnoText(errno);
   } else {
+    Step(SaveStep::Flushed);
     wrong = CheckWritten(fd, bytes);
+    if (wrong.isEmpty()) Step(SaveStep::ReadBack);
   }
   if (wrong.isEmpty() && existed) (void)::fchmod(fd, old.st_mode & 07777);
   if (::close(fd) != 0 && wrong.isEmpty()) wrong = ErrnoText(errno);
@@ -491,6 +500,7 @@ bool ReplaceFile(const QString& path, const std::string& bytes, QString* error) 
     if (error) *error = wrong;
     return false;
   }
+  Step(SaveStep::Renamed);
   // The new name itself reaches the disk.
   const int folder = ::open(Native(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
@@ -513,6 +523,8 @@ QString TruncatedText(const FileBytes& file) {
   return QStringLiteral("plik ma %1, więcej niż może mieć; wczytano pierwsze %2")
       .arg(SizeText(file.fileSize), SizeText(file.bytes.size()));
 }
+
+void SetSaveStepHook(void (*hook)(SaveStep step)) { saveStepHook = hook; }
 
 void SimulateDiskSpace(std::optional<SimulatedDiskSpace> space) {
   const std::lock_guard<std::mutex> hold(SpaceMutex());

@@ -139,6 +139,11 @@ struct SimulatedDiskSpace {
 };
 void SimulateDiskSpace(std::optional<SimulatedDiskSpace> space);
 
+// A seam for tests: told at each step of every save from now on (null: none),
+// so a test can end the process at exactly that point.
+enum class SaveStep { TemporaryCreated, Written, Flushed, ReadBack, Renamed };
+void SetSaveStepHook(void (*hook)(SaveStep step));
+
 // A text as the files hold it, in Windows-1250; nullopt when it holds a
 // character that code page lacks.
 std::optional<std::string> EncodeText(const QString& text);

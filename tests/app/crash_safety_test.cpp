@@ -9,7 +9,9 @@
 #include "drive/port_library.h"
 #include "drive/simulated_port.h"
 #include "sky/clock.h"
+#include "storage/align_file.h"
 #include "storage/catalogue_file.h"
+#include "storage/config_file.h"
 #include "storage/data_files.h"
 #include "storage/line_items.h"
 #include "storage/settings_file.h"
@@ -21,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <map>
 #include <fcntl.h>
@@ -380,6 +384,111 @@ TEST(CrashSafety, AFullTinyFileSystemKeepsEveryFile) {
   }
   EXPECT_EQ(WEXITSTATUS(status), 0) << ReadBytes(QString::fromStdString(output));
   RecordProperty("tiny_tmpfs", "ran");
+}
+
+// A kill placed at each step of a save of each file: the file is the old
+// one or the new one, whole, and all that may stay beside it is the save's
+// own temporary file, which the next start removes.
+constexpr char kSaveFileVariable[] = "ORBITRAK_SAVE_FILE";
+constexpr char kSaveStepVariable[] = "ORBITRAK_SAVE_STEP";
+
+struct FileVersions {
+  const char* name;
+  std::function<bool(const QString& path, bool second)> save;  // writes the first or the second version
+  std::function<std::string(bool second)> bytes;               // what each version is on disk
+};
+
+storage::AlignmentFile Alignment(int points) {
+  storage::AlignmentFile file;
+  for (int i = 0; i < points; ++i) {
+    file.points.push_back({"STAR " + std::to_string(i), 3600.0 * i, 0.1 * i, 0.2, 0.3 * i, 0.4});
+  }
+  return file;
+}
+
+std::vector<FileVersions> EveryFile() {
+  const auto plain = [](const char* name, std::array<std::string, 2> versions) {
+    return FileVersions{
+        name, [versions](const QString& path, bool v) { return storage::ReplaceFile(path, versions[v], nullptr); },
+        [versions](bool v) { return versions[v]; }};
+  };
+  storage::SettingsValues second = storage::DefaultSettings();
+  second.objectCount = 101;
+  std::vector<FileVersions> files{
+      plain("tel.dat", {storage::FormatSettings(storage::RecordOf(storage::DefaultSettings())),
+                        storage::FormatSettings(storage::RecordOf(second))}),
+      plain("dane.dat", {CatalogueFile(Objects(100)), CatalogueFile(Objects(101))}),
+      plain("align.dat", {storage::FormatAlignmentFile(Alignment(2)), storage::FormatAlignmentFile(Alignment(3))})};
+  files.push_back({"orbitrak.conf",
+                   [](const QString& path, bool v) {
+                     storage::ConfigFile config;
+                     config.SetPath(path);
+                     config.Load(nullptr);
+                     config.SetValue(storage::kReverseDecAlt, v ? 1 : 0);
+                     return config.Save(nullptr);
+                   },
+                   [](bool v) { return std::string("[drive]\nreverseDecAlt=") + (v ? "1" : "0") + "\n"; }});
+  return files;
+}
+
+int chosenStep = -1;
+
+// Run only as the child of the test below: saves a file twice and dies
+// inside the second save, at the step the parent chose.
+TEST(CrashSafety, DISABLED_ChildDiesInsideASave) {
+  const char* file = std::getenv(kSaveFileVariable);
+  const char* step = std::getenv(kSaveStepVariable);
+  ASSERT_TRUE(file != nullptr && step != nullptr);
+  const QString path = QString::fromLocal8Bit(file);
+  for (const FileVersions& f : EveryFile()) {
+    if (QFileInfo(path).fileName() != QLatin1String(f.name)) continue;
+    ASSERT_TRUE(f.save(path, false));
+    chosenStep = std::atoi(step);
+    storage::SetSaveStepHook([](storage::SaveStep s) {
+      if (static_cast<int>(s) == chosenStep) ::raise(SIGKILL);
+    });
+    f.save(path, true);
+  }
+}
+
+TEST(CrashSafety, AKillAtAnyStepOfASaveOfAnyFileLeavesItWhole) {
+  std::string self(4096, '\0');
+  const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
+  ASSERT_GT(length, 0);
+  self.resize(static_cast<std::size_t>(length));
+  const storage::SaveStep steps[] = {storage::SaveStep::TemporaryCreated, storage::SaveStep::Written,
+                                     storage::SaveStep::Flushed, storage::SaveStep::ReadBack,
+                                     storage::SaveStep::Renamed};
+  for (const FileVersions& f : EveryFile()) {
+    for (const storage::SaveStep step : steps) {
+      const std::string where = std::string(f.name) + " at step " + std::to_string(static_cast<int>(step));
+      QTemporaryDir dir;
+      const QString path = QDir(dir.path()).filePath(QString::fromLatin1(f.name));
+      std::vector<std::string> environment{
+          std::string(kSaveFileVariable) + "=" + path.toStdString(),
+          std::string(kSaveStepVariable) + "=" + std::to_string(static_cast<int>(step))};
+      for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
+      std::vector<char*> envp;
+      for (std::string& e : environment) envp.push_back(e.data());
+      envp.push_back(nullptr);
+      std::string filter = "--gtest_filter=CrashSafety.DISABLED_ChildDiesInsideASave";
+      std::string alsoDisabled = "--gtest_also_run_disabled_tests";
+      char* argv[] = {self.data(), filter.data(), alsoDisabled.data(), nullptr};
+      pid_t child = 0;
+      ASSERT_EQ(::posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << where << ": the child did not die there";
+      const bool renamed = step == storage::SaveStep::Renamed;
+      EXPECT_EQ(ReadBytes(path), f.bytes(renamed)) << where;
+      const QString name = QString::fromLatin1(f.name);
+      for (const QString& entry : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden)) {
+        EXPECT_TRUE(entry == name || storage::IsSaveLeftover(entry, name)) << where << ": " << entry.toStdString();
+      }
+      storage::RemoveSaveLeftovers(dir.path(), {name});
+      EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name}) << where;
+    }
+  }
 }
 
 }  // namespace
