@@ -49,11 +49,11 @@ std::optional<storage::FolderLock> LockDataFolder(const QString& folder) {
   // Nobody would see a dialog on a platform without a screen.
   const QString platform = QGuiApplication::platformName();
   if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal")) {
-    QMessageBox::information(nullptr, QStringLiteral("ORBITRAK"),
-                             QStringLiteral("Ten program już działa na folderze danych %1 (%2).\n%3")
-                                 .arg(QDir::toNativeSeparators(folder), lock.why,
-                                      raised ? QStringLiteral("Jego okno zostało przywołane.")
-                                             : QStringLiteral("Jego okno jest otwarte na tym komputerze.")));
+    QMessageBox::information(
+        nullptr, QStringLiteral("ORBITRAK"),
+        QStringLiteral("Ten program już działa na folderze danych %1 (%2).\n%3")
+            .arg(QDir::toNativeSeparators(folder), lock.why,
+                 raised ? QStringLiteral("Jego okno zostało przywołane.") : QStringLiteral("Ta kopia kończy pracę.")));
   }
   return std::nullopt;
 }

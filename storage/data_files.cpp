@@ -30,6 +30,7 @@ namespace storage {
 namespace {
 
 constexpr char kCodePage[] = "windows-1250";
+constexpr char kConfigLockedName[] = "orbitrak.conf";
 
 // What a file-system entry is when it is not a regular file.
 QString KindOf(mode_t mode) {
@@ -230,7 +231,8 @@ QStringList RemoveSaveLeftovers(const QString& folder, const QStringList& names)
   const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
   for (const QString& name : names) {
     const QRegularExpression earlier(QStringLiteral("^%1\\.([A-Za-z0-9]{6})$").arg(QRegularExpression::escape(name)));
-    const QString settingsLock = name + QStringLiteral(".lock");
+    // Only the settings file of earlier versions had a lock file of its own.
+    const QString settingsLock = name == QLatin1String(kConfigLockedName) ? name + QStringLiteral(".lock") : QString();
     for (const QString& entry : entries) {
       const QRegularExpressionMatch match = earlier.match(entry);
       const bool leftover = IsSaveLeftover(entry, name) || entry == settingsLock ||

@@ -78,7 +78,8 @@ bool IsSaveLeftover(const QString& entry, const QString& name);
 // program's own temporary files, and the "<name>.XXXXXX" ones that earlier
 // versions made (six letters and digits; a plain lower-case word such as
 // "backup" is taken to be the operator's own copy and stays), and the
-// "<name>.lock" that an interrupted settings save of those versions left.
+// "orbitrak.conf.lock" that an interrupted settings save of those versions
+// left.
 // The names of the removed files.
 QStringList RemoveSaveLeftovers(const QString& folder, const QStringList& names);
 
