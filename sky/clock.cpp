@@ -57,6 +57,26 @@ ClockReading ReadingFromDayZero(int64_t seconds) {
   return r;
 }
 
+namespace {
+
+// 01:00 UTC of the last Sunday of a month with 31 days, seconds from day 0.
+double LastSundayOneOClock(int year, int month) {
+  const int64_t last = DateSerial(year, month, 31);
+  // Day 0 (1899-12-30) was a Saturday: serial % 7 == 1 is a Sunday.
+  const int64_t weekday = ((last % 7) + 7) % 7;
+  const int64_t back = (weekday - 1 + 7) % 7;
+  return static_cast<double>((last - back) * kSecondsPerDay + 3600);
+}
+
+}  // namespace
+
+int PolishUtcOffsetSeconds(double universalSeconds) {
+  const ClockReading r = ReadingFromDayZero(static_cast<int64_t>(std::floor(universalSeconds)));
+  const bool summer =
+      universalSeconds >= LastSundayOneOClock(r.year, 3) && universalSeconds < LastSundayOneOClock(r.year, 10);
+  return summer ? 7200 : 3600;
+}
+
 ClockReading ReadingAtSeconds(double seconds) {
   const double whole = std::floor(seconds);
   ClockReading r = ReadingFromDayZero(static_cast<int64_t>(whole));

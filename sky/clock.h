@@ -106,6 +106,11 @@ class AcceleratedClock final : public Clock {
 // negative before it. month 1..12, day 1..31.
 int64_t DateSerial(int year, int month, int day);
 
+// Polish civil time's offset from UTC at a UTC moment (seconds from day 0):
+// 3600, and 7200 in summer time, from 01:00 UTC on the last Sunday of
+// March to 01:00 UTC on the last Sunday of October (the European rule).
+int PolishUtcOffsetSeconds(double universalSeconds);
+
 // The date serial of the reference date of the sidereal time, 1993-09-23.
 inline constexpr int64_t kEpochDateSerial = 34235;
 

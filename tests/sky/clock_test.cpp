@@ -197,3 +197,27 @@ TEST(SystemClock, GivesAReadingWithinRange) {
 
 }  // namespace
 }  // namespace sky
+
+namespace sky {
+namespace {
+
+// Polish time against the zone database's Europe/Warsaw, hour by hour over
+// a few years around its changes.
+TEST(PolishUtcOffset, AgreesWithTheZoneDatabase) {
+  const ZoneScope warsaw("Europe/Warsaw");
+  int checked = 0;
+  for (int year : {2000, 2024, 2026, 2031}) {
+    const double start = static_cast<double>(SecondsFromDayZero(ClockReading{year, 1, 1}));
+    for (double t = start; t < start + 366 * 86400.0; t += 1800) {
+      const std::time_t unix = static_cast<std::time_t>(t - 25569.0 * 86400.0);
+      std::tm local{};
+      ASSERT_NE(localtime_r(&unix, &local), nullptr);
+      ASSERT_EQ(PolishUtcOffsetSeconds(t), local.tm_gmtoff) << year << " " << t;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 60000);
+}
+
+}  // namespace
+}  // namespace sky
