@@ -216,20 +216,6 @@ std::string ArcsecText(double rad) {
   return text;
 }
 
-// The point the model points worst at, 1-based, and how far off.
-std::string WorstPoint(const MountModel& model, const std::vector<FitPoint>& points) {
-  std::size_t worst = 0;
-  double largest = -1.0;
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    const double off = SeparationRad(TruePointing(model, points[i].axes), points[i].star);
-    if (off > largest) {
-      largest = off;
-      worst = i;
-    }
-  }
-  return "najbardziej odstaje punkt " + std::to_string(worst + 1) + " (" + ArcsecText(largest) + ")";
-}
-
 // The fit of the points with the terms staged for them, from `start`.
 PointingFit Fitted(MountKind kind, double latitudeRad, const std::vector<FitPoint>& points, const MountModel& start) {
   PointingFit fit;
@@ -246,6 +232,35 @@ PointingFit Fitted(MountKind kind, double latitudeRad, const std::vector<FitPoin
   Uncertainties(terms, points, fit);
   PointResiduals(points, fit);
   return fit;
+}
+
+// The point that stands out most: the one without which the others fit
+// best, 1-based, and how far that fit leaves it.
+std::string WorstPoint(MountKind kind, double latitudeRad, const std::vector<FitPoint>& points,
+                       const MountModel& start) {
+  std::size_t worst = 0;
+  double best = -1.0, off = 0.0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    std::vector<FitPoint> others = points;
+    others.erase(others.begin() + static_cast<std::ptrdiff_t>(i));
+    MountModel model = start;
+    if (others.size() == 1) {
+      PointingFit sync;
+      sync.model.kind = kind;
+      sync.model.latitudeRad = latitudeRad;
+      Sync(others.front(), sync);
+      model = sync.model;
+    } else {
+      model = Fitted(kind, latitudeRad, others, start).model;
+    }
+    const double squares = SquaredResiduals(model, others);
+    if (best < 0.0 || squares < best) {
+      best = squares;
+      worst = i;
+      off = SeparationRad(TruePointing(model, points[i].axes), points[i].star);
+    }
+  }
+  return "najbardziej odstaje punkt " + std::to_string(worst + 1) + " (" + ArcsecText(off) + ")";
 }
 
 // The model kept instead of a refused fit, told at the points it now has.
@@ -281,7 +296,7 @@ PointingFit FitPointingModel(MountKind kind, double latitudeRad, const std::vect
   if (!absurd.empty()) {
     const std::string why = "model odrzucony: " + std::string(TermName(absurd.front())) + " = " +
                             ArcsecText(fit.model.terms[absurd.front()]) +
-                            " to nie błąd montażu; punkty sobie przeczą, " + WorstPoint(fit.model, points) +
+                            " to nie błąd montażu; punkty sobie przeczą, " + WorstPoint(kind, latitudeRad, points, start) +
                             " — usuń go i dodaj gwiazdę ponownie";
     return Kept(withBefore ? *before : identity, points, why);
   }
@@ -290,7 +305,7 @@ PointingFit FitPointingModel(MountKind kind, double latitudeRad, const std::vect
     if (SquaredResiduals(fit.model, points) > was * (1 + 1e-9) + 1e-30) {
       return Kept(*before, points,
                   "model odrzucony: wskazywałby te punkty gorzej niż model dotychczasowy; " +
-                      WorstPoint(before->model, points));
+                      WorstPoint(kind, latitudeRad, points, start));
     }
   }
   return fit;
