@@ -296,8 +296,8 @@ PointingFit FitPointingModel(MountKind kind, double latitudeRad, const std::vect
   if (!absurd.empty()) {
     const std::string why = "model odrzucony: " + std::string(TermName(absurd.front())) + " = " +
                             ArcsecText(fit.model.terms[absurd.front()]) +
-                            " to nie błąd montażu; punkty sobie przeczą, " + WorstPoint(kind, latitudeRad, points, start) +
-                            " — usuń go i dodaj gwiazdę ponownie";
+                            " to nie błąd montażu; punkty sobie przeczą, " +
+                            WorstPoint(kind, latitudeRad, points, start) + " — usuń go i dodaj gwiazdę ponownie";
     return Kept(withBefore ? *before : identity, points, why);
   }
   if (withBefore) {

@@ -80,8 +80,8 @@ TEST(ApparentSiderealTime, TheTrimKeepsItsMeaning) {
       const auto moved = ComputeSiderealTimeOfDate({21, 0, 0}, r, 0, trimmed);
       ASSERT_TRUE(nominal && moved);
       const SkyOutputs part = *ComputeSiderealTime({21, 0, 0}, r, 0, SkyConstants{});
-      const double partNominal = LocalSiderealTime(part.localMeanTime, part.longitudeSeconds, part.daysSinceEpoch,
-                                                   SkyConstants{});
+      const double partNominal =
+          LocalSiderealTime(part.localMeanTime, part.longitudeSeconds, part.daysSinceEpoch, SkyConstants{});
       const double partMoved =
           LocalSiderealTime(part.localMeanTime, part.longitudeSeconds, part.daysSinceEpoch, trimmed);
       EXPECT_NEAR(DifferenceModDay(moved->localSiderealTime.value(), nominal->localSiderealTime.value()),
@@ -149,9 +149,9 @@ TEST(J2000ToApparent, WithinAnArcSecondOfErfaAndBack) {
     EXPECT_LT(backError, 0.01);
     // Aberration is there: the mean place of date differs by it.
     const EquatorialPosition mean = J2000ToOfDate(j2000, tt);
-    largestAberration = std::max(largestAberration, eraSeps(mean.rightAscension / kSecondsPerRadian, mean.declination,
-                                                            ri - eo, di) *
-                                                        kArcsecPerRadian);
+    largestAberration =
+        std::max(largestAberration,
+                 eraSeps(mean.rightAscension / kSecondsPerRadian, mean.declination, ri - eo, di) * kArcsecPerRadian);
   }
   EXPECT_GT(largestAberration, 15.0);
   std::printf("J2000 to apparent: worst %.4f\", back %.5f\", aberration up to %.1f\"\n", worst, worstBack,
@@ -167,16 +167,16 @@ TEST(SkyOfDate, AltitudeAndAzimuthWithinTwoArcSecondsOfErfa) {
     double raSeconds, decDegrees;  // J2000
   };
   const Star stars[] = {
-      {"Vega", 18 * 3600 + 36 * 60 + 56.336, 38.78369},      {"Polaris", 2 * 3600 + 31 * 60 + 49.09, 89.26411},
-      {"Sirius", 6 * 3600 + 45 * 60 + 8.917, -16.71612},     {"Capella", 5 * 3600 + 16 * 60 + 41.359, 45.99799},
-      {"Dubhe", 11 * 3600 + 3 * 60 + 43.672, 61.75103},      {"Altair", 19 * 3600 + 50 * 60 + 47.0, 8.86832},
-      {"Rigel", 5 * 3600 + 14 * 60 + 32.272, -8.20164},      {"Deneb", 20 * 3600 + 41 * 60 + 25.915, 45.28034},
+      {"Vega", 18 * 3600 + 36 * 60 + 56.336, 38.78369},  {"Polaris", 2 * 3600 + 31 * 60 + 49.09, 89.26411},
+      {"Sirius", 6 * 3600 + 45 * 60 + 8.917, -16.71612}, {"Capella", 5 * 3600 + 16 * 60 + 41.359, 45.99799},
+      {"Dubhe", 11 * 3600 + 3 * 60 + 43.672, 61.75103},  {"Altair", 19 * 3600 + 50 * 60 + 47.0, 8.86832},
+      {"Rigel", 5 * 3600 + 14 * 60 + 32.272, -8.20164},  {"Deneb", 20 * 3600 + 41 * 60 + 25.915, 45.28034},
   };
   struct Moment {
     int year, month, day, hour, minute;
     double second;
   };
-  const Moment moments[] = {{2000, 1, 1, 20, 0, 0.0},   {2004, 7, 3, 20, 0, 0.5},  {2013, 3, 20, 23, 30, 12.75},
+  const Moment moments[] = {{2000, 1, 1, 20, 0, 0.0},    {2004, 7, 3, 20, 0, 0.5}, {2013, 3, 20, 23, 30, 12.75},
                             {2026, 12, 25, 21, 15, 0.3}, {2035, 9, 1, 2, 0, 59.9}, {2050, 12, 31, 18, 45, 7.0}};
   const double longitudeDegrees = 21.0, latitudeDegrees = 52.2333;
   const double latitude = latitudeDegrees / 180 * ERFA_DPI;
@@ -196,8 +196,8 @@ TEST(SkyOfDate, AltitudeAndAzimuthWithinTwoArcSecondsOfErfa) {
       double aob = 0, zob = 0, hob = 0, dob = 0, rob = 0, eo = 0;
       ASSERT_GE(eraAtco13(s.raSeconds / kSecondsPerRadian, s.decDegrees / 180 * ERFA_DPI, 0, 0, 0, 0,
                           kJulianDateOfDayZero + days, (utc - days * 86400.0) / 86400.0, 0.0,
-                          longitudeDegrees / 180 * ERFA_DPI, latitude, 0.0, 0.0, 0.0, 0.0, 10.0, 0.5, 0.55, &aob,
-                          &zob, &hob, &dob, &rob, &eo),
+                          longitudeDegrees / 180 * ERFA_DPI, latitude, 0.0, 0.0, 0.0, 0.0, 10.0, 0.5, 0.55, &aob, &zob,
+                          &hob, &dob, &rob, &eo),
                 0);
       const double altitude = ERFA_DPI / 2 - zob;
       if (altitude < 0.0) continue;
@@ -212,8 +212,8 @@ TEST(SkyOfDate, AltitudeAndAzimuthWithinTwoArcSecondsOfErfa) {
     }
   }
   EXPECT_GE(checked, 20);
-  std::printf("sky of date against eraAtco13: %d places, worst altitude %.3f\", azimuth on the sky %.3f\"\n",
-              checked, worstAltitude, worstAzimuth);
+  std::printf("sky of date against eraAtco13: %d places, worst altitude %.3f\", azimuth on the sky %.3f\"\n", checked,
+              worstAltitude, worstAzimuth);
 }
 
 }  // namespace
