@@ -47,7 +47,7 @@ TEST(ApparentSiderealTime, FollowsErfaToAMicrosecondWithTheFraction) {
     worst = std::max(worst, error);
     ASSERT_LT(error, 1e-6) << utc;
   }
-  std::printf("apparent sidereal time: worst %.6f s\n", worst);
+  std::printf("apparent sidereal time: worst %.2e s\n", worst);
 }
 
 // Every 50 ms the sidereal time runs on by 50 ms of sidereal time: no step
@@ -154,7 +154,7 @@ TEST(J2000ToApparent, WithinAnArcSecondOfErfaAndBack) {
                  eraSeps(mean.rightAscension / kSecondsPerRadian, mean.declination, ri - eo, di) * kArcsecPerRadian);
   }
   EXPECT_GT(largestAberration, 15.0);
-  std::printf("J2000 to apparent: worst %.4f\", back %.5f\", aberration up to %.1f\"\n", worst, worstBack,
+  std::printf("J2000 to apparent: worst %.2e\", back %.2e\", aberration up to %.1f\"\n", worst, worstBack,
               largestAberration);
 }
 
