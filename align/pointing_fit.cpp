@@ -289,15 +289,24 @@ PointingFit FitPointingModel(MountKind kind, double latitudeRad, const std::vect
     return fit;
   }
   const bool withBefore = before != nullptr && before->model.kind == kind;
-  PointingFit identity = fit;
-  const MountModel start = withBefore ? before->model : fit.model;
-  fit = Fitted(kind, latitudeRad, points, start);
+  const PointingFit identity = fit;
+  // From the ideal mount, and from the model before: the lower of the two.
+  // The second never ends above the model before; the first escapes a
+  // valley the model before may sit in.
+  fit = Fitted(kind, latitudeRad, points, identity.model);
+  if (withBefore) {
+    PointingFit fromBefore = Fitted(kind, latitudeRad, points, before->model);
+    if (SquaredResiduals(fromBefore.model, points) < SquaredResiduals(fit.model, points)) fit = std::move(fromBefore);
+  }
   const std::vector<Term> absurd = AbsurdTerms(fit.model);
-  if (!absurd.empty()) {
-    const std::string why = "model odrzucony: " + std::string(TermName(absurd.front())) + " = " +
-                            ArcsecText(fit.model.terms[absurd.front()]) +
-                            " to nie błąd montażu; punkty sobie przeczą, " +
-                            WorstPoint(kind, latitudeRad, points, start) + " — usuń go i dodaj gwiazdę ponownie";
+  const bool contradictory = fit.rmsArcsec && *fit.rmsArcsec * kRadPerArcsec > kLargestFittedRmsRad;
+  if (!absurd.empty() || contradictory) {
+    const std::string what = !absurd.empty() ? std::string(TermName(absurd.front())) + " = " +
+                                                   ArcsecText(fit.model.terms[absurd.front()]) + " to nie błąd montażu"
+                                             : "RMS " + ArcsecText(*fit.rmsArcsec * kRadPerArcsec);
+    const std::string why = "model odrzucony: " + what + "; punkty sobie przeczą, " +
+                            WorstPoint(kind, latitudeRad, points, identity.model) +
+                            " — usuń go i dodaj gwiazdę ponownie";
     return Kept(withBefore ? *before : identity, points, why);
   }
   if (withBefore) {
@@ -305,7 +314,7 @@ PointingFit FitPointingModel(MountKind kind, double latitudeRad, const std::vect
     if (SquaredResiduals(fit.model, points) > was * (1 + 1e-9) + 1e-30) {
       return Kept(*before, points,
                   "model odrzucony: wskazywałby te punkty gorzej niż model dotychczasowy; " +
-                      WorstPoint(kind, latitudeRad, points, start));
+                      WorstPoint(kind, latitudeRad, points, identity.model));
     }
   }
   return fit;

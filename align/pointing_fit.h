@@ -21,7 +21,8 @@
 // from the model before (when one is given); and the result is refused,
 // with the model before kept, when it points worse at these points than
 // the model before, or when a term comes out beyond any mount's error
-// (kLargestFittedTermRad): points that contradict each other so (a star
+// (kLargestFittedTermRad) or the points stay degrees apart
+// (kLargestFittedRmsRad): points that contradict each other so (a star
 // paired with the axes of another) cannot be a mount.
 
 #include "align/mount_geometry.h"
@@ -77,9 +78,13 @@ struct PointingFit {
   std::string refusal;
 };
 
-// Larger than any term of a mount that can be pointed with a model: 10
-// degrees.
-inline constexpr double kLargestFittedTermRad = 36000.0 * kRadPerArcsec;
+// Larger than any term of a mount that can be pointed with a model: 30
+// degrees (a fit of two or three stars on a mount far off takes index
+// terms of 15 degrees and more in good faith).
+inline constexpr double kLargestFittedTermRad = 30.0 * 3600.0 * kRadPerArcsec;
+// A fit that leaves its points a degree apart on average: points that no
+// mount explains.
+inline constexpr double kLargestFittedRmsRad = 3600.0 * kRadPerArcsec;
 
 // The terms staged for this many points, in order.
 std::vector<Term> StagedTerms(MountKind kind, int points);

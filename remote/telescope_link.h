@@ -25,7 +25,7 @@ struct TelescopeSnapshot {
   double longitudeSeconds = 0.0;   // seconds of time, east positive (15 degrees = 3600 s)
   double localSiderealTime = 0.0;  // seconds, as the last tick computed it
   sky::ClockReading clock;         // the PC clock, local civil time
-  int32_t zoneShiftSeconds = 3600;  // the clock minus universal time (3600, 7200 in summer)
+  int32_t zoneShiftSeconds = 3600;  // the clock minus universal time (Polish: 3600, 7200 in summer)
   bool tracking = false;            // the drive is on: the mount follows the sky
   std::string siteName;             // the observing place as the clients are told it
   bool slewing = false;             // a slew is under way (a tracking pass is none)

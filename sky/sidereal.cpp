@@ -174,6 +174,7 @@ double ApparentSiderealTime(double universalSeconds, double longitudeSeconds, co
 
 std::optional<SkyOutputs> ComputeSiderealTimeOfDate(const Triple& longitude, const ClockReading& reading,
                                                     int16_t summerTimeBox, const SkyConstants& constants) {
+  if (reading.year < kFirstYearOfDate || reading.year > kLastYearOfDate) return std::nullopt;
   SkyOutputs out = ClockPart(longitude, reading, summerTimeBox, constants);
   if (!std::isfinite(out.longitudeSeconds) || std::fabs(out.longitudeSeconds) > 1e9) return std::nullopt;
   out.universalSeconds = UniversalSecondsOf(reading, out.summerTime);

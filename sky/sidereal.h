@@ -158,6 +158,9 @@ void ComputeHourAngle(const Triple& rightAscension, double secondsPerDay, SkyOut
 std::optional<SkyOutputs> ComputeSky(const SkyValues& values, const ClockReading& reading, int16_t summerTimeBox,
                                      const SkyConstants& constants);
 
+inline constexpr int kFirstYearOfDate = 1000;
+inline constexpr int kLastYearOfDate = 3000;
+
 // Universal time of a reading, seconds from day 0 with the fraction: the
 // clock's own UTC when it keeps one, else its local time less the zone shift
 // of summerTime (0 or 1).
@@ -176,8 +179,10 @@ double ApparentSiderealTime(double universalSeconds, double longitudeSeconds, co
 // As ComputeSiderealTime and ComputeSky, for the sky of date: the same
 // fields, the clock's whole seconds in clockSeconds and the boxes, and
 // localSiderealTime the apparent sidereal time with its fraction, a 64-bit
-// float 0 <= t < 86400; universalSeconds set. Never fails for a longitude
-// the boxes can hold.
+// float 0 <= t < 86400; universalSeconds set. nullopt for a clock date
+// outside kFirstYearOfDate..kLastYearOfDate (a clock gone wrong: the models
+// of precession and nutation hold for centuries, not for millennia) and for
+// a longitude no box can hold.
 std::optional<SkyOutputs> ComputeSiderealTimeOfDate(const Triple& longitude, const ClockReading& reading,
                                                     int16_t summerTimeBox, const SkyConstants& constants);
 std::optional<SkyOutputs> ComputeSkyOfDate(const SkyValues& values, const ClockReading& reading, int16_t summerTimeBox,

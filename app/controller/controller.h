@@ -210,6 +210,8 @@ class Controller {
   bool passActive_ = false;
   bool holdWhenPassEnds_ = false;             // a stop from the window or a client
   std::optional<remote::Target> pendingSync_;  // a client's sync made during the pass
+  // A client's go-to that came after the pending sync: carried out after it.
+  std::optional<remote::GoToRequest> goToAfterSync_;
   // What the step message says, and so what ends it: a stop by the switch when
   // the drive goes on again; a stop by the operator, a client or a port
   // change at the end of the next slew; a failed write at the next pass.
@@ -279,6 +281,7 @@ class Controller {
   // Puts a target into RA1..De3 and their scroll bars as a catalogue object
   // is entered, and hides the below-horizon notice.
   void GoToObject(const remote::Target& target);
+  void CarryOutGoTo(const remote::GoToRequest& goTo);
   void SyncToObject(const remote::Target& target);
   void StopWhereTheMountStands();
   void SetPlaceLatitude(int32_t arcSeconds);

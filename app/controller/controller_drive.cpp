@@ -235,6 +235,11 @@ void Controller::FinishPass(const drive::DriveThread::Outcome& outcome) {
     pendingSync_.reset();
     SyncToObject(target);
   }
+  if (goToAfterSync_) {
+    const remote::GoToRequest goTo = *goToAfterSync_;
+    goToAfterSync_.reset();
+    CarryOutGoTo(goTo);
+  }
 }
 
 void Controller::WireCentring() {

@@ -143,10 +143,11 @@ namespace {
 // Random mounts, random stars, a little noise and now and then a point
 // whose axes belong to another star: point by point, each fit starts from
 // the one before and never points worse than it at the points it has, and
-// never takes a term no mount has.
+// never takes a term no mount has; and points that are all good are never
+// refused.
 TEST(FitPointingModel, NeverEndsWorseThanTheModelBefore) {
   const uint64_t seeds[] = {1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144, 233};
-  int refused = 0, fits = 0;
+  int refused = 0, fits = 0, clean = 0;
   for (const uint64_t seed : seeds) {
     std::mt19937_64 random(seed);
     const MountKind kind = seed % 2 == 0 ? MountKind::Equatorial : MountKind::AltAzimuth;
@@ -158,6 +159,7 @@ TEST(FitPointingModel, NeverEndsWorseThanTheModelBefore) {
     MountModel truth{kind, kLatitude, {}};
     for (Term t : TermsOf(kind)) truth.terms[t] = term(random);
     std::vector<FitPoint> points;
+    bool outlierMet = false;
     PointingFit before = FitPointingModel(kind, kLatitude, {});
     for (int k = 0; k < 12; ++k) {
       const SkyPlace star{around(random), height(random)};
@@ -166,6 +168,7 @@ TEST(FitPointingModel, NeverEndsWorseThanTheModelBefore) {
       axes->raAzRad += noise(random);
       axes->decAltRad += noise(random);
       if (chance(random) < 0.15) {
+        outlierMet = true;
         // Paired with the axes of a star 10 to 40 degrees away.
         axes->raAzRad += (chance(random) < 0.5 ? -1 : 1) * (10 + 30 * chance(random)) * kDeg;
       }
@@ -180,11 +183,15 @@ TEST(FitPointingModel, NeverEndsWorseThanTheModelBefore) {
         EXPECT_LE(std::fabs(fit.model.terms[t]), kLargestFittedTermRad) << "seed " << seed << " " << TermName(t);
       }
       if (!fit.refusal.empty()) ++refused;
+      if (!outlierMet) {
+        EXPECT_TRUE(fit.refusal.empty()) << "seed " << seed << " point " << k + 1 << ": " << fit.refusal;
+        ++clean;
+      }
       before = fit;
     }
   }
   EXPECT_GT(refused, 0);  // the outliers were met
-  EXPECT_GT(fits - refused, fits / 2);
+  EXPECT_GT(clean, fits / 5);
 }
 
 // A star paired with the axes of the star before: the fit that would follow

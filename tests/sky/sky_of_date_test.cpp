@@ -218,3 +218,19 @@ TEST(SkyOfDate, AltitudeAndAzimuthWithinTwoArcSecondsOfErfa) {
 
 }  // namespace
 }  // namespace sky
+
+namespace sky {
+namespace {
+
+TEST(ComputeSkyOfDate, AClockFarOutOfItsCenturiesFailsCleanly) {
+  const SkyValues place{{21, 0, 0}, {52, 14, 0}, {18, 36, 56}, {38, 47, 1}};
+  EXPECT_FALSE(ComputeSkyOfDate(place, {30000, 1, 1, 12, 0, 0}, 0, SkyConstants{}));
+  EXPECT_FALSE(ComputeSkyOfDate(place, {999, 12, 31, 12, 0, 0}, 0, SkyConstants{}));
+  EXPECT_TRUE(ComputeSkyOfDate(place, {1000, 1, 1, 12, 0, 0}, 0, SkyConstants{}));
+  EXPECT_TRUE(ComputeSkyOfDate(place, {3000, 12, 31, 12, 0, 0}, 0, SkyConstants{}));
+  EXPECT_FALSE(ComputeSkyOfDate({{99999999, 0, 0}, {52, 14, 0}, {18, 36, 56}, {38, 47, 1}}, {2004, 7, 3, 22, 0, 0}, 0,
+                                SkyConstants{}));
+}
+
+}  // namespace
+}  // namespace sky
