@@ -100,7 +100,7 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
   if (const auto* r = std::get_if<remote::GoToRequest>(&request)) {
     // Requests run in order: a go-to after a sync still waiting for its
     // pass waits too, or the sync would take the boxes back from it.
-    if (pendingSync_) {
+    if (drive_.syncWaiting()) {
       goToAfterSync_ = *r;
     } else {
       CarryOutGoTo(*r);
@@ -119,9 +119,9 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
     // The model must not be set under a running pass, which advances it
     // when it ends: a tracking pass (a few steps) is waited for, a slew's end
     // is waited for by the sync.
-    if (passActive_ && !slewing()) WaitForPass(kSyncWaitsForPass);
-    if (passActive_) {
-      pendingSync_ = r->target;
+    if (drive_.running() && !slewing()) WaitForPass(kSyncWaitsForPass);
+    if (drive_.running()) {
+      drive_.SyncWhenPassEnds(r->target);
     } else {
       SyncToObject(r->target);
     }
@@ -129,7 +129,7 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
   } else if (std::holds_alternative<remote::StopRequest>(request)) {
     goToAfterSync_.reset();  // a stop replaces a go-to still waiting
     centring_.StopAll();
-    if (passActive_) {
+    if (drive_.running()) {
       StopPass(drive::StopCause::Client);  // held where it stops, when the pass has ended
     } else {
       StopWhereTheMountStands();
@@ -181,7 +181,7 @@ void Controller::CarryOutGoTo(const remote::GoToRequest& goTo) {
 
 void Controller::GoToObject(const remote::Target& target) {
   Controls& c = controls_;
-  holdWhenPassEnds_ = false;  // a new target after a stop: the next tick drives to it
+  drive_.DropHold();  // a new target after a stop: the next tick drives to it
   // A go-to, a sync or a stop ends every centring move and its offset.
   centring_.StopAll();
   centring_.ClearOffset();

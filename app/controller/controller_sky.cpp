@@ -52,7 +52,7 @@ void Controller::RecalculateDrive() {
 
 void Controller::RecalculateSky() {
   Controls& c = controls_;
-  const SkyBoxesRead read = ReadSkyBoxes();
+  const SkyInputs::Read read = inputs_.ReadAll();
   const sky::SkyConstants constants{
       .epochDate = state_.constants.epochDate.value(),
       .secondsPerDay = state_.constants.secondsPerDay.value(),
@@ -102,8 +102,8 @@ void Controller::RecalculateSky() {
   QString inputProblem = problems.join(QStringLiteral("; "));
   if (!inputProblem.isEmpty()) inputProblem[0] = inputProblem[0].toUpper();
   status_.Set(Cause::Input, inputProblem);
-  status_.Set(Cause::SummerTime, zone ? QString() : SummerTimeProblem());
-  status_.Set(Cause::TimeZone, zone ? zone->problem : TimeZoneProblem());
+  status_.Set(Cause::SummerTime, zone ? QString() : inputs_.SummerTimeProblem());
+  status_.Set(Cause::TimeZone, zone ? zone->problem : inputs_.TimeZoneProblem());
   status_.Publish();
   if (!out) return;
 
