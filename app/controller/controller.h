@@ -232,12 +232,16 @@ class Controller {
   // is entered, and hides the below-horizon notice. The exact place, when
   // given, is the target while the boxes hold its rounding.
   void GoToObject(const remote::Target& target, const std::optional<remote::ExactPlace>& exact = std::nullopt);
+  void CarryOutGoTo(const remote::GoToRequest& goTo);
   void SyncToObject(const remote::Target& target);
   void StopWhereTheMountStands();
   void SetPlaceLatitude(int32_t arcSeconds);
   void SetPlaceLongitude(int32_t arcSeconds);
   void ShowRemoteProblem(const QString& problem);
   std::map<uint64_t, QString> clientClockProblems_;  // per client still connected
+  // A client's go-to that came after a sync waiting for its pass: carried
+  // out after that sync.
+  std::optional<remote::GoToRequest> goToAfterSync_;
   void ShowClientClocks();
   // ---- Settings and catalogue files (settings_store.h) ----
  public:
