@@ -1,5 +1,7 @@
 #include "drive/target_motion.h"
 
+#include "sky/horizontal.h"
+
 #include <algorithm>
 
 namespace drive {
@@ -25,6 +27,19 @@ SkyShift ShiftAfter(TrackingRate rate, const CustomRate& custom, double elapsedS
               custom.declinationArcsecPerSecond * kRadPerArcsec * elapsedSeconds};
   }
   return {};
+}
+
+PointingTarget ShiftedTarget(const PointingTarget& target, const SkyShift& shift, double latitudeRad) {
+  if (shift.rightAscensionRad == 0.0 && shift.declinationRad == 0.0) return target;
+  PointingTarget moved = target;
+  const double hourAngle = target.hourAngle.value() - shift.rightAscensionRad;
+  const double declination = target.declination.value() + shift.declinationRad;
+  moved.hourAngle = sky::Tagged::Float64(hourAngle);
+  moved.declination = sky::Tagged::Float64(declination);
+  const sky::HorizontalPosition horizontal = sky::ComputeHorizontal(latitudeRad, declination, hourAngle);
+  moved.targetAltitude = sky::Tagged::Float64(horizontal.targetAltitude);
+  moved.targetAzimuth = sky::Tagged::Float64(horizontal.targetAzimuth);
+  return moved;
 }
 
 void GuidePulses::SetRate(double timesSidereal) { rate_ = std::clamp(timesSidereal, kSlowestRate, kFastestRate); }

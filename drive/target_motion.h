@@ -5,6 +5,8 @@
 // so the pointing model, refraction and the limits apply to them unchanged.
 // Angles in radians; right ascension grows eastward.
 
+#include "drive/pointing_model.h"
+
 #include <array>
 #include <cstdint>
 
@@ -82,6 +84,11 @@ class GuidePulses {
   SkyShift pending_;  // moved by replaced pulses, not yet handed out
   double rate_ = kDefaultRate;
 };
+
+// The target moved among the stars by `shift`: its hour angle falls by the
+// right ascension's growth, its declination moves, and its altitude and
+// azimuth follow at the latitude (radians, north positive).
+PointingTarget ShiftedTarget(const PointingTarget& target, const SkyShift& shift, double latitudeRad);
 
 // The sidereal rate: a turn of the sky in a sidereal day, radians per
 // second of mean solar time.

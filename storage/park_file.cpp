@@ -102,4 +102,36 @@ std::string FormatParkFile(const ParkRecord& record) {
   return JoinLines(lines);
 }
 
+ParkAtStart ParkStateAtStart(const ParkFileRead* read, int16_t mountType, const std::array<int16_t, 4>& gearRatios) {
+  ParkAtStart start;
+  if (read == nullptr) return start;
+  if (!read->record) {
+    start.note = "park.dat uszkodzony (" + read->error + "): montaż niezaparkowany, ustaw teleskop ręcznie";
+    return start;
+  }
+  const ParkRecord& r = *read->record;
+  switch (r.state) {
+    case ParkState::Unparked:
+      return start;
+    case ParkState::Parking:
+      start.note = "Parkowanie nie zostało ukończone: montaż niezaparkowany, ustaw teleskop ręcznie";
+      return start;
+    case ParkState::Parked:
+      break;
+  }
+  // Mount type 0 is alt-azimuth, every other value equatorial.
+  const bool sameKind = (r.mountType == 0) == (mountType == 0);
+  if (!sameKind || r.gearRatios != gearRatios) {
+    start.note =
+        "Montaż zaparkowano przy innym typie montażu lub przekładni: montaż niezaparkowany, ustaw "
+        "teleskop ręcznie";
+    return start;
+  }
+  start.parked = true;
+  start.axisRaAzRad = r.axisRaAzRad;
+  start.axisDecAltRad = r.axisDecAltRad;
+  start.simulated = r.simulated;
+  return start;
+}
+
 }  // namespace storage

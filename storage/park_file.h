@@ -55,4 +55,17 @@ struct ParkFileRead {
 ParkFileRead ParseParkFile(std::string_view bytes);
 std::string FormatParkFile(const ParkRecord& record);
 
+// What a start makes of park.dat: parked only when the file says parked for
+// the mount type and gear set now; otherwise unparked (the mount is aimed by
+// hand), with a note for the operator when the file had something to say.
+struct ParkAtStart {
+  bool parked = false;
+  double axisRaAzRad = 0.0;
+  double axisDecAltRad = 0.0;
+  std::optional<SimulatedCounts> simulated;
+  std::string note;  // Polish; empty when there is nothing to tell
+};
+// read: nullptr when there is no park.dat.
+ParkAtStart ParkStateAtStart(const ParkFileRead* read, int16_t mountType, const std::array<int16_t, 4>& gearRatios);
+
 }  // namespace storage

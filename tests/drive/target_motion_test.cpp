@@ -1,5 +1,7 @@
 #include "drive/target_motion.h"
 
+#include "sky/horizontal.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -107,6 +109,24 @@ TEST(GuidePulses, AxesOverlapAndAPulseReplacesItsAxissLast) {
   pulses.Cancel(10.25);
   EXPECT_FALSE(pulses.Pulsing());
   EXPECT_NEAR(pulses.Advance(20.0).declinationRad, 0.25 * rad, 1e-15);
+}
+
+// A shift east among the stars lowers the hour angle by as much, and the
+// altitude and azimuth are those of the shifted place.
+TEST(ShiftedTarget, MovesTheHourAngleAgainstTheRightAscension) {
+  const double latitude = 50 * kPi / 180;
+  const PointingTarget target{sky::Tagged::Float64(0.3), sky::Tagged::Float64(1.0), sky::Tagged::Float64(0.6),
+                              sky::Tagged::Float64(-0.8)};
+  const SkyShift shift{0.01, -0.02};
+  const PointingTarget moved = ShiftedTarget(target, shift, latitude);
+  EXPECT_DOUBLE_EQ(moved.hourAngle.value(), -0.81);
+  EXPECT_DOUBLE_EQ(moved.declination.value(), 0.58);
+  const sky::HorizontalPosition expected = sky::ComputeHorizontal(latitude, 0.58, -0.81);
+  EXPECT_EQ(moved.targetAltitude.value(), expected.targetAltitude);
+  EXPECT_EQ(moved.targetAzimuth.value(), expected.targetAzimuth);
+  // No shift: the target itself, its horizontal place untouched.
+  const PointingTarget same = ShiftedTarget(target, {}, latitude);
+  EXPECT_EQ(same.targetAltitude.value(), 0.3);
 }
 
 }  // namespace

@@ -81,5 +81,40 @@ TEST(ParkFile, ToleratesTrailingEmptyLinesAndLoneLineFeeds) {
   }
 }
 
+// A start is parked only on a file that says parked, for the mount kind and
+// gear of now; a park cut short, another gear or a damaged file start
+// unparked (aimed by hand) and say why.
+TEST(ParkStateAtStart, ParkedOnlyWhenTheFileSaysSoForThisMount) {
+  const ParkRecord parked = Parked();
+  ParkRecord parking = parked;
+  parking.state = ParkState::Parking;
+  ParkRecord unparked = parked;
+  unparked.state = ParkState::Unparked;
+  const ParkFileRead good{parked, {}}, cut{parking, {}}, free{unparked, {}}, damaged{std::nullopt, "wiersz 2: x"};
+  struct Case {
+    const ParkFileRead* read;
+    int16_t mountType;
+    std::array<int16_t, 4> gear;
+    bool parked;
+    bool note;
+  };
+  const std::array<int16_t, 4> gear = parked.gearRatios;
+  const Case cases[] = {
+      {&good, 1, gear, true, false},    {&good, 2, gear, true, false},  // every type but 0 is equatorial
+      {&good, 0, gear, false, true},    {&good, 1, {144, 200, 180, 32766}, false, true},
+      {&cut, 1, gear, false, true},     {&free, 1, gear, false, false},
+      {&damaged, 1, gear, false, true}, {nullptr, 1, gear, false, false},
+  };
+  for (const Case& c : cases) {
+    const ParkAtStart start = ParkStateAtStart(c.read, c.mountType, c.gear);
+    EXPECT_EQ(start.parked, c.parked);
+    EXPECT_EQ(!start.note.empty(), c.note) << start.note;
+    if (!c.parked) continue;
+    EXPECT_EQ(start.axisRaAzRad, parked.axisRaAzRad);
+    EXPECT_EQ(start.axisDecAltRad, parked.axisDecAltRad);
+    EXPECT_EQ(start.simulated, parked.simulated);
+  }
+}
+
 }  // namespace
 }  // namespace storage
