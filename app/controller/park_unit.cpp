@@ -16,7 +16,8 @@ ParkAxes DefaultParkPosition(int16_t mountType) {
 storage::ParkAtStart ParkUnit::Restore(int16_t mountType, const std::array<int16_t, 4>& gearRatios) {
   const storage::FileBytes file = storage::ReadWholeFile(path_);
   state_ = State::Unparked;
-  if (file.status == storage::FileBytes::Status::Missing) return storage::ParkStateAtStart(nullptr, mountType, gearRatios);
+  if (file.status == storage::FileBytes::Status::Missing)
+    return storage::ParkStateAtStart(nullptr, mountType, gearRatios);
   storage::ParkFileRead read;
   if (file.status == storage::FileBytes::Status::Unreadable) {
     read.error = file.error.toStdString();

@@ -20,7 +20,7 @@
 namespace app {
 
 struct ParkAxes {
-  double raAzRad = 0.0;    // the axis's reading, not reduced to one turn
+  double raAzRad = 0.0;  // the axis's reading, not reduced to one turn
   double decAltRad = 0.0;
 };
 
