@@ -30,6 +30,7 @@ PassGuard GuardPass(const AxisPlace& model, const AxisPlace& target, bool slewin
     if (auto breach = BreachAt(SkyPointOf(to, mountType, latitudeRad), limits, extra)) {
       guard.action = PassAction::StopTracking;
       guard.breach = breach;
+      guard.targetOutside = true;
     }
     return guard;
   }
@@ -51,6 +52,7 @@ PassGuard GuardPass(const AxisPlace& model, const AxisPlace& target, bool slewin
     const SlewPlan plan = PlanSlew(model, {turns[i], target.decAltRad}, kOrders, mountType, latitudeRad, limits, extra);
     if (i == 0) guard.breach = plan.breach;
     if (!plan.order) {
+      guard.targetOutside = plan.targetOutside;
       if (plan.targetOutside) break;  // the same place, whichever way round
       continue;
     }

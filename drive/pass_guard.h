@@ -35,6 +35,7 @@ struct PassGuard {
   double targetRaAzRad = 0.0;         // the turn of the target the Ra/Az axis goes to
   std::optional<LimitBreach> breach;  // why refused or stopped (the cable wrap too)
   bool longerWay = false;             // the cable wrap sends the slew round the longer way
+  bool targetOutside = false;         // the target itself breaks the limit named
 };
 
 // The words for the cable wrap's range, as a LimitBreach gives them.

@@ -47,8 +47,8 @@ inline constexpr ConfigKey kParkEquatorialDecAlt{"park/equatorialDeclinationArcs
 inline constexpr ConfigKey kParkAltAzRaAz{"park/altAzAzimuthArcsec", -1944000, 1944000, 0};
 inline constexpr ConfigKey kParkAltAzDecAlt{"park/altAzAltitudeArcsec", -324000, 324000, 0};
 // How far the Ra/Az axis may turn either way from where it started (the
-// cable wrap), degrees.
-inline constexpr ConfigKey kCableWrapDegrees{"limits/cableWrapDegrees", 180, 540, 270};
+// cable wrap), degrees; 0: no limit (slip rings), and 1..179 count as 180.
+inline constexpr ConfigKey kCableWrapDegrees{"limits/cableWrapDegrees", 0, 540, 270};
 // The lowest altitude a slew or tracking may reach, arc-minutes (-5 to 60
 // degrees).
 inline constexpr ConfigKey kLowestAltitudeArcmin{"limits/lowestAltitudeArcmin", -300, 3600, 0};

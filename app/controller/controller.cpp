@@ -114,6 +114,9 @@ void Controller::UpdateMessage() {
       {&portProblem_, Severity::Fault, false},
       {&portErrorProblem_, Severity::Fault, false},
       {&stepProblem_, Severity::Fault, false},
+      {&mountProblem_, Severity::Warning, true},
+      {&mountStateNote_, Severity::Warning, false},
+      {&mountStateText_, Severity::Note, false},
       {&settingsSaveProblem_, Severity::Fault, false},
       {&catalogueSaveProblem_, Severity::Fault, false},
       {&configSaveProblem_, Severity::Fault, false},
@@ -195,11 +198,13 @@ void Controller::StartUp() {
   state_.constants.secondsPerDay = sky::Tagged::Float64(sky::kSecondsPerDay);
   state_.constants.siderealGain = sky::Tagged::Float64(sky::kNominalSiderealGain);
   LoadSettings();
+  LoadMountSettings();
   LoadAlignment();
   LoadCatalogue(state_.objectCount);
   Recalculate();
   UpdateHorizontal();
   SyncModelToTarget();
+  RestoreParkState();  // a parked mount stands at its saved axes
   c.Timer1.SetTimerEnabled(true);
   StartSettingsWatch();
 }
@@ -211,6 +216,7 @@ void Controller::ShutDown() {
   if (settingsWatch_) settingsWatch_->stop();
   // A slew stops between two pulses; the model advances by what went out.
   StopPassAndWait(drive::StopCause::ShutDown);
+  SaveParkState();
   // Nobody may see the status bar any more: a failure also goes to stderr.
   if (settingsLoaded_ && !SaveSettings()) std::fprintf(stderr, "orbitrak: %s\n", qPrintable(settingsSaveProblem_));
   port_.Close();

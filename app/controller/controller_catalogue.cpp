@@ -254,6 +254,8 @@ void Controller::EnterObject() {
   if (!LoadSelectedObject())
     return RefuseEdit(QStringLiteral("Wprowadź do sterowania: najpierw wybierz obiekt z listy"));
   controls_.Text21.SetVisible(false);
+  ObjectEntered();
+  if (park_.state() == ParkState::Unparked) SetTracking(true);  // entered for control: tracked
   catalogueEditProblem_.clear();
   UpdateMessage();
 }

@@ -36,7 +36,9 @@ class NoPulseHost final : public drive::PassHost {
 
 drive::PointingTarget Controller::Target() {
   const sky::SkyPosition& p = state_.sky;
-  const drive::PointingTarget target{p.targetAltitude, p.targetAzimuth, p.declination, p.hourAngle};
+  // The tracking rate and the guide pulses move the object's place itself.
+  const drive::PointingTarget target = drive::ShiftedTarget({p.targetAltitude, p.targetAzimuth, p.declination, p.hourAngle},
+                                                            TargetShift(), p.latitude.value());
   CheckAlignmentSite();
   // No points and refraction off: the object's place itself. A centring
   // offset moves the result.
@@ -54,7 +56,12 @@ void Controller::ComputeOffsets() {
   drive::ComputeOffsets(state_.model, Target(), state_.mountType, state_.constants.pi.value());
 }
 
-void Controller::OffsetsToSteps() { drive::OffsetsToSteps(state_.model, state_.geometry); }
+void Controller::OffsetsToSteps() {
+  drive::OffsetsToSteps(state_.model, state_.geometry);
+  // The path's order: this pass turns the Ra/Az axis alone.
+  if (raAzAxisOnly_) state_.model.stepsDecAlt = sky::Tagged::Float64(0.0);
+  raAzAxisOnly_ = false;
+}
 
 void Controller::AdvanceModel() {
   drive::AdvanceModel(state_.model, state_.geometry, state_.steps, state_.mountType, DeclinationReversed());
@@ -236,6 +243,7 @@ void Controller::FinishPass(const drive::DriveThread::Outcome& outcome) {
       break;
   }
   UpdateMessage();
+  PassEndedForMount(outcome.cause);
   // A stop from the window or a client holds the mount where it stopped;
   // a go-to received after the stop wins.
   const bool hold = holdWhenPassEnds_;
