@@ -100,7 +100,7 @@ void Controller::SaveMountSettings() {
 void Controller::RestoreParkState() {
   park_.SetPath(ParkPath());
   const storage::ParkAtStart start = park_.Restore(state_.mountType, SiteNow().gearRatios);
-  mountStateNote_ = QString::fromStdString(start.note);
+  status_.Set(Cause::ParkFile, QString::fromStdString(start.note));
   if (start.parked) {
     SetModelAxes({start.axisRaAzRad, start.axisDecAltRad});
     if (drive::SimulatedPort* sim = port_.Simulation(); sim != nullptr && start.simulated) {
@@ -120,9 +120,7 @@ void Controller::SaveParkState() {
 
 double Controller::SkySeconds() { return static_cast<double>(sky::SecondsFromDayZero(clock_.Now())); }
 
-double Controller::MonotonicSeconds() {
-  return std::chrono::duration<double>(centringTime_().time_since_epoch()).count();
-}
+double Controller::MonotonicSeconds() { return std::chrono::duration<double>(guideTime_().time_since_epoch()).count(); }
 
 drive::SkyShift Controller::TargetShift() {
   const drive::SkyShift rate = tracking_.Shift(SkySeconds());
@@ -168,16 +166,15 @@ QString Controller::MountStateText() const {
 }
 
 void Controller::MountStateChanged() {
-  mountStateText_ = MountStateText();
-  UpdateMessage();
+  status_.Set(Cause::MountState, MountStateText());
+  status_.Publish();
   if (mountStateHook_) mountStateHook_();
 }
 
 bool Controller::SetParkPosition() {
   const auto refuse = [this](const QString& why) {
-    mountProblem_ = QStringLiteral("Pozycja parkowania nie ustawiona: %1").arg(why);
-    RenewMessage(mountProblem_);
-    UpdateMessage();
+    status_.Renew(Cause::Mount, QStringLiteral("Pozycja parkowania nie ustawiona: %1").arg(why));
+    status_.Publish();
     return false;
   };
   if (park_.state() != ParkState::Unparked) return refuse(QStringLiteral("montaż jest zaparkowany"));
@@ -187,30 +184,30 @@ bool Controller::SetParkPosition() {
   const bool altAz = drive::IsAltAzimuth(state_.mountType);
   config_.SetValue(altAz ? storage::kParkAltAzRaAz : storage::kParkEquatorialRaAz, Arcsec(axes.raAzRad));
   config_.SetValue(altAz ? storage::kParkAltAzDecAlt : storage::kParkEquatorialDecAlt, Arcsec(axes.decAltRad));
-  mountProblem_.clear();
+  status_.Clear(Cause::Mount);
   SaveSettings();
   return true;
 }
 
 bool Controller::Park() {
   const auto refuse = [this](const QString& why) {
-    mountProblem_ = QStringLiteral("Parkowanie niemożliwe: %1").arg(why);
-    RenewMessage(mountProblem_);
-    UpdateMessage();
+    status_.Renew(Cause::Mount, QStringLiteral("Parkowanie niemożliwe: %1").arg(why));
+    status_.Publish();
     return false;
   };
   if (park_.state() != ParkState::Unparked) return true;  // parked or on its way
   if (state_.port.driveDisabled != 0) return refuse(QStringLiteral("włącz napęd"));
-  StopAllCentring();
-  ClearCentringOffset();
+  centring_.StopAll();
+  centring_.ClearOffset();
   StopPassAndWait(drive::StopCause::Operator);
   holdWhenPassEnds_ = false;
   QString error;
   if (!park_.BeginParking(MountNowForPark(), &error)) {
-    mountProblem_ =
-        QStringLiteral("Nie można zapisać park.dat (%1): parkowanie nie przetrwa ponownego startu").arg(error);
+    status_.Renew(
+        Cause::Mount,
+        QStringLiteral("Nie można zapisać park.dat (%1): parkowanie nie przetrwa ponownego startu").arg(error));
   } else {
-    mountProblem_.clear();
+    status_.Clear(Cause::Mount);
   }
   MountStateChanged();
   return true;
@@ -218,9 +215,8 @@ bool Controller::Park() {
 
 bool Controller::Unpark() {
   const auto refuse = [this](const QString& why) {
-    mountProblem_ = QStringLiteral("Odparkowanie niemożliwe: %1").arg(why);
-    RenewMessage(mountProblem_);
-    UpdateMessage();
+    status_.Renew(Cause::Mount, QStringLiteral("Odparkowanie niemożliwe: %1").arg(why));
+    status_.Publish();
     return false;
   };
   if (park_.state() == ParkState::Unparked) return true;
@@ -236,7 +232,7 @@ bool Controller::Unpark() {
   wrapSet_ = true;
   ObjectEntered();
   tracking_.SetOn(true);
-  mountProblem_.clear();
+  status_.Clear(Cause::Mount);
   MountStateChanged();
   return true;
 }
@@ -245,8 +241,8 @@ void Controller::SetTracking(bool on) {
   if (on == tracking_.on()) return;
   tracking_.SetOn(on);
   trackedObject_.reset();  // on again: a slew back to the object
-  if (!on) StopAllCentring();
-  mountProblem_.clear();
+  if (!on) centring_.StopAll();
+  status_.Clear(Cause::Mount);
   MountStateChanged();
 }
 
@@ -276,9 +272,8 @@ bool Controller::GuidePulse(drive::GuideDirection direction, int durationMs) {
     why = QStringLiteral("długość %1 ms poza zakresem 1–9999 ms").arg(durationMs);
   }
   if (!why.isEmpty()) {
-    mountProblem_ = QStringLiteral("Impuls prowadzenia odrzucony: %1").arg(why);
-    RenewMessage(mountProblem_);
-    UpdateMessage();
+    status_.Renew(Cause::Mount, QStringLiteral("Impuls prowadzenia odrzucony: %1").arg(why));
+    status_.Publish();
     return false;
   }
   AdvanceGuiding();  // what the axis's last pulse moved up to now stays
@@ -309,7 +304,7 @@ bool Controller::HoldingKeepsTheModel() {
     // aimed by hand from now on.
     QString error;
     park_.AbandonParking(MountNowForPark(), &error);
-    mountProblem_ = QStringLiteral("Parkowanie przerwane wyłączeniem napędu");
+    status_.Renew(Cause::Mount, QStringLiteral("Parkowanie przerwane wyłączeniem napędu"));
     MountStateChanged();
   }
   return park_.parked();
@@ -322,8 +317,8 @@ bool Controller::TickDecidedByMountState() {
   }
   if (park_.parked()) {
     // Nothing moves: nudges and held buttons are dropped.
-    StopAllCentring();
-    ClearCentringOffset();
+    centring_.StopAll();
+    centring_.ClearOffset();
     state_.steps.nudgeDecAlt = 0;
     state_.steps.nudgeRaAz = sky::Tagged::Int16(0);
     guide_.Cancel(MonotonicSeconds());
@@ -344,8 +339,9 @@ bool Controller::TickDecidedByMountState() {
       // Within a step of the park position on both axes: parked.
       QString error;
       if (!park_.FinishParking(MountNowForPark(), &error)) {
-        mountProblem_ =
-            QStringLiteral("Nie można zapisać park.dat (%1): po ponownym starcie ustaw teleskop ręcznie").arg(error);
+        status_.Renew(
+            Cause::Mount,
+            QStringLiteral("Nie można zapisać park.dat (%1): po ponownym starcie ustaw teleskop ręcznie").arg(error));
       }
       MountStateChanged();
       return true;
@@ -354,7 +350,7 @@ bool Controller::TickDecidedByMountState() {
     return true;
   }
   if (!tracking_.on()) {
-    StopAllCentring();
+    centring_.StopAll();
     return true;
   }
   return false;
@@ -382,14 +378,13 @@ bool Controller::GuardThePass(bool parking) {
       if (parking) {
         QString error;
         park_.AbandonParking(MountNowForPark(), &error);
-        mountProblem_ = QStringLiteral("Parkowanie niemożliwe: %1").arg(why);
+        status_.Renew(Cause::Mount, QStringLiteral("Parkowanie niemożliwe: %1").arg(why));
       } else {
-        mountProblem_ = guard.targetOutside ? QStringLiteral("Obiekt poza granicą (%1): nie wprowadzono")
-                                                  .arg(QString::fromStdString(guard.breach->limitName))
-                                            : why;
+        status_.Renew(Cause::Mount, guard.targetOutside ? QStringLiteral("Obiekt poza granicą (%1): nie wprowadzono")
+                                                              .arg(QString::fromStdString(guard.breach->limitName))
+                                                        : why);
         StopWhereTheMountStands();
       }
-      RenewMessage(mountProblem_);
       MountStateChanged();
       return false;
     }
@@ -402,9 +397,8 @@ bool Controller::GuardThePass(bool parking) {
 
 void Controller::TrackingStopped(const QString& why) {
   tracking_.SetOn(false);
-  StopAllCentring();
-  mountProblem_ = QStringLiteral("Śledzenie zatrzymane: obiekt doszedł do granicy (%1)").arg(why);
-  RenewMessage(mountProblem_);
+  centring_.StopAll();
+  status_.Renew(Cause::Mount, QStringLiteral("Śledzenie zatrzymane: obiekt doszedł do granicy (%1)").arg(why));
   MountStateChanged();
 }
 
@@ -431,7 +425,7 @@ void Controller::PassEndedForMount(drive::StopCause cause) {
   if (!park_.parking() || cause == drive::StopCause::None || cause == drive::StopCause::ShutDown) return;
   QString error;
   park_.AbandonParking(MountNowForPark(), &error);
-  mountProblem_ = QStringLiteral("Parkowanie przerwane: montaż stoi tam, gdzie się zatrzymał");
+  status_.Renew(Cause::Mount, QStringLiteral("Parkowanie przerwane: montaż stoi tam, gdzie się zatrzymał"));
   MountStateChanged();
 }
 

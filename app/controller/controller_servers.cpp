@@ -107,7 +107,7 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
     }
     controls_.Combo1.SetText(QString::fromUtf8(r->objectName));
   } else if (std::holds_alternative<remote::StopRequest>(request)) {
-    StopAllCentring();
+    centring_.StopAll();
     if (passActive_) {
       StopPass(drive::StopCause::Client);  // held where it stops, when the pass has ended
     } else {
@@ -118,9 +118,9 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
   } else if (const auto* r = std::get_if<remote::LongitudeRequest>(&request)) {
     SetPlaceLongitude(r->arcSeconds);
   } else if (const auto* r = std::get_if<remote::MoveRequest>(&request)) {
-    MoveFromClient(*r, client);
+    centring_.MoveFromClient(*r, client);
   } else if (const auto* r = std::get_if<remote::StopMoveRequest>(&request)) {
-    StopMoveFromClient(*r);
+    centring_.StopMoveFromClient(*r);
   } else if (std::holds_alternative<remote::ParkRequest>(request)) {
     Park();
   } else if (std::holds_alternative<remote::UnparkRequest>(request)) {
@@ -145,7 +145,7 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
 }
 
 void Controller::RemoteClientLeft(uint64_t client) {
-  StopClientMoves(client);
+  centring_.StopClientMoves(client);
   if (clientClockProblems_.erase(client) > 0) ShowClientClocks();
 }
 
@@ -154,19 +154,18 @@ void Controller::ShowClientClocks() {
   for (const auto& [client, text] : clientClockProblems_) {
     if (!texts.contains(text)) texts << text;
   }
-  clientClockProblem_ = texts.join(QStringLiteral("; "));
-  UpdateMessage();
+  status_.Set(Cause::ClientClock, texts.join(QStringLiteral("; ")));
+  status_.Publish();
 }
 
 void Controller::ReportServerProblem(const QString& problem) {
-  serverProblem_ = problem;
-  UpdateMessage();
+  status_.Set(Cause::Server, problem);
+  status_.Publish();
 }
 
 void Controller::ShowRemoteProblem(const QString& problem) {
-  remoteProblem_ = problem;
-  RenewMessage(remoteProblem_);
-  UpdateMessage();
+  status_.Renew(Cause::Remote, problem);
+  status_.Publish();
 }
 
 void Controller::GoToObject(const remote::Target& target) {
@@ -174,8 +173,8 @@ void Controller::GoToObject(const remote::Target& target) {
   holdWhenPassEnds_ = false;  // a new target after a stop: the next tick drives to it
   // A go-to, a sync or a stop ends every centring move and its offset, and
   // the guide pulses' and the tracking rate's; a go-to tracks again.
-  StopAllCentring();
-  ClearCentringOffset();
+  centring_.StopAll();
+  centring_.ClearOffset();
   ObjectEntered();
   if (park_.state() == ParkState::Unparked && !tracking_.on()) SetTracking(true);
   const remote::ObjectTexts t = remote::ObjectTextsOf(target);
