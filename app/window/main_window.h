@@ -15,6 +15,7 @@
 class QCheckBox;
 class QLabel;
 class QToolBar;
+class QToolButton;
 class QAction;
 class QSvgRenderer;
 class QTimer;
@@ -123,6 +124,11 @@ class MainWindow : public QMainWindow {
   QToolBar* statusEntries_ = nullptr;
   QAction* driveSwitchEntry_ = nullptr;
   QAction* simulationEntry_ = nullptr;
+  // The mount's state and its actions: park, unpark, the park position,
+  // tracking and its rate (window_mount.cpp).
+  void createMountEntry();
+  void refreshMountEntry();
+  QToolButton* mountButton_ = nullptr;
   std::chrono::steady_clock::time_point simulationShown_{};
   // Set by the drive thread's writes, cleared when the counts are shown.
   std::atomic<bool> simulationRefreshQueued_{false};

@@ -5,8 +5,13 @@
 
 #include "drive_fixture.h"
 
+#include "app/window/main_window.h"
 #include "remote/telescope_link.h"
 #include "storage/park_file.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -420,6 +425,48 @@ TEST(Limits, TrackingStopsAtTheLowestAltitude) {
   Ticks(f, 20, 5);
   EXPECT_EQ(f.sim->WriteCount(), writes);
   EXPECT_GE(f.s.model.modelAltitude.value() + 0.0, -1.0);  // the model was not synced below
+}
+
+}  // namespace
+
+namespace {
+
+QAction* MenuAction(QToolButton* button, const QString& text) {
+  for (QAction* action : button->menu()->actions()) {
+    if (action->text() == text) return action;
+  }
+  return nullptr;
+}
+
+// The status row's mount entry: its actions park and unpark, and its text
+// tells the state.
+TEST(MountEntry, ParksAndUnparksFromTheStatusRow) {
+  DriveFixture f;
+  app::MainWindow window(f.controller);
+  StartOn(f, kVega);
+  auto* button = window.findChild<QToolButton*>(QStringLiteral("mountState"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), QStringLiteral("Montaż"));
+  emit button->menu()->aboutToShow();
+  QAction* unpark = MenuAction(button, QStringLiteral("Odparkuj"));
+  ASSERT_NE(unpark, nullptr);
+  EXPECT_FALSE(unpark->isEnabled());
+  MenuAction(button, QStringLiteral("Parkuj"))->trigger();
+  EXPECT_EQ(button->text(), QStringLiteral("Parkowanie…"));
+  // The window follows the passes in the background: each is waited for.
+  for (int i = 0; i < 10 && f.controller.parkState() != app::ParkUnit::State::Parked; ++i) {
+    Ticks(f, 1);
+    ASSERT_TRUE(f.controller.WaitForPass(std::chrono::seconds(60)));
+  }
+  EXPECT_EQ(button->text(), QStringLiteral("Zaparkowany"));
+  emit button->menu()->aboutToShow();
+  EXPECT_TRUE(unpark->isEnabled());
+  unpark->trigger();
+  EXPECT_EQ(button->text(), QStringLiteral("Montaż"));
+  emit button->menu()->aboutToShow();
+  MenuAction(button, QStringLiteral("Śledzenie"))->trigger();
+  EXPECT_FALSE(f.controller.trackingOn());
+  EXPECT_EQ(button->text(), QStringLiteral("Śledzenie wyłączone"));
 }
 
 }  // namespace
