@@ -33,7 +33,7 @@ int Arcsec(double rad) { return static_cast<int>(std::lround(rad / kRadPerArcsec
 
 }  // namespace
 
-QString Controller::ParkPath() const { return QDir(dataFolder_).filePath(QString::fromLatin1(storage::kParkFileName)); }
+QString Controller::ParkPath() const { return QDir(store_.dataFolder()).filePath(QString::fromLatin1(storage::kParkFileName)); }
 
 drive::AxisPlace Controller::ModelAxes() const {
   const drive::PointingModel& m = state_.model;
@@ -54,11 +54,11 @@ void Controller::SetModelAxes(const drive::AxisPlace& axes) {
 
 ParkAxes Controller::ParkPosition() const {
   if (drive::IsAltAzimuth(state_.mountType)) {
-    return {config_.Value(storage::kParkAltAzRaAz) * kRadPerArcsec,
-            config_.Value(storage::kParkAltAzDecAlt) * kRadPerArcsec};
+    return {store_.ConfigValue(storage::kParkAltAzRaAz) * kRadPerArcsec,
+            store_.ConfigValue(storage::kParkAltAzDecAlt) * kRadPerArcsec};
   }
-  return {config_.Value(storage::kParkEquatorialRaAz) * kRadPerArcsec,
-          config_.Value(storage::kParkEquatorialDecAlt) * kRadPerArcsec};
+  return {store_.ConfigValue(storage::kParkEquatorialRaAz) * kRadPerArcsec,
+          store_.ConfigValue(storage::kParkEquatorialDecAlt) * kRadPerArcsec};
 }
 
 ParkUnit::MountNow Controller::MountNowForPark() const {
@@ -74,11 +74,11 @@ ParkUnit::MountNow Controller::MountNowForPark() const {
 }
 
 void Controller::LoadMountSettings() {
-  limits_.lowestAltitudeRad = config_.Value(storage::kLowestAltitudeArcmin) * kRadPerArcmin;
-  limits_.hourAngleEastRad = config_.Value(storage::kHourAngleEastMinutes) * kRadPerTimeMinute;
-  limits_.hourAngleWestRad = config_.Value(storage::kHourAngleWestMinutes) * kRadPerTimeMinute;
-  guide_.SetRate(config_.Value(storage::kGuideRateHundredths) / 100.0);
-  const int wrapDegrees = config_.Value(storage::kCableWrapDegrees);
+  limits_.lowestAltitudeRad = store_.ConfigValue(storage::kLowestAltitudeArcmin) * kRadPerArcmin;
+  limits_.hourAngleEastRad = store_.ConfigValue(storage::kHourAngleEastMinutes) * kRadPerTimeMinute;
+  limits_.hourAngleWestRad = store_.ConfigValue(storage::kHourAngleWestMinutes) * kRadPerTimeMinute;
+  guide_.SetRate(store_.ConfigValue(storage::kGuideRateHundredths) / 100.0);
+  const int wrapDegrees = store_.ConfigValue(storage::kCableWrapDegrees);
   SetCableWrapRange(wrapDegrees == 0 ? 0.0 : std::max(wrapDegrees, kNarrowestWrapDegrees) * 3600 * kRadPerArcsec);
 }
 
@@ -87,13 +87,13 @@ void Controller::SetCableWrapRange(double halfRangeRad) {
 }
 
 void Controller::SaveMountSettings() {
-  config_.SetValue(storage::kLowestAltitudeArcmin,
+  store_.SetConfigValue(storage::kLowestAltitudeArcmin,
                    static_cast<int>(std::lround(limits_.lowestAltitudeRad / kRadPerArcmin)));
-  config_.SetValue(storage::kHourAngleEastMinutes,
+  store_.SetConfigValue(storage::kHourAngleEastMinutes,
                    static_cast<int>(std::lround(limits_.hourAngleEastRad / kRadPerTimeMinute)));
-  config_.SetValue(storage::kHourAngleWestMinutes,
+  store_.SetConfigValue(storage::kHourAngleWestMinutes,
                    static_cast<int>(std::lround(limits_.hourAngleWestRad / kRadPerTimeMinute)));
-  config_.SetValue(storage::kGuideRateHundredths, static_cast<int>(std::lround(guide_.rate() * 100)));
+  store_.SetConfigValue(storage::kGuideRateHundredths, static_cast<int>(std::lround(guide_.rate() * 100)));
   SaveSettings();
 }
 
@@ -182,8 +182,8 @@ bool Controller::SetParkPosition() {
   if (passActive_) return refuse(QStringLiteral("montaż jest w ruchu"));
   const drive::AxisPlace axes = ModelAxes();
   const bool altAz = drive::IsAltAzimuth(state_.mountType);
-  config_.SetValue(altAz ? storage::kParkAltAzRaAz : storage::kParkEquatorialRaAz, Arcsec(axes.raAzRad));
-  config_.SetValue(altAz ? storage::kParkAltAzDecAlt : storage::kParkEquatorialDecAlt, Arcsec(axes.decAltRad));
+  store_.SetConfigValue(altAz ? storage::kParkAltAzRaAz : storage::kParkEquatorialRaAz, Arcsec(axes.raAzRad));
+  store_.SetConfigValue(altAz ? storage::kParkAltAzDecAlt : storage::kParkEquatorialDecAlt, Arcsec(axes.decAltRad));
   status_.Clear(Cause::Mount);
   SaveSettings();
   return true;
