@@ -1,5 +1,5 @@
-#include "app/controller/park_unit.h"
-#include "app/controller/tracking_unit.h"
+#include "app/controller/park.h"
+#include "app/controller/tracking.h"
 
 #include "storage/data_files.h"
 

@@ -1,4 +1,4 @@
-#include "app/controller/park_unit.h"
+#include "app/controller/park.h"
 
 #include "storage/data_files.h"
 

@@ -1,4 +1,4 @@
-#include "app/controller/tracking_unit.h"
+#include "app/controller/tracking.h"
 
 #include <algorithm>
 
