@@ -73,6 +73,10 @@ TEST(ParkCrash, DISABLED_ChildParksAndUnparksUntilKilled) {
   sim->SetDriveEnabled(true);
   for (unsigned i = 0;; ++i) {
     if (controller.parkState() == app::ParkUnit::State::Parked) {
+      // Parked about as long as a park and an unpark take, so that a kill
+      // finds it parked as often as moving.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(40);
+      while (std::chrono::steady_clock::now() < until) tick();
       controller.Unpark();
     } else {
       controller.Park();
