@@ -51,8 +51,8 @@ class IndiLx200 : public ::testing::TestWithParam<IndiDriver> {
     indiserver_.setWorkingDirectory(home_.path());
     // Its local socket of its own too: several may run at once.
     indiserver_.start(QStringLiteral("indiserver"),
-                      {QStringLiteral("-p"), indiPort_, QStringLiteral("-u"),
-                       home_.filePath(QStringLiteral("indiserver")), QString::fromLatin1(GetParam().program)});
+                      {QStringLiteral("-p"), indiPort_, QStringLiteral("-u"), home_.filePath(QStringLiteral("indiserver")),
+                       QString::fromLatin1(GetParam().program)});
     ASSERT_TRUE(indiserver_.waitForStarted(5000));
     ASSERT_TRUE(Pump([this] { return Get("CONNECTION.CONNECT").has_value(); }, 10000)) << "indiserver did not answer";
   }
@@ -83,8 +83,7 @@ class IndiLx200 : public ::testing::TestWithParam<IndiDriver> {
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
   }
   bool Set(const QString& property) {
-    return Run(QStringLiteral("indi_setprop"),
-               {QStringLiteral("-p"), indiPort_, QString::fromLatin1(GetParam().device) + "." + property})
+    return Run(QStringLiteral("indi_setprop"), {QStringLiteral("-p"), indiPort_, QString::fromLatin1(GetParam().device) + "." + property})
         .has_value();
   }
   std::optional<QString> Get(const QString& property) {
@@ -123,16 +122,15 @@ TEST_P(IndiLx200, SetsCoordinatesThatTheTelescopeSlewsToAndReadsThePositionBack)
   // Two hours east of the meridian at +40°: well up from 52° N.
   const int ra = (static_cast<int>(f.s.sky.localSiderealTime.value()) + 7200) % 86400;
   const int dec = 40 * 3600 + 30 * 60 + 15;
-  ASSERT_TRUE(Set(
-      QStringLiteral("EQUATORIAL_EOD_COORD.RA;DEC=%1;%2").arg(ra / 3600.0, 0, 'f', 8).arg(dec / 3600.0, 0, 'f', 8)));
-  ASSERT_TRUE(Pump(
-      [&] {
-        return f.c.RA1.text().toInt() == ra / 3600 && f.c.RA2.text().toInt() == (ra / 60) % 60 &&
-               f.c.RA3.text().toInt() == ra % 60 && f.c.De1.text() == "40" && f.c.De2.text() == "30" &&
-               f.c.De3.text() == "15";
-      },
-      10000))
-      << "the go-to did not reach the boxes: " << f.c.RA1.text().toStdString() << " " << f.c.De1.text().toStdString();
+  ASSERT_TRUE(Set(QStringLiteral("EQUATORIAL_EOD_COORD.RA;DEC=%1;%2")
+                      .arg(ra / 3600.0, 0, 'f', 8)
+                      .arg(dec / 3600.0, 0, 'f', 8)));
+  ASSERT_TRUE(Pump([&] {
+    return f.c.RA1.text().toInt() == ra / 3600 && f.c.RA2.text().toInt() == (ra / 60) % 60 &&
+           f.c.RA3.text().toInt() == ra % 60 && f.c.De1.text() == "40" && f.c.De2.text() == "30" &&
+           f.c.De3.text() == "15";
+  }, 10000)) << "the go-to did not reach the boxes: " << f.c.RA1.text().toStdString() << " "
+             << f.c.De1.text().toStdString();
 
   const int64_t before = std::abs(f.sim->StepsRaAz()) + std::abs(f.sim->StepsDecAlt());
   f.controller.ControlTick();  // the first tracking tick slews
@@ -147,15 +145,13 @@ TEST_P(IndiLx200, SetsCoordinatesThatTheTelescopeSlewsToAndReadsThePositionBack)
 
   // The driver polls once a second; its position comes to the target.
   double raRead = -1, decRead = -100;
-  const bool arrived = Pump(
-      [&] {
-        const std::optional<double> r = GetNumber(QStringLiteral("EQUATORIAL_EOD_COORD.RA"));
-        const std::optional<double> d = GetNumber(QStringLiteral("EQUATORIAL_EOD_COORD.DEC"));
-        if (!r || !d) return false;
-        raRead = *r * 3600, decRead = *d * 3600;
-        return std::fabs(std::remainder(raRead - ra, 86400)) <= 1.0 && std::fabs(decRead - dec) <= 3.0;
-      },
-      15000);
+  const bool arrived = Pump([&] {
+    const std::optional<double> r = GetNumber(QStringLiteral("EQUATORIAL_EOD_COORD.RA"));
+    const std::optional<double> d = GetNumber(QStringLiteral("EQUATORIAL_EOD_COORD.DEC"));
+    if (!r || !d) return false;
+    raRead = *r * 3600, decRead = *d * 3600;
+    return std::fabs(std::remainder(raRead - ra, 86400)) <= 1.0 && std::fabs(decRead - dec) <= 3.0;
+  }, 15000);
   EXPECT_TRUE(arrived) << "INDI reads RA " << raRead << " s, Dec " << decRead << "\" for " << ra << " s, " << dec
                        << "\"";
 }
@@ -189,8 +185,9 @@ TEST_P(IndiLx200Slew, StaysConnectedThroughALongSlewAndSeesItEnd) {
   // Three hours east of the meridian at +50°: some 50,000 steps away.
   const int ra = (static_cast<int>(f.s.sky.localSiderealTime.value()) + 3 * 3600) % 86400;
   const int dec = 50 * 3600;
-  ASSERT_TRUE(Set(
-      QStringLiteral("EQUATORIAL_EOD_COORD.RA;DEC=%1;%2").arg(ra / 3600.0, 0, 'f', 8).arg(dec / 3600.0, 0, 'f', 8)));
+  ASSERT_TRUE(Set(QStringLiteral("EQUATORIAL_EOD_COORD.RA;DEC=%1;%2")
+                      .arg(ra / 3600.0, 0, 'f', 8)
+                      .arg(dec / 3600.0, 0, 'f', 8)));
   ASSERT_TRUE(Pump([&] { return f.controller.slewing(); }, 10000)) << "no slew began";
   QElapsedTimer slew;
   slew.start();
@@ -210,8 +207,8 @@ TEST_P(IndiLx200Slew, StaysConnectedThroughALongSlewAndSeesItEnd) {
   EXPECT_TRUE(connected);
   ASSERT_TRUE(firstRa && lastRa);
   EXPECT_NE(*firstRa, *lastRa) << "the driver saw no movement";
-  EXPECT_TRUE(
-      Pump([this] { return Get(QStringLiteral("EQUATORIAL_EOD_COORD._STATE")) == QStringLiteral("Ok"); }, 15000));
+  EXPECT_TRUE(Pump([this] { return Get(QStringLiteral("EQUATORIAL_EOD_COORD._STATE")) == QStringLiteral("Ok"); },
+                   15000));
   EXPECT_EQ(Get(QStringLiteral("CONNECTION.CONNECT")), QStringLiteral("On"));
   ticks.stop();
 }
