@@ -179,7 +179,7 @@ bool Controller::SetParkPosition() {
   };
   if (park_.state() != ParkState::Unparked) return refuse(QStringLiteral("montaż jest zaparkowany"));
   if (state_.port.driveDisabled != 0) return refuse(QStringLiteral("napęd wyłączony, położenie osi nieznane"));
-  if (passActive_) return refuse(QStringLiteral("montaż jest w ruchu"));
+  if (passRunning()) return refuse(QStringLiteral("montaż jest w ruchu"));
   const drive::AxisPlace axes = ModelAxes();
   const bool altAz = drive::IsAltAzimuth(state_.mountType);
   store_.SetConfigValue(altAz ? storage::kParkAltAzRaAz : storage::kParkEquatorialRaAz, Arcsec(axes.raAzRad));
@@ -200,7 +200,7 @@ bool Controller::Park() {
   centring_.StopAll();
   centring_.ClearOffset();
   StopPassAndWait(drive::StopCause::Operator);
-  holdWhenPassEnds_ = false;
+  drive_.DropHold();
   QString error;
   if (!park_.BeginParking(MountNowForPark(), &error)) {
     status_.Renew(
@@ -222,7 +222,7 @@ bool Controller::Unpark() {
   if (park_.state() == ParkState::Unparked) return true;
   if (state_.port.driveDisabled != 0) return refuse(QStringLiteral("włącz napęd"));
   if (park_.parking()) StopPassAndWait(drive::StopCause::Operator);
-  holdWhenPassEnds_ = false;
+  drive_.DropHold();
   QString error;
   if (!park_.Unpark(MountNowForPark(), &error)) {
     return refuse(QStringLiteral("nie można zapisać park.dat (%1)").arg(error));
