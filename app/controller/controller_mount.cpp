@@ -33,7 +33,9 @@ int Arcsec(double rad) { return static_cast<int>(std::lround(rad / kRadPerArcsec
 
 }  // namespace
 
-QString Controller::ParkPath() const { return QDir(store_.dataFolder()).filePath(QString::fromLatin1(storage::kParkFileName)); }
+QString Controller::ParkPath() const {
+  return QDir(store_.dataFolder()).filePath(QString::fromLatin1(storage::kParkFileName));
+}
 
 drive::AxisPlace Controller::ModelAxes() const {
   const drive::PointingModel& m = state_.model;
@@ -88,11 +90,11 @@ void Controller::SetCableWrapRange(double halfRangeRad) {
 
 void Controller::SaveMountSettings() {
   store_.SetConfigValue(storage::kLowestAltitudeArcmin,
-                   static_cast<int>(std::lround(limits_.lowestAltitudeRad / kRadPerArcmin)));
+                        static_cast<int>(std::lround(limits_.lowestAltitudeRad / kRadPerArcmin)));
   store_.SetConfigValue(storage::kHourAngleEastMinutes,
-                   static_cast<int>(std::lround(limits_.hourAngleEastRad / kRadPerTimeMinute)));
+                        static_cast<int>(std::lround(limits_.hourAngleEastRad / kRadPerTimeMinute)));
   store_.SetConfigValue(storage::kHourAngleWestMinutes,
-                   static_cast<int>(std::lround(limits_.hourAngleWestRad / kRadPerTimeMinute)));
+                        static_cast<int>(std::lround(limits_.hourAngleWestRad / kRadPerTimeMinute)));
   store_.SetConfigValue(storage::kGuideRateHundredths, static_cast<int>(std::lround(guide_.rate() * 100)));
   SaveSettings();
 }
