@@ -9,10 +9,12 @@
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <thread>
 
 class QCheckBox;
+class QDialog;
 class QLabel;
 class QToolBar;
 class QToolButton;
@@ -128,6 +130,15 @@ class MainWindow : public QMainWindow {
   // tracking and its rate (window_mount.cpp).
   void createMountEntry();
   void refreshMountEntry();
+  void openLimitsDialog();
+
+ public:
+  // Called with the "Granice" dialog before it runs (tests fill it in and
+  // close it).
+  void SetLimitsDialogHook(std::function<void(QDialog&)> hook) { limitsDialogHook_ = std::move(hook); }
+
+ private:
+  std::function<void(QDialog&)> limitsDialogHook_;
   QToolButton* mountButton_ = nullptr;
   std::chrono::steady_clock::time_point simulationShown_{};
   // Set by the drive thread's writes, cleared when the counts are shown.

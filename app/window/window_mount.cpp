@@ -8,10 +8,68 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
 #include <QMenu>
 #include <QToolButton>
 
+#include <cmath>
+
 namespace app {
+
+namespace {
+
+constexpr double kRadPerDegree = 3.14159265358979323846 / 180.0;
+constexpr double kRadPerHour = 15 * kRadPerDegree;
+
+QDoubleSpinBox* LimitBox(QWidget* parent, double lowest, double highest, double step, const QString& suffix,
+                         const QString& name, double value) {
+  auto* box = new QDoubleSpinBox(parent);
+  box->setRange(lowest, highest);
+  box->setDecimals(2);
+  box->setSingleStep(step);
+  box->setSuffix(suffix);
+  box->setValue(value);
+  box->setAccessibleName(name);
+  return box;
+}
+
+}  // namespace
+
+// "Granice": the lowest altitude and, for equatorial mounts, how far east
+// and west of the meridian the tube may point. OK sets them (saved at once).
+void MainWindow::openLimitsDialog() {
+  QDialog dialog(this);
+  dialog.setObjectName(QStringLiteral("limitsDialog"));
+  dialog.setWindowTitle(QStringLiteral("Granice"));
+  const drive::SkyLimits now = controller_.limits();
+  auto* form = new QFormLayout(&dialog);
+  QDoubleSpinBox* lowest = LimitBox(&dialog, -5, 60, 0.5, QStringLiteral("°"), QStringLiteral("Najniższa wysokość"),
+                                    now.lowestAltitudeRad / kRadPerDegree);
+  QDoubleSpinBox* east = LimitBox(&dialog, 0, 12, 0.25, QStringLiteral(" h"), QStringLiteral("Kąt godzinny na wschód"),
+                                  now.hourAngleEastRad / kRadPerHour);
+  QDoubleSpinBox* west = LimitBox(&dialog, 0, 12, 0.25, QStringLiteral(" h"), QStringLiteral("Kąt godzinny na zachód"),
+                                  now.hourAngleWestRad / kRadPerHour);
+  lowest->setObjectName(QStringLiteral("lowestAltitude"));
+  east->setObjectName(QStringLiteral("hourAngleEast"));
+  west->setObjectName(QStringLiteral("hourAngleWest"));
+  form->addRow(QStringLiteral("Najniższa wysokość"), lowest);
+  form->addRow(QStringLiteral("Kąt godzinny na wschód (montaż równikowy)"), east);
+  form->addRow(QStringLiteral("Kąt godzinny na zachód (montaż równikowy)"), west);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  form->addRow(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  if (limitsDialogHook_) limitsDialogHook_(dialog);
+  if (dialog.exec() != QDialog::Accepted) return;
+  drive::SkyLimits limits;
+  limits.lowestAltitudeRad = lowest->value() * kRadPerDegree;
+  limits.hourAngleEastRad = east->value() * kRadPerHour;
+  limits.hourAngleWestRad = west->value() * kRadPerHour;
+  controller_.SetLimits(limits);
+}
 
 void MainWindow::createMountEntry() {
   mountButton_ = new QToolButton(this);
@@ -42,6 +100,9 @@ void MainWindow::createMountEntry() {
     rateGroup->addAction(action);
     connect(action, &QAction::triggered, this, [this, rate = item.rate] { controller_.SetTrackingRate(rate); });
   }
+  menu->addSeparator();
+  QAction* limits = menu->addAction(QStringLiteral("Granice…"));
+  connect(limits, &QAction::triggered, this, [this] { openLimitsDialog(); });
   mountButton_->setMenu(menu);
   connect(setPark, &QAction::triggered, this, [this] { controller_.SetParkPosition(); });
   connect(park, &QAction::triggered, this, [this] { controller_.Park(); });

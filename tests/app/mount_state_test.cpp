@@ -10,6 +10,9 @@
 #include "storage/park_file.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QTimer>
 #include <QMenu>
 #include <QToolButton>
 
@@ -467,6 +470,19 @@ TEST(MountEntry, ParksAndUnparksFromTheStatusRow) {
   MenuAction(button, QStringLiteral("Śledzenie"))->trigger();
   EXPECT_FALSE(f.controller.trackingOn());
   EXPECT_EQ(button->text(), QStringLiteral("Śledzenie wyłączone"));
+
+  // "Granice…": the dialog's values become the limits.
+  window.SetLimitsDialogHook([](QDialog& dialog) {
+    QTimer::singleShot(0, &dialog, [&dialog] {
+      dialog.findChild<QDoubleSpinBox*>(QStringLiteral("lowestAltitude"))->setValue(10.5);
+      dialog.findChild<QDoubleSpinBox*>(QStringLiteral("hourAngleWest"))->setValue(4.25);
+      dialog.accept();
+    });
+  });
+  MenuAction(button, QStringLiteral("Granice…"))->trigger();
+  EXPECT_NEAR(f.controller.limits().lowestAltitudeRad, 10.5 * kPi / 180, 1e-12);
+  EXPECT_NEAR(f.controller.limits().hourAngleWestRad, 4.25 * kPi / 12, 1e-12);
+  EXPECT_NEAR(f.controller.limits().hourAngleEastRad, kPi, 1e-12);
 }
 
 }  // namespace
