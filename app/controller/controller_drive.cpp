@@ -47,7 +47,9 @@ void Controller::OffsetsToSteps() {
 
 void Controller::AdvanceModel() { drive_.AdvanceModel(DeclinationReversed()); }
 
-void Controller::DriveSteps() { drive_.Drive(DeclinationReversed()); }
+void Controller::DriveSteps() {
+  drive_.Drive(DeclinationReversed(), portSetup_.axesTogether(), portSetup_.rampSteps());
+}
 
 void Controller::PollPass() {
   const std::optional<DriveSession::Ended> ended = drive_.Poll();
