@@ -113,7 +113,7 @@ void Controller::RestoreParkState() {
 }
 
 void Controller::SaveParkState() {
-  if (park_.path().isEmpty()) return;
+  if (park_.path().isEmpty() || park_.writesBlocked()) return;
   // A mount never parked leaves no file behind.
   if (park_.state() == ParkState::Unparked && !QFile::exists(park_.path())) return;
   QString error;

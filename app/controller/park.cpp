@@ -31,6 +31,10 @@ storage::ParkAtStart ParkUnit::Restore(int16_t mountType, const std::array<int16
 }
 
 bool ParkUnit::Write(State state, const MountNow& now, QString* error) {
+  if (writesBlocked_) {
+    if (error) *error = QStringLiteral("zapis plików wyłączony, folder danych zajęty");
+    return false;
+  }
   storage::ParkRecord record;
   record.state = state;
   record.mountType = now.mountType;

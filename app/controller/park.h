@@ -69,12 +69,17 @@ class ParkUnit {
   // At exit, and whenever the axes moved while parked (never, but a gear
   // change must not leave stale counts): the state as it is.
   bool Save(const MountNow& now, QString* error);
+  // Another copy of the program owns the data folder: park.dat is never
+  // written, so an unpark is refused and the other changes stay unsaved.
+  void BlockWrites() { writesBlocked_ = true; }
+  bool writesBlocked() const { return writesBlocked_; }
 
  private:
   bool Write(State state, const MountNow& now, QString* error);
 
   QString path_;
   State state_ = State::Unparked;
+  bool writesBlocked_ = false;
 };
 
 }  // namespace app

@@ -71,6 +71,22 @@ TEST(ParkUnit, AnUnparkThatCannotBeSavedLeavesTheMountParked) {
   EXPECT_TRUE(unit.parked());
 }
 
+// Another copy owns the data folder: park.dat is never written, so an
+// unpark is refused and the file stays as the other copy left it.
+TEST(ParkUnit, WithWritesBlockedTheFileIsLeftAlone) {
+  QTemporaryDir dir;
+  ParkUnit unit;
+  unit.SetPath(dir.filePath(QStringLiteral("park.dat")));
+  QString error;
+  ASSERT_TRUE(unit.FinishParking(Mount(0.5, 0.5), &error));
+  const std::string before = storage::ReadWholeFile(unit.path()).bytes;
+  unit.BlockWrites();
+  EXPECT_FALSE(unit.Unpark(Mount(0, 0), &error));
+  EXPECT_TRUE(unit.parked());
+  EXPECT_FALSE(unit.BeginParking(Mount(0, 0), &error));
+  EXPECT_EQ(storage::ReadWholeFile(unit.path()).bytes, before);
+}
+
 TEST(ParkUnit, ADamagedFileStartsUnparkedAndIsKept) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("park.dat"));
