@@ -200,6 +200,28 @@ BodyPlace ApparentPlace(SolarSystemBody body, const EphemerisMoment& m, const Ob
   return place;
 }
 
+double AltitudeRad(double rightAscensionRad, double declinationRad, const EphemerisMoment& m,
+                   const ObservingSite& site) {
+  const double gast = eraGst06a(m.ut1Day, m.ut1Fraction, m.ttDay, m.ttFraction);
+  double azimuth = 0.0, altitude = 0.0;
+  eraHd2ae(gast + site.longitudeRad - rightAscensionRad, declinationRad, site.latitudeRad, &azimuth, &altitude);
+  return altitude;
+}
+
+SunWatch WatchSun(const EphemerisMoment& moment, const ObservingSite& site) {
+  const BodyPlace sun = ApparentPlace(SolarSystemBody::Sun, moment, site);
+  SunWatch watch;
+  watch.rightAscensionRad = sun.rightAscensionRad;
+  watch.declinationRad = sun.declinationRad;
+  watch.up = AltitudeRad(sun.rightAscensionRad, sun.declinationRad, moment, site) > kSunUpAltitudeRad;
+  return watch;
+}
+
+bool NearRisenSun(const SunWatch& sun, double rightAscensionRad, double declinationRad) {
+  return sun.up && AngularSeparationRad(sun.rightAscensionRad, sun.declinationRad, rightAscensionRad, declinationRad) <
+                       kSunGuardRadiusRad;
+}
+
 double AngularSeparationRad(double ra1, double dec1, double ra2, double dec2) { return eraSeps(ra1, dec1, ra2, dec2); }
 
 std::string_view SolarSystemBodyName(SolarSystemBody body) { return kNames[static_cast<int>(body)]; }

@@ -64,6 +64,29 @@ struct BodyPlace {
 
 BodyPlace ApparentPlace(SolarSystemBody body, const EphemerisMoment& moment, const ObservingSite& site);
 
+// Altitude above the site's horizon (the plane square to the ellipsoid's
+// normal, no refraction) of a place of date, radians, through the Greenwich
+// apparent sidereal time of the moment.
+double AltitudeRad(double rightAscensionRad, double declinationRad, const EphemerisMoment& moment,
+                   const ObservingSite& site);
+
+// The Sun is up from the moment its refracted upper limb clears the
+// horizon: its centre 50' below it (34' of refraction, 16' of radius).
+inline constexpr double kSunUpAltitudeRad = -50.0 / 60.0 * 3.14159265358979323846 / 180.0;
+// A target this close to the Sun while it is up needs a solar filter.
+inline constexpr double kSunGuardRadiusRad = 15.0 * 3.14159265358979323846 / 180.0;
+
+struct SunWatch {
+  bool up = false;
+  double rightAscensionRad = 0.0;  // apparent, of date, from the site
+  double declinationRad = 0.0;
+};
+SunWatch WatchSun(const EphemerisMoment& moment, const ObservingSite& site);
+
+// Whether a place of date lies within kSunGuardRadiusRad of the Sun while it
+// is up.
+bool NearRisenSun(const SunWatch& sun, double rightAscensionRad, double declinationRad);
+
 // The angle between two directions given as right ascension and declination,
 // radians, 0..pi.
 double AngularSeparationRad(double ra1, double dec1, double ra2, double dec2);

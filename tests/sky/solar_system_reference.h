@@ -74,4 +74,20 @@ inline constexpr PublishedPhase kPublishedPhases[] = {
     {0, 7, 12, 6, 46},  {1, 7, 20, 5, 51},  {2, 7, 27, 18, 54}, {3, 8, 3, 12, 0},
 };
 
+// USNO, "Rise and Set for the Sun for 2007", Atlanta, Georgia (W084 25,
+// N33 46), Eastern Standard Time, to the minute (the same project,
+// ephem/tests/usno/riset_sun.txt).
+struct PublishedSunRiseSet {
+  int month, day;
+  int riseHour, riseMinute, setHour, setMinute;  // EST, UTC - 5 h
+};
+inline constexpr int kRiseSetYear = 2007;
+inline constexpr Sexagesimal kRiseSetLongitudeWest{+1, 84, 25, 0.0};
+inline constexpr Sexagesimal kRiseSetLatitude{+1, 33, 46, 0.0};
+inline constexpr PublishedSunRiseSet kPublishedSunRiseSets[] = {
+    {1, 1, 7, 43, 17, 40},
+    {6, 1, 5, 28, 19, 43},
+    {9, 1, 6, 11, 19, 4},
+};
+
 }  // namespace sky::reference

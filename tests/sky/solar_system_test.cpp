@@ -203,6 +203,47 @@ TEST(SolarSystem, SiteParallaxHasItsSize) {
   }
 }
 
+// The Sun counts as up between the published sunrise and sunset (to the
+// minute, from a site given to the arc-minute: 2 minutes either side).
+TEST(SunWatch, UpBetweenThePublishedRiseAndSet) {
+  const ObservingSite atlanta{-Radians(reference::kRiseSetLongitudeWest, ERFA_DD2R),
+                              Radians(reference::kRiseSetLatitude, ERFA_DD2R), 0.0};
+  constexpr int kZoneSeconds = -5 * 3600;
+  for (const auto& day : reference::kPublishedSunRiseSets) {
+    const int64_t midnight = Utc(reference::kRiseSetYear, day.month, day.day, 0, 0, 0) - kZoneSeconds;
+    const int64_t rise = midnight + day.riseHour * 3600 + day.riseMinute * 60;
+    const int64_t set = midnight + day.setHour * 3600 + day.setMinute * 60;
+    struct Probe {
+      int64_t utc;
+      bool up;
+    };
+    const Probe probes[] = {{rise - 120, false}, {rise + 120, true}, {(rise + set) / 2, true},
+                            {set - 120, true},   {set + 120, false}, {midnight, false}};
+    for (const Probe& probe : probes) {
+      EXPECT_EQ(WatchSun(MomentOfUtc(probe.utc), atlanta).up, probe.up)
+          << day.month << "-" << day.day << " at " << (probe.utc - midnight) / 60 << " min";
+    }
+  }
+}
+
+// A place 10 degrees from the Sun is guarded while the Sun is up, one 20
+// degrees away is not; at night nothing is.
+TEST(SunWatch, GuardsFifteenDegreesAroundTheRisenSun) {
+  const ObservingSite warsaw{21.0 * ERFA_DD2R, 52.2 * ERFA_DD2R, 100.0};
+  struct Case {
+    int hourUtc;
+    double offsetDeg;  // from the Sun, along the declination circle
+    bool guarded;
+  };
+  const Case cases[] = {{11, 0.0, true},   {11, 10.0, true}, {11, 14.9, true}, {11, 15.1, false},
+                        {11, 20.0, false}, {23, 0.0, false}, {23, 10.0, false}};
+  for (const Case& c : cases) {
+    const SunWatch sun = WatchSun(MomentOfUtc(Utc(2026, 6, 21, c.hourUtc, 0, 0)), warsaw);
+    const double dec = sun.declinationRad - c.offsetDeg * ERFA_DD2R;
+    EXPECT_EQ(NearRisenSun(sun, sun.rightAscensionRad, dec), c.guarded) << c.hourUtc << " h, " << c.offsetDeg;
+  }
+}
+
 TEST(SolarSystem, NamesRoundTripAndNothingElseIsABody) {
   for (SolarSystemBody body : kSolarSystemBodies) {
     EXPECT_EQ(SolarSystemBodyNamed(SolarSystemBodyName(body)), body);
