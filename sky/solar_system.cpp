@@ -51,21 +51,25 @@ void SiteInGcrs(const EphemerisMoment& m, const ObservingSite& site, double npb[
   }
 }
 
-// Geometric position of a body relative to the solar-system barycentre at a
-// TT moment, au. `earthBarycentric` and `sunBarycentric` are those of the
-// moment of observation: the Sun moves some 13 m/s about the barycentre, 30 km
-// in Neptune's light time, a hundredth of an arc-second.
-Vector BarycentricPosition(SolarSystemBody body, double ttDay, double ttFraction, double sunBarycentric[3]) {
+// Geometric position of a body relative to the solar-system barycentre
+// `lightDays` before a TT moment, au. `earthBarycentric` (position and
+// velocity) and `sunBarycentric` are those of the moment itself: over the
+// Moon's light time of about 1.3 s the Earth's path is straight to the
+// millimetre, and the Sun moves some 13 m/s about the barycentre, 30 km in
+// Neptune's light time, a hundredth of an arc-second.
+Vector BarycentricPosition(SolarSystemBody body, double ttDay, double ttFraction, double lightDays,
+                           double earthBarycentric[2][3], double sunBarycentric[3]) {
   Vector r;
   if (body == SolarSystemBody::Sun) {
     eraCp(sunBarycentric, r.v);
     return r;
   }
   if (body == SolarSystemBody::Moon) {
-    double moon[2][3], earthHelio[2][3], earthBary[2][3];
-    eraMoon98(ttDay, ttFraction, moon);
-    eraEpv00(ttDay, ttFraction, earthHelio, earthBary);
-    eraPpp(earthBary[0], moon[0], r.v);
+    double moon[2][3];
+    eraMoon98(ttDay, ttFraction - lightDays, moon);
+    for (int i = 0; i < 3; ++i) {
+      r.v[i] = earthBarycentric[0][i] - earthBarycentric[1][i] * lightDays + moon[0][i];
+    }
     return r;
   }
   const int planet = body == SolarSystemBody::Mercury   ? 1
@@ -76,7 +80,7 @@ Vector BarycentricPosition(SolarSystemBody body, double ttDay, double ttFraction
                      : body == SolarSystemBody::Uranus  ? 7
                                                         : 8;
   double pv[2][3];
-  eraPlan94(ttDay, ttFraction, planet, pv);
+  eraPlan94(ttDay, ttFraction - lightDays, planet, pv);
   eraPpp(sunBarycentric, pv[0], r.v);
   return r;
 }
@@ -150,10 +154,10 @@ BodyPlace ApparentPlace(SolarSystemBody body, const EphemerisMoment& m, const Ob
   eraPmp(earthBary[0], earthHelio[0], sunBary);
 
   // Light time: where the body was when the light now arriving left it.
-  Vector toBody = Minus(BarycentricPosition(body, m.ttDay, m.ttFraction, sunBary).v, observer);
+  Vector toBody = Minus(BarycentricPosition(body, m.ttDay, m.ttFraction, 0.0, earthBary, sunBary).v, observer);
   for (int pass = 0; pass < 3 && body != SolarSystemBody::Sun; ++pass) {
     const double lightDays = eraPm(toBody.v) * kLightDaysPerAu;
-    toBody = Minus(BarycentricPosition(body, m.ttDay, m.ttFraction - lightDays, sunBary).v, observer);
+    toBody = Minus(BarycentricPosition(body, m.ttDay, m.ttFraction, lightDays, earthBary, sunBary).v, observer);
   }
 
   double distance = 0.0, direction[3];
