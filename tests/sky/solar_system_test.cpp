@@ -167,6 +167,8 @@ TEST(SolarSystem, TopocentricStepAgreesWithErfasChain) {
     const double error =
         AngularSeparationRad(place.rightAscensionRad, place.declinationRad, raOfDate, dob) * kArcsecPerRadian;
     EXPECT_LT(error, 1.0) << SolarSystemBodyName(c.body) << " " << c.year << "-" << c.month << "-" << c.day;
+    RecordProperty(std::string(SolarSystemBodyName(c.body)) + " " + std::to_string(c.year) + " arcsec",
+                   std::to_string(error));
   }
 }
 
