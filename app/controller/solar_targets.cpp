@@ -1,0 +1,145 @@
+#include "app/controller/solar_targets.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace app {
+
+namespace {
+
+constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
+constexpr double kSecondsOfTimePerRad = 86400.0 / kTwoPi;
+constexpr double kArcsecPerRad = 1296000.0 / kTwoPi;
+
+QString Decimal(double value, int decimals, char separator) {
+  QString text = QString::number(value, 'f', decimals);
+  if (separator != '.') text.replace(QLatin1Char('.'), QLatin1Char(separator));
+  return text;
+}
+
+// A count of hundredths of a second (or tenths of an arc-second) split into
+// whole units, sixtieths and the rest.
+struct Split {
+  int64_t whole, sixtieths;
+  double rest;
+};
+Split SplitSexagesimal(int64_t count, int64_t perUnit, int64_t perSixtieth, double restUnit) {
+  return {count / perUnit, (count % perUnit) / perSixtieth, static_cast<double>(count % perSixtieth) / restUnit};
+}
+
+QString Signed(const QString& magnitude, bool south, bool zero) {
+  return south && !zero ? QStringLiteral("-") + magnitude : magnitude;
+}
+
+QString GroupedKilometres(double km) {
+  QString digits = QString::number(std::llround(km));
+  for (int at = digits.size() - 3; at > 0; at -= 3) digits.insert(at, QChar(0x2009));  // thin space
+  return digits;
+}
+
+}  // namespace
+
+bool SolarTargets::Fresh(const Cached& c, int64_t utcSecond, const sky::ObservingSite& site) {
+  return c.valid && c.utcSecond == utcSecond && c.site.longitudeRad == site.longitudeRad &&
+         c.site.latitudeRad == site.latitudeRad && c.site.heightM == site.heightM;
+}
+
+const sky::BodyPlace& SolarTargets::PlaceAt(int64_t utcSecond, const sky::ObservingSite& site) {
+  const sky::SolarSystemBody body = followed_.value_or(sky::SolarSystemBody::Sun);
+  if (!Fresh(placeCache_, utcSecond, site) || placeBody_ != body) {
+    place_ = sky::ApparentPlace(body, sky::MomentOfUtc(utcSecond), site);
+    placeCache_ = {utcSecond, site, true};
+    placeBody_ = body;
+  }
+  return place_;
+}
+
+const sky::SunWatch& SolarTargets::SunAt(int64_t utcSecond, const sky::ObservingSite& site) {
+  if (!Fresh(sunCache_, utcSecond, site)) {
+    sun_ = sky::WatchSun(sky::MomentOfUtc(utcSecond), site);
+    sunCache_ = {utcSecond, site, true};
+  }
+  return sun_;
+}
+
+SolarTargets::BoxTexts SolarTargets::TextsOf(double rightAscensionRad, double declinationRad, char separator) {
+  BoxTexts t;
+  // Hundredths of a second of time within the day.
+  int64_t hundredths = std::llround(rightAscensionRad * kSecondsOfTimePerRad * 100.0) % (86400 * 100);
+  if (hundredths < 0) hundredths += 86400 * 100;
+  const Split ra = SplitSexagesimal(hundredths, 3600 * 100, 60 * 100, 100.0);
+  t.hours = QString::number(ra.whole);
+  t.minutes = QString::number(ra.sixtieths);
+  t.seconds = Decimal(ra.rest, 2, separator);
+  // Tenths of an arc-second, held within the degree boxes' reach.
+  const int64_t limit = (89 * 3600 + 59 * 60 + 59) * 10 + 9;
+  const int64_t tenths = std::min<int64_t>(std::llround(std::fabs(declinationRad) * kArcsecPerRad * 10.0), limit);
+  const bool south = declinationRad < 0.0;
+  const Split dec = SplitSexagesimal(tenths, 3600 * 10, 60 * 10, 10.0);
+  t.degrees = Signed(QString::number(dec.whole), south, dec.whole == 0);
+  t.arcMinutes = Signed(QString::number(dec.sixtieths), south, dec.sixtieths == 0);
+  t.arcSeconds = Signed(Decimal(dec.rest, 1, separator), south, tenths % 600 == 0);
+  return t;
+}
+
+QString SolarTargets::Summary() const {
+  if (!followed_ || placeBody_ != *followed_ || !placeCache_.valid) return {};
+  const QString name = QString::fromUtf8(sky::SolarSystemBodyName(*followed_).data());
+  const QString distance = *followed_ == sky::SolarSystemBody::Moon
+                               ? GroupedKilometres(place_.distanceAu * sky::kKilometresPerAu) + QStringLiteral(" km")
+                               : QString::number(place_.distanceAu, 'f', 3) + QStringLiteral(" au");
+  if (*followed_ == sky::SolarSystemBody::Sun) return QStringLiteral("%1 %2").arg(name, distance);
+  return QStringLiteral("%1 %2, %3%").arg(name, distance).arg(std::lround(place_.illuminatedFraction * 100.0));
+}
+
+QString SolarTargets::Note(char separator) const {
+  if (!followed_ || placeBody_ != *followed_ || !placeCache_.valid) return {};
+  const BoxTexts t = TextsOf(place_.rightAscensionRad, place_.declinationRad, separator);
+  const bool south = place_.declinationRad < 0.0;
+  auto magnitude = [](const QString& text) { return text.startsWith(QLatin1Char('-')) ? text.mid(1) : text; };
+  QString note =
+      QStringLiteral("%1: rektascensja %2h %3m %4s, deklinacja %5%6° %7′ %8″ (pozorne, z miejsca obserwacji)")
+          .arg(QString::fromUtf8(sky::SolarSystemBodyName(*followed_).data()), t.hours, t.minutes, t.seconds,
+               south ? QStringLiteral("−") : QStringLiteral("+"), magnitude(t.degrees), magnitude(t.arcMinutes),
+               magnitude(t.arcSeconds));
+  if (*followed_ == sky::SolarSystemBody::Moon) {
+    note += QStringLiteral("; odległość %1 km").arg(GroupedKilometres(place_.distanceAu * sky::kKilometresPerAu));
+  } else {
+    note += QStringLiteral("; odległość %1 au").arg(Decimal(place_.distanceAu, 4, separator));
+  }
+  if (*followed_ != sky::SolarSystemBody::Sun) {
+    note += QStringLiteral("; oświetlone %1%").arg(Decimal(place_.illuminatedFraction * 100.0, 1, separator));
+  }
+  if (place_.magnitude) {
+    const double m = *place_.magnitude;
+    note += QStringLiteral("; jasność %1%2 mag")
+                .arg(m < 0 ? QStringLiteral("−") : QStringLiteral("+"), Decimal(std::fabs(m), 1, separator));
+  }
+  return note;
+}
+
+bool SunConfirmation::Ask(Time now) {
+  if (asking_ || confirmed_) return false;
+  asking_ = true;
+  asked_ = now;
+  return true;
+}
+
+void SunConfirmation::Answer(bool fitted) {
+  if (!asking_) return;
+  asking_ = false;
+  confirmed_ = fitted;
+}
+
+bool SunConfirmation::TimedOut(Time now) {
+  if (!asking_ || now - asked_ < kAnswerTime) return false;
+  asking_ = false;
+  return true;
+}
+
+void SunConfirmation::SunSet() {
+  confirmed_ = false;
+  asking_ = false;
+}
+
+}  // namespace app
