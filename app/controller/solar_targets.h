@@ -81,6 +81,9 @@ class SunConfirmation {
   // True once, when the open question has gone unanswered for kAnswerTime:
   // it closes as a refusal.
   bool TimedOut(Time now);
+  // The target that asked has gone (another one, far from the Sun): an
+  // open question closes unanswered, a word given stands.
+  void Withdraw() { asking_ = false; }
   // The Sun has set: the word lapses, an open question closes.
   void SunSet();
 
