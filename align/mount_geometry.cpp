@@ -138,25 +138,6 @@ SkyPlace TruePointing(const MountModel& mount, const AxisAngles& axes) {
   return PlaceOf(TrueDirection(m, theta1, theta2), theta1);
 }
 
-SkyPlace FirstOrderOffset(const MountModel& mount, const SkyPlace& place) {
-  const TermValues& t = mount.terms;
-  const double r = place.raAzRad, d = place.decAltRad;
-  const double sec = 1 / std::cos(d), tan = std::tan(d);
-  if (mount.kind == MountKind::Equatorial) {
-    const double cosPhi = std::cos(mount.latitudeRad), sinPhi = std::sin(mount.latitudeRad);
-    const double dh = t[Term::IH] + t[Term::CH] * sec + t[Term::NP] * tan + t[Term::ME] * std::sin(r) * tan -
-                      t[Term::MA] * std::cos(r) * tan + t[Term::TF] * cosPhi * std::sin(r) * sec;
-    const double dd = t[Term::ID] + t[Term::ME] * std::cos(r) + t[Term::MA] * std::sin(r) +
-                      t[Term::TF] * (cosPhi * std::cos(r) * std::sin(d) - sinPhi * std::cos(d)) +
-                      t[Term::FO] * std::cos(r);
-    return {dh, dd};
-  }
-  const double dA = -t[Term::IA] - t[Term::CA] * sec - t[Term::NPAE] * tan - t[Term::AN] * std::sin(r) * tan -
-                    t[Term::AW] * std::cos(r) * tan;
-  const double dE = t[Term::IE] - t[Term::AN] * std::cos(r) + t[Term::AW] * std::sin(r) - t[Term::TF] * std::cos(d);
-  return {dA, dE};
-}
-
 SkyOffset OffsetOnSky(const SkyPlace& pointing, const SkyPlace& star) {
   const double r = pointing.raAzRad, d = pointing.decAltRad;
   const Vector3d alongRaAz(-std::sin(r), -std::cos(r), 0);

@@ -59,12 +59,6 @@ SkyPlace TruePointing(const MountModel& mount, const AxisAngles& axes);
 // settle.
 std::optional<AxisAngles> AxesPointingAt(const MountModel& mount, const SkyPlace& target);
 
-// The first-order offset of every term of the mount at `place` (observed
-// minus axes), from the formulas in mount_terms.h; the Ra/Az offset is in
-// hour angle or azimuth, not on the sky. Blows up at the pole and the
-// zenith, as the formulas do.
-SkyPlace FirstOrderOffset(const MountModel& mount, const SkyPlace& place);
-
 // Angle between two places of the same kind of pair, radians 0..pi.
 double SeparationRad(const SkyPlace& a, const SkyPlace& b);
 

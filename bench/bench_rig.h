@@ -49,8 +49,8 @@ struct BenchRig {
     controller.SetDataFolder(dataFolder.path());  // the settings files, away from the home folder
     controller.SetConfigFile(QDir(dataFolder.path()).filePath("orbitrak.conf"));
     controller.SetStarterCatalogue(QString());
-    // Each tick waits for its pass: the byte traces and counts are read at once.
-    controller.SetPassesWait(true);
+    // Each tick's pass is waited for as it starts: the counts are read at once.
+    controller.SetPassStartedHook([this] { controller.WaitForPass(std::chrono::seconds(60)); });
     controller.StartUp();
     app::Controls& c = controller.controls();
     c.VScroll15.SetValue(1);

@@ -133,7 +133,7 @@ void BM_TimerLateness(benchmark::State& state) {
   for (auto _ : state) {
     sky::SystemClock systemClock;
     BenchRig rig(&systemClock);
-    rig.controller.SetPassesWait(false);
+    rig.controller.SetPassStartedHook({});
     rig.controller.controls().VScroll18.SetValue(static_cast<int>(state.range(0)));
     app::MainWindow window(rig.controller);
     window.show();
@@ -219,7 +219,7 @@ void BM_TickLatenessDuringSlew(benchmark::State& state) {
   constexpr int kTicks = 200;
   for (auto _ : state) {
     BenchRig rig;
-    rig.controller.SetPassesWait(false);
+    rig.controller.SetPassStartedHook({});
     rig.controller.controls().VScroll18.SetValue(1000);
     app::MainWindow window(rig.controller);
     window.show();

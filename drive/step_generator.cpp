@@ -44,21 +44,6 @@ void ClockPauser::Pause(int64_t iterations) {
   while (MonotonicNanoseconds() < deadline) SpinHint();
 }
 
-// One iteration is a chain of twelve dependent multiply-adds that the
-// compiler may neither fold nor drop (the empty asm hides the value from
-// it): some 20 ns on a PC of today, so that "Delta" 1..5000 spans the step
-// rates of real drivers, cruising from over 100 kHz down to about 1 kHz,
-// with ramps that start down to about 100 Hz.
-void BusyPauser::Pause(int64_t iterations) {
-  uint64_t x = 1;
-  for (int64_t i = 1; i <= iterations; ++i) {
-    for (int k = 0; k < 12; ++k) {
-      x = x * 6364136223846793005ULL + 1442695040888963407ULL;
-      asm volatile("" : "+r"(x));
-    }
-  }
-}
-
 int PauseFactor(int64_t stepsDone, int64_t stepsLeft) {
   const float m = stepsDone > 1000 && stepsLeft > 1000 ? 1000.0f : static_cast<float>(std::min(stepsDone, stepsLeft));
   const float factor = sky::StoreFloat32(sky::WholePart(1.0 / (m / 5.0 + 1.0) * 100.0));

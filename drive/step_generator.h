@@ -39,13 +39,6 @@ class ClockPauser final : public Pauser {
   void Pause(int64_t iterations) override;
 };
 
-// The counted loop the pause used to be: its length follows the processor
-// (some 16 to 20 ns an iteration on a PC of today). Kept to compare against.
-class BusyPauser final : public Pauser {
- public:
-  void Pause(int64_t iterations) override;
-};
-
 // The ramp factor of a pulse: the whole part of 500 / (m + 5), where m is
 // the smaller of the pulses done (this one included) and the pulses left
 // (this one included), or 1000 when both exceed 1000. 83 at either end of a

@@ -93,13 +93,14 @@ int main(int argc, char* argv[]) {
     earlier.ShutDown();
   }
   app::Controller controller(port, clock);
-  controller.SetPassesWait(true);  // the picture shows the pass's end
   controller.SetDataFolder(dataFolder.path());
   controller.SetConfigFile(QDir(dataFolder.path()).filePath("orbitrak.conf"));
   align::MountErrors errors;
   errors.terms = align::TypicalProfile().terms;
   if (withAlignment) controller.SetSimulatedMountErrors(errors);
   app::MainWindow window(controller);
+  // The picture shows each pass's end: the tick that starts one waits for it.
+  controller.SetPassStartedHook([&controller] { controller.WaitForPass(std::chrono::seconds(60)); });
   controller.StartUp();
   // The servers as the program starts them: on 127.0.0.1, ports 4030 and
   // 10001 (a port another program holds shows as such).

@@ -105,82 +105,9 @@ QString Controller::ShowDouble(double value) const {
   return QString::fromStdString(sky::ShowDouble(value, decimalSeparator_));
 }
 
-void Controller::UpdateMessage() {
-  // Each cause keeps its own text; a new cause goes into this table with its
-  // severity. Among equals the newest comes first, and causes that speak up
-  // at the same moment keep the table's order.
-  // clang-format off
-  const MessageSource sources[] = {
-      {&portProblem_, Severity::Fault, false},
-      {&portErrorProblem_, Severity::Fault, false},
-      {&stepProblem_, Severity::Fault, false},
-      {&settingsSaveProblem_, Severity::Fault, false},
-      {&catalogueSaveProblem_, Severity::Fault, false},
-      {&configSaveProblem_, Severity::Fault, false},
-      {&alignSaveProblem_, Severity::Fault, false},
-      {&editProblem_, Severity::Warning, false},
-      {&catalogueEditProblem_, Severity::Warning, true},
-      {&inputProblem_, Severity::Warning, false},
-      {&summerTimeProblem_, Severity::Warning, false},
-      {&timeZoneProblem_, Severity::Warning, false},
-      {&remoteProblem_, Severity::Warning, true},
-      {&clientClockProblem_, Severity::Warning, false},
-      {&serverProblem_, Severity::Warning, false},
-      {&alignProblem_, Severity::Warning, true},
-      {&alignTargetProblem_, Severity::Warning, false},
-      {&fileProblem_, Severity::Warning, false},
-      {&catalogueValuesProblem_, Severity::Warning, false},
-  };
-  // clang-format on
-  const auto now = messageTime_();
-  bool arrived = false;
-  struct Shown {
-    const QString* text;
-    Severity severity;
-    uint64_t arrival;
-    std::size_t place;
-  };
-  std::vector<Shown> shown;
-  for (std::size_t i = 0; i < std::size(sources); ++i) {
-    const MessageSource& source = sources[i];
-    auto standing = standing_.find(source.text);
-    if (source.text->isEmpty()) {
-      if (standing != standing_.end()) standing_.erase(standing);
-      continue;
-    }
-    if (standing == standing_.end() || standing->second.text != *source.text) {
-      if (!arrived) ++messageArrivals_;
-      arrived = true;
-      standing = standing_.insert_or_assign(source.text, StandingMessage{*source.text, messageArrivals_, now}).first;
-    } else if (source.answersAnAction && now - standing->second.since >= kAnswerLifetime) {
-      source.text->clear();  // read long enough: the action is over
-      standing_.erase(standing);
-      continue;
-    }
-    shown.push_back({source.text, source.severity, standing->second.arrival, i});
-  }
-  std::stable_sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) {
-    if (a.severity != b.severity) return a.severity > b.severity;
-    if (a.arrival != b.arrival) return a.arrival > b.arrival;
-    return a.place < b.place;
-  });
-  messages_.clear();
-  for (const Shown& s : shown) messages_ << *s.text;
-  const QString text = messages_.join(QStringLiteral("; "));
-  if (text == lastMessage_) return;
-  lastMessage_ = text;
-  if (messageHook_) messageHook_(text);
-}
-
-void Controller::OperatorActed() {
-  // A client's refused request is not the operator's: it runs its own time.
-  catalogueEditProblem_.clear();
-  UpdateMessage();
-}
-
 void Controller::ReportPortError(const QString& error) {
-  portErrorProblem_ = error;
-  UpdateMessage();
+  status_.Set(Cause::PortError, error);
+  status_.Publish();
 }
 
 void Controller::StartUp() {
@@ -212,7 +139,8 @@ void Controller::ShutDown() {
   // A slew stops between two pulses; the model advances by what went out.
   StopPassAndWait(drive::StopCause::ShutDown);
   // Nobody may see the status bar any more: a failure also goes to stderr.
-  if (settingsLoaded_ && !SaveSettings()) std::fprintf(stderr, "orbitrak: %s\n", qPrintable(settingsSaveProblem_));
+  if (settingsLoaded_ && !SaveSettings())
+    std::fprintf(stderr, "orbitrak: %s\n", qPrintable(status_.Text(Cause::SettingsSave)));
   port_.Close();
 }
 

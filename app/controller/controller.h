@@ -4,7 +4,10 @@
 // controls as data; the Qt window only shows the controls and forwards the
 // operator's actions.
 
+#include "app/controller/alignment.h"
+#include "app/controller/centring.h"
 #include "app/controller/controller_state.h"
+#include "app/controller/status_board.h"
 #include "align/mount_terms.h"
 #include "align/pointing_fit.h"
 #include "align/simulated_mount.h"
@@ -89,9 +92,7 @@ class Controller {
   // Starts the step pass of this tick on the drive thread and returns; the
   // pass stops between two pulses when the drive switch goes off or a stop
   // is asked for. When it has ended, the window thread advances the model by
-  // the pulses that went out (PollPass, or the next tick). With
-  // SetPassesWait(true) it returns only when the pass has ended and the
-  // model has moved.
+  // the pulses that went out (PollPass, WaitForPass, or the next tick).
   void DriveSteps();
   void AdvanceModel();
   // Makes the below-horizon notice visible.
@@ -99,13 +100,6 @@ class Controller {
   // The pause of the pulses; the clock-timed pause unless a test gives
   // another. Called on the drive thread.
   void SetPauser(drive::Pauser* pauser) { pauser_ = pauser; }
-  // true: the tick that starts a pass waits for its end, as the byte-trace
-  // tests need; false (the program): the window stays live meanwhile.
-  void SetPassesWait(bool wait) { passesWait_ = wait; }
-  // Called while a waited-for pass runs, at most about every 30 ms, after
-  // the changed controls have told the window: the window repaints them
-  // without handling any input. After the pass the event loop paints as usual.
-  void SetPassRepaintHook(std::function<void(const Control&)> hook) { passRepaintHook_ = std::move(hook); }
   // Called when a pass starts on the drive thread: the window then follows
   // it with PollPass until it has ended.
   void SetPassStartedHook(std::function<void()> hook) { passStartedHook_ = std::move(hook); }
@@ -128,7 +122,7 @@ class Controller {
   void StopPass(drive::StopCause cause);
   // Escape in the window.
   void StopSlewFromWindow() {
-    StopAllCentring();
+    centring_.StopAll();
     StopPass(drive::StopCause::Operator);
   }
   // Where the pointing model stands now: during a pass, moved on by the
@@ -159,26 +153,15 @@ class Controller {
   void PickPlace(int16_t button, int16_t shift, float x, float y);
   void CloseMap();
 
-  // A message for the operator in the status bar; empty clears it. It is
-  // the standing messages (messages()) joined with "; ".
-  void SetMessageHook(std::function<void(const QString&)> hook) { messageHook_ = std::move(hook); }
-
-  // How much a message matters. The status bar shows faults first, then
-  // warnings, then notes; among equals the newest first.
-  enum class Severity { Note, Warning, Fault };
-  // The messages standing now, in the order the status bar shows them.
-  const QStringList& messages() const { return messages_; }
-  // The answer to an action (a refused click, a refused request of a client)
-  // stands this long, or until the operator's next action.
-  static constexpr std::chrono::seconds kAnswerLifetime{10};
-  // The operator pressed a key or a mouse button in the window: the answers
-  // to their earlier actions have been read.
-  void OperatorActed();
-  // The monotonic time the answers are timed by; the steady clock unless a
-  // test gives its own.
+  // The status bar's messages (status_board.h).
+  StatusBoard& status() { return status_; }
+  const QStringList& messages() const { return status_.messages(); }
+  void SetMessageHook(std::function<void(const QString&)> hook) { status_.SetHook(std::move(hook)); }
   void SetMessageTimeSource(std::function<std::chrono::steady_clock::time_point()> source) {
-    messageTime_ = std::move(source);
+    status_.SetTimeSource(std::move(source));
   }
+  // The operator pressed a key or a mouse button in the window.
+  void OperatorActed() { status_.OperatorActed(); }
   // The port's own report of a failed device (empty when it works again).
   void ReportPortError(const QString& error);
 
@@ -189,7 +172,6 @@ class Controller {
   void DeltaChanged();
   void TrimChanged();
   void PortChanged();
-  void UpdateMessage();
   void ShowPassProgress();
   void FinishPass(const drive::DriveThread::Outcome& outcome);
   void StopPassAndWait(drive::StopCause cause);
@@ -215,7 +197,6 @@ class Controller {
   Controls controls_;
   ControllerState state_;
   drive::Pauser* pauser_ = nullptr;
-  std::function<void(const Control&)> passRepaintHook_;
   std::function<void()> passStartedHook_;
   // The pass on the drive thread, and what it was started with.
   struct RunningPass {
@@ -227,10 +208,9 @@ class Controller {
   std::unique_ptr<drive::DriveThread> driveThread_;
   RunningPass pass_;
   bool passActive_ = false;
-  bool passesWait_ = false;
   bool holdWhenPassEnds_ = false;             // a stop from the window or a client
   std::optional<remote::Target> pendingSync_;  // a client's sync made during the pass
-  // What stepProblem_ says, and so what ends it: a stop by the switch when
+  // What the step message says, and so what ends it: a stop by the switch when
   // the drive goes on again; a stop by the operator, a client or a port
   // change at the end of the next slew; a failed write at the next pass.
   enum class PassMessage { None, SwitchStop, Stopped, WriteFailed };
@@ -243,32 +223,7 @@ class Controller {
   // The fallback base a refusal loaded and found below the horizon as well;
   // forgotten by the next holding or tracking tick and by catalogue edits.
   std::optional<int16_t> fallbackBelowHorizon_;
-  QString portProblem_;
-  QString inputProblem_;
-  QString stepProblem_;
-  QString editProblem_;
-  QString lastMessage_;
-  QStringList messages_;
-  QString portErrorProblem_;
-  std::function<void(const QString&)> messageHook_;
-  // One cause of a message: its own text (empty while it has nothing to
-  // say), how much it matters, and whether it answers an action and so ends
-  // after kAnswerLifetime or at the operator's next action.
-  struct MessageSource {
-    QString* text;
-    Severity severity;
-    bool answersAnAction;
-  };
-  struct StandingMessage {
-    QString text;
-    uint64_t arrival;  // larger is newer
-    std::chrono::steady_clock::time_point since;
-  };
-  // A text set again (the same refusal once more) counts as new.
-  void RenewMessage(const QString& source) { standing_.erase(&source); }
-  std::map<const QString*, StandingMessage> standing_;
-  uint64_t messageArrivals_ = 0;
-  std::function<std::chrono::steady_clock::time_point()> messageTime_ = &std::chrono::steady_clock::now;
+  StatusBoard status_;
 
   // Input checks (controller_input.cpp): the twelve place and object boxes
   // with their bars, what each computed group may use, editing, summer time.
@@ -300,11 +255,9 @@ class Controller {
   // The message when Check1 disagrees with the system's time zone, else empty.
   QString SummerTimeProblem();
   bool horizontalReady_ = false;  // the last recomputation left fresh inputs for UpdateHorizontal
-  QString summerTimeProblem_;
   // The message when the system's zone offset from UT now is not the one the
   // program takes (UT + 1 h, + 1 h more with Check1), else empty.
   QString TimeZoneProblem();
-  QString timeZoneProblem_;
 
   // Planetarium servers (controller_servers.cpp): what the LX200 and
   // Stellarium clients see of the telescope and what their requests do.
@@ -331,10 +284,7 @@ class Controller {
   void SetPlaceLatitude(int32_t arcSeconds);
   void SetPlaceLongitude(int32_t arcSeconds);
   void ShowRemoteProblem(const QString& problem);
-  QString remoteProblem_;  // the answer to a client's request that was refused
-  QString serverProblem_;
   std::map<uint64_t, QString> clientClockProblems_;  // per client still connected
-  QString clientClockProblem_;                       // all of them, for the status bar
   void ShowClientClocks();
   // ---- Settings and catalogue files: controller_files.cpp, controller_catalogue.cpp ----
   // tel.dat and dane.dat live in one data folder: the user's data folder of
@@ -445,12 +395,6 @@ class Controller {
   bool catalogueWriteBlocked_ = false;  // the same for dane.dat
   bool objectCountKnown_ = false;       // tel.dat gave a usable object count
   int catalogueFileObjects_ = -1;       // objects dane.dat holds as last read or written; -1 unknown
-  QString fileProblem_;                 // what start-up found in the files
-  QString settingsSaveProblem_;         // the last save of tel.dat, when it failed
-  QString catalogueSaveProblem_;        // the last save of dane.dat, when it failed
-  QString catalogueEditProblem_;        // the last catalogue edit, when it was refused
-  QString catalogueValuesProblem_;      // catalogue values that are no number or out of range
-  QString configSaveProblem_;           // the last save of orbitrak.conf, when it failed
   QString duplicateAsked_;              // the listed name the last "Wpisz" asked about; a second press adds it
   // ---- end of settings and catalogue files ----
 
@@ -468,12 +412,7 @@ class Controller {
   // mount's field; empty without --sim-errors or the simulated port.
   QString SimulatedSkyText();
 
-  struct AlignmentPointView {
-    QString name;
-    double rightAscensionSeconds = 0.0;
-    double declinationRad = 0.0;
-    std::optional<double> residualArcsec;  // after the fit; none with one point
-  };
+  using AlignmentPointView = Alignment::PointView;
   // A new alignment point: the object boxes' place (as the last tick read
   // it) with the axes where the pointing model has the mount now, the
   // operator having centred the star. name: the object's name; empty gives
@@ -481,135 +420,57 @@ class Controller {
   // (the axes are then not known), the boxes cannot be read, the object is
   // below the horizon or the list is full.
   bool AddAlignmentPoint(const QString& name);
-  void DeleteAlignmentPoint(int index);
-  void ClearAlignmentPoints();
-  std::vector<AlignmentPointView> AlignmentPoints() const;
-  const align::PointingFit& alignmentFit() const { return fit_; }
+  void DeleteAlignmentPoint(int index) { alignment_.Delete(index); }
+  void ClearAlignmentPoints() { alignment_.Clear(); }
+  std::vector<AlignmentPointView> AlignmentPoints() const { return alignment_.Points(); }
+  const align::PointingFit& alignmentFit() const { return alignment_.fit(); }
   // The alignment's last word for the operator (a point refused, the points
   // cleared after a change of site); empty when there is none.
-  const QString& alignmentMessage() const { return alignProblem_; }
-
-  bool refractionOn() const { return refraction_; }
-  int pressureHpa() const { return pressureHpa_; }
-  int temperatureC() const { return temperatureC_; }
+  const QString& alignmentMessage() const { return status_.Text(Cause::Align); }
+  bool refractionOn() const { return alignment_.refractionOn(); }
+  int pressureHpa() const { return alignment_.pressureHpa(); }
+  int temperatureC() const { return alignment_.temperatureC(); }
   // Each is held to its range, saved a moment later with the settings, and
   // refits the points.
-  void SetRefraction(bool on);
-  void SetPressureHpa(int hpa);
-  void SetTemperatureC(int celsius);
-
+  void SetRefraction(bool on) { alignment_.SetRefraction(on); }
+  void SetPressureHpa(int hpa) { alignment_.SetPressureHpa(hpa); }
+  void SetTemperatureC(int celsius) { alignment_.SetTemperatureC(celsius); }
   // Called after every change of the points, the fit or the refraction.
-  void SetAlignmentHook(std::function<void()> hook) { alignmentHook_ = std::move(hook); }
-  QString AlignmentPath() const;
+  void SetAlignmentHook(std::function<void()> hook) { alignment_.SetHook(std::move(hook)); }
+  QString AlignmentPath() const { return alignment_.Path(); }
 
  private:
-  // align.dat into the points; a damaged file is kept as align.dat.bad; points
-  // of another site, mount type or gear are cleared with a message.
   void LoadAlignment();
-  void SaveAlignment();
   storage::AlignmentSite SiteNow() const;
-  // Clears the points when the site, mount type or gear changed since they
-  // were taken.
   void CheckAlignmentSite();
-  void Refit();
-  void AlignmentChanged();
-  bool AlignmentActive() const { return refraction_ || !fit_.fitted.empty(); }
-  // Refraction and the fitted model applied to the object's place.
-  drive::PointingTarget AlignedTarget(const drive::PointingTarget& target);
   // Where the tube points by the model with the axes where the pointing
-  // model has them, in the mount's pair, without refraction: the model
-  // itself when nothing is active.
+  // model has them, in the mount's pair, without refraction.
   align::SkyPlace ModelPlaceOnSky() const;
   void AimSimulatedMountByHand();
   std::optional<align::SimulatedMount> SimulatedMountNow() const;
 
   std::optional<align::MountErrors> simErrors_;
-  std::vector<storage::StoredAlignmentPoint> alignPoints_;
-  storage::AlignmentSite alignSite_;
-  bool alignSiteKnown_ = false;
-  bool alignWriteBlocked_ = false;
-  bool alignLoaded_ = false;
-  align::PointingFit fit_;
-  bool refraction_ = true;
-  int pressureHpa_ = 1010;
-  int temperatureC_ = 10;
-  QString alignProblem_;
-  QString alignTargetProblem_;
-  QString alignSaveProblem_;
-  std::function<void()> alignmentHook_;
+  Alignment alignment_{status_};
   // ---- end of alignment ----
 
-  // ---- Centring at handset rates: controller_centring.cpp ----
-  // A centring move shifts the target by an offset on one axis, so each
-  // tracking tick's pass drives the mount along with it, and what was moved
-  // stays: the offset lasts until the next alignment point (which takes it
-  // in), go-to or stop, or until the drive is switched off.
+  // ---- Centring at handset rates (centring.h) ----
  public:
-  enum class CentringAxis { RaAz = 0, DecAlt = 1 };
-  // Handset: a nudge button held down. Nothing until the first repeat
-  // (kFirstRepeat; a shorter press is a click, the one-step nudge), then 1
-  // step a tick, 10 from kTenfoldAfter, 100 from kHundredfoldAfter, timed
-  // from the press. Guide, Centre and Find: 0.5, 8 and 64 times the
-  // sidereal rate on the axis. Slew: 100 steps a tick, or as many as the
-  // pulses of "Delta" make when a pass of them outlasts the tick.
-  enum class CentringRate { Handset, Guide, Centre, Find, Slew };
-  static constexpr std::chrono::milliseconds kFirstRepeat{300};
-  static constexpr std::chrono::milliseconds kTenfoldAfter{1000};
-  static constexpr std::chrono::milliseconds kHundredfoldAfter{3000};
-  static constexpr int kSlewStepsPerTick = 100;
+  using CentringAxis = Centring::Axis;
+  using CentringRate = Centring::Rate;
   // direction +1 or -1: the way a click of that axis's "+" or "-" nudges
   // it. A move of the axis already under way is replaced.
   void StartCentring(CentringAxis axis, int direction, CentringRate rate = CentringRate::Handset);
-  // Ends the axis's move; a move at a sidereal rate first takes in the
-  // time since the last tick.
-  void StopCentring(CentringAxis axis);
-  void StopAllCentring();
-  bool centringMoving(CentringAxis axis) const { return centring_[static_cast<int>(axis)].active; }
-  // The offset of the target on the axis, in radians of the target's own
-  // coordinate (azimuth or hour angle, altitude or declination).
-  double centringOffsetRad(CentringAxis axis) const { return centringOffset_[static_cast<int>(axis)]; }
-  // The monotonic time the moves are timed by; the steady clock unless a
-  // test gives its own.
+  void StopCentring(CentringAxis axis) { centring_.Stop(axis); }
+  bool centringMoving(CentringAxis axis) const { return centring_.moving(axis); }
+  double centringOffsetRad(CentringAxis axis) const { return centring_.offsetRad(axis); }
   void SetCentringTimeSource(std::function<std::chrono::steady_clock::time_point()> source) {
-    centringTime_ = std::move(source);
+    centring_.SetTimeSource(std::move(source));
   }
 
  private:
-  struct CentringMove {
-    bool active = false;
-    double sign = 1.0;  // of the target's coordinate
-    CentringRate rate = CentringRate::Handset;
-    std::chrono::steady_clock::time_point pressed, last;
-    bool byClient = false;  // a planetarium client's, else a button's
-    uint64_t client = 0;
-    remote::Direction direction = remote::Direction::North;  // a client's
-  };
   void WireCentring();
-  void StartCentringMove(CentringAxis axis, double sign, CentringRate rate, uint64_t client);
-  // The tracking tick, before the offsets: each move adds its share.
-  void AdvanceCentring();
-  void ClearCentringOffset();
-  void AddCentringOffset(CentringAxis axis, double rad);
-  // The target moved by the offsets; an offset made on another object or
-  // mount type is dropped first.
-  drive::PointingTarget WithCentringOffset(const drive::PointingTarget& target);
-  // The click that ends a press which moved the axis is no nudge.
-  bool TakeClickAfterHold(CentringAxis axis);
-  void MoveFromClient(const remote::MoveRequest& request, uint64_t client);
-  void StopMoveFromClient(const remote::StopMoveRequest& request);
-  void StopClientMoves(uint64_t client);
-  double CentringRadPerStep(CentringAxis axis) const;
-
-  std::array<CentringMove, 2> centring_{};
-  std::array<double, 2> centringOffset_{};
-  std::array<bool, 2> holdMoved_{};
-  // The object and mount type the offsets were made on.
-  double centringRightAscension_ = 0.0;
-  double centringDeclination_ = 0.0;
-  int16_t centringMountType_ = 0;
+  Centring centring_{state_};
   QString syncPointName_;  // the name a client's sync gives its alignment point
-  std::function<std::chrono::steady_clock::time_point()> centringTime_ = &std::chrono::steady_clock::now;
-  // ---- end of centring ----
 };
 
 }  // namespace app

@@ -114,14 +114,14 @@ void Controller::CheckCatalogueValues() {
                                : QStringLiteral("nie jest liczbą"));
     }
   }
-  catalogueValuesProblem_.clear();
+  status_.Clear(Cause::CatalogueValues);
   if (damaged > 0) {
-    catalogueValuesProblem_ =
-        QStringLiteral("%1: wartości nie do użycia: %2")
-            .arg(QString::fromLatin1(storage::kCatalogueFileName), named.join(QStringLiteral("; ")));
-    if (damaged > kNamedAtMost) catalogueValuesProblem_ += QStringLiteral(" i %1 więcej").arg(damaged - kNamedAtMost);
+    QString text = QStringLiteral("%1: wartości nie do użycia: %2")
+                       .arg(QString::fromLatin1(storage::kCatalogueFileName), named.join(QStringLiteral("; ")));
+    if (damaged > kNamedAtMost) text += QStringLiteral(" i %1 więcej").arg(damaged - kNamedAtMost);
+    status_.Set(Cause::CatalogueValues, text);
   }
-  UpdateMessage();
+  status_.Publish();
 }
 
 bool Controller::LoadStarterCatalogue(sky::Tagged& objectTotal) {
@@ -148,8 +148,8 @@ bool Controller::LoadStarterCatalogue(sky::Tagged& objectTotal) {
 bool Controller::SaveCatalogue(const sky::Tagged& objectTotal) {
   const QString name = QString::fromLatin1(storage::kCatalogueFileName);
   if (catalogueWriteBlocked_) {
-    catalogueSaveProblem_ = QStringLiteral("Katalog nie został zapisany: %1 nie jest nadpisywany").arg(name);
-    UpdateMessage();
+    status_.Set(Cause::CatalogueSave, QStringLiteral("Katalog nie został zapisany: %1 nie jest nadpisywany").arg(name));
+    status_.Publish();
     return false;
   }
   const int objects = std::clamp(WholeCount(objectTotal), 0, storage::kCatalogueCapacity);
@@ -159,31 +159,31 @@ bool Controller::SaveCatalogue(const sky::Tagged& objectTotal) {
   QString error;
   if (!storage::EnsureFolder(dataFolder_, &error) ||
       !storage::ReplaceFile(CataloguePath(), storage::FormatCatalogue(texts), &error)) {
-    catalogueSaveProblem_ =
-        QStringLiteral("Nie można zapisać %1 w %2: %3").arg(name, QDir::toNativeSeparators(dataFolder_), error);
-    UpdateMessage();
+    status_.Set(
+        Cause::CatalogueSave,
+        QStringLiteral("Nie można zapisać %1 w %2: %3").arg(name, QDir::toNativeSeparators(dataFolder_), error));
+    status_.Publish();
     return false;
   }
   catalogueFileObjects_ = objects;
-  catalogueSaveProblem_.clear();
-  UpdateMessage();
+  status_.Clear(Cause::CatalogueSave);
+  status_.Publish();
   return true;
 }
 
 // Both files after every change, so that tel.dat's count always agrees with
 // dane.dat, however the run ends.
 void Controller::SaveAfterEdit() {
-  catalogueEditProblem_.clear();
+  status_.Clear(Cause::CatalogueEdit);
   const bool catalogue = SaveCatalogue(state_.objectCount);
   const bool settings = SaveSettings();
-  if (catalogue && settings) fileProblem_.clear();  // the files are whole and agree again
+  if (catalogue && settings) status_.Clear(Cause::Files);  // the files are whole and agree again
   CheckCatalogueValues();
 }
 
 void Controller::RefuseEdit(const QString& why) {
-  catalogueEditProblem_ = why;
-  RenewMessage(catalogueEditProblem_);  // the same refusal once more stands anew
-  UpdateMessage();
+  status_.Renew(Cause::CatalogueEdit, why);  // the same refusal once more stands anew
+  status_.Publish();
 }
 
 void Controller::AddObject() {
@@ -254,8 +254,8 @@ void Controller::EnterObject() {
   if (!LoadSelectedObject())
     return RefuseEdit(QStringLiteral("Wprowadź do sterowania: najpierw wybierz obiekt z listy"));
   controls_.Text21.SetVisible(false);
-  catalogueEditProblem_.clear();
-  UpdateMessage();
+  status_.Clear(Cause::CatalogueEdit);
+  status_.Publish();
 }
 
 // A base names object base / 7 when it is a multiple of 7 inside the

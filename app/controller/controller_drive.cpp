@@ -40,7 +40,8 @@ drive::PointingTarget Controller::Target() {
   CheckAlignmentSite();
   // No points and refraction off: the object's place itself. A centring
   // offset moves the result.
-  return WithCentringOffset(AlignmentActive() ? AlignedTarget(target) : target);
+  return centring_.WithOffset(
+      alignment_.Active() ? alignment_.AlignedTarget(target, state_.sky.latitude.value(), state_.mountType) : target);
 }
 
 bool Controller::DeclinationReversed() const { return controls_.Check2.value() > 0; }
@@ -87,8 +88,8 @@ void Controller::DriveSteps() {
     AdvanceModel();
     if (passMessage_ == PassMessage::WriteFailed) {
       passMessage_ = PassMessage::None;
-      stepProblem_.clear();
-      UpdateMessage();
+      status_.Clear(Cause::Step);
+      status_.Publish();
     }
     return;
   }
@@ -101,21 +102,7 @@ void Controller::DriveSteps() {
   state_.steps.nudgeRaAz = sky::Tagged::Int16(0);
   if (!driveThread_->Start(pass)) return;
   passActive_ = true;
-  if (!passesWait_) {
-    if (passStartedHook_) passStartedHook_();
-    return;
-  }
-  // Tests that follow the bytes: the tick waits for its pass, and the
-  // countdown is painted meanwhile without any other event being handled.
-  controls_.HoldViews();
-  while (!driveThread_->WaitForEnd(kPassRepaintInterval)) {
-    ShowPassProgress();
-    controls_.FlushViews(passRepaintHook_);
-  }
-  PollPass();
-  // What changed since the last repaint is painted by the window's own
-  // event loop, as soon as the tick returns.
-  controls_.ReleaseViews();
+  if (passStartedHook_) passStartedHook_();
 }
 
 void Controller::ShowPassProgress() {
@@ -198,7 +185,7 @@ void Controller::FinishPass(const drive::DriveThread::Outcome& outcome) {
       if (passMessage_ == PassMessage::WriteFailed ||
           (passMessage_ == PassMessage::Stopped && planned >= kSlewPulses)) {
         passMessage_ = PassMessage::None;
-        stepProblem_.clear();
+        status_.Clear(Cause::Step);
       }
       break;
     case drive::StopCause::DriveSwitch: {
@@ -207,35 +194,37 @@ void Controller::FinishPass(const drive::DriveThread::Outcome& outcome) {
                               ? QStringLiteral("Napęd wyłączony w trakcie ruchu (przełącznik „Napęd”). ")
                               : QStringLiteral("Napęd wyłączony w trakcie ruchu. ");
       passMessage_ = PassMessage::SwitchStop;
-      stepProblem_ = who + QStringLiteral(
-                               "Zatrzymano po %1 z %2 kroków: teleskop nie jest na obiekcie; ustaw go "
-                               "ręcznie na obiekt przed włączeniem napędu")
-                               .arg(emitted)
-                               .arg(planned);
+      status_.Set(Cause::Step,
+                  who + QStringLiteral("Zatrzymano po %1 z %2 kroków: teleskop nie jest na obiekcie; ustaw go "
+                                       "ręcznie na obiekt przed włączeniem napędu")
+                            .arg(emitted)
+                            .arg(planned));
       break;
     }
     case drive::StopCause::Operator:
       passMessage_ = PassMessage::Stopped;
-      stepProblem_ =
-          QStringLiteral("Ruch zatrzymany klawiszem Esc %1; montaż trzyma miejsce, w którym stanął").arg(tally);
+      status_.Set(
+          Cause::Step,
+          QStringLiteral("Ruch zatrzymany klawiszem Esc %1; montaż trzyma miejsce, w którym stanął").arg(tally));
       break;
     case drive::StopCause::Client:
       passMessage_ = PassMessage::Stopped;
-      stepProblem_ =
-          QStringLiteral("Ruch zatrzymany przez klienta (:Q#) %1; montaż trzyma miejsce, w którym stanął").arg(tally);
+      status_.Set(
+          Cause::Step,
+          QStringLiteral("Ruch zatrzymany przez klienta (:Q#) %1; montaż trzyma miejsce, w którym stanął").arg(tally));
       break;
     case drive::StopCause::PortChange:
       passMessage_ = PassMessage::Stopped;
-      stepProblem_ = QStringLiteral("Ruch zatrzymany zmianą portu %1").arg(tally);
+      status_.Set(Cause::Step, QStringLiteral("Ruch zatrzymany zmianą portu %1").arg(tally));
       break;
     case drive::StopCause::ShutDown:
       break;
     case drive::StopCause::WriteFailed:
       passMessage_ = PassMessage::WriteFailed;
-      stepProblem_ = QStringLiteral("Zapis do portu nieudany: ruch przerwany %1").arg(tally);
+      status_.Set(Cause::Step, QStringLiteral("Zapis do portu nieudany: ruch przerwany %1").arg(tally));
       break;
   }
-  UpdateMessage();
+  status_.Publish();
   // A stop from the window or a client holds the mount where it stopped;
   // a go-to received after the stop wins.
   const bool hold = holdWhenPassEnds_;
@@ -248,6 +237,25 @@ void Controller::FinishPass(const drive::DriveThread::Outcome& outcome) {
   }
 }
 
+void Controller::WireCentring() {
+  Controls& c = controls_;
+  c.Command4.SetPressHandler([this] { StartCentring(CentringAxis::DecAlt, 1); });
+  c.Command5.SetPressHandler([this] { StartCentring(CentringAxis::DecAlt, -1); });
+  c.Command6.SetPressHandler([this] { StartCentring(CentringAxis::RaAz, 1); });
+  c.Command7.SetPressHandler([this] { StartCentring(CentringAxis::RaAz, -1); });
+  c.Command4.SetReleaseHandler([this] { StopCentring(CentringAxis::DecAlt); });
+  c.Command5.SetReleaseHandler([this] { StopCentring(CentringAxis::DecAlt); });
+  c.Command6.SetReleaseHandler([this] { StopCentring(CentringAxis::RaAz); });
+  c.Command7.SetReleaseHandler([this] { StopCentring(CentringAxis::RaAz); });
+}
+
+void Controller::StartCentring(CentringAxis axis, int direction, CentringRate rate) {
+  // A nudge of +1 is a pulse that takes the model's coordinate one step
+  // down; on a declination axis wired the other way ("Odwrotna"), up.
+  const bool reversed = axis == CentringAxis::DecAlt && !drive::IsAltAzimuth(state_.mountType) && DeclinationReversed();
+  centring_.Press(axis, (direction >= 0 ? -1.0 : 1.0) * (reversed ? -1.0 : 1.0), rate);
+}
+
 void Controller::WireNudges() {
   Controls& c = controls_;
   // Held down, the buttons centre (controller_centring.cpp); the click that
@@ -255,20 +263,20 @@ void Controller::WireNudges() {
   WireCentring();
   // A count at its 16-bit limit stays there on a further press.
   c.Command4.SetClickHandler([this] {
-    if (!TakeClickAfterHold(CentringAxis::DecAlt))
+    if (!centring_.TakeClickAfterHold(CentringAxis::DecAlt))
       state_.steps.nudgeDecAlt = sky::StoreInt16Clamped(state_.steps.nudgeDecAlt + 1.0);
   });
   c.Command5.SetClickHandler([this] {
-    if (!TakeClickAfterHold(CentringAxis::DecAlt))
+    if (!centring_.TakeClickAfterHold(CentringAxis::DecAlt))
       state_.steps.nudgeDecAlt = sky::StoreInt16Clamped(state_.steps.nudgeDecAlt - 1.0);
   });
   // The Ra/Az count is a tagged value: past 16 bits it widens.
   c.Command6.SetClickHandler([this] {
-    if (!TakeClickAfterHold(CentringAxis::RaAz))
+    if (!centring_.TakeClickAfterHold(CentringAxis::RaAz))
       state_.steps.nudgeRaAz = state_.steps.nudgeRaAz + sky::Tagged::Int16(1);
   });
   c.Command7.SetClickHandler([this] {
-    if (!TakeClickAfterHold(CentringAxis::RaAz))
+    if (!centring_.TakeClickAfterHold(CentringAxis::RaAz))
       state_.steps.nudgeRaAz = state_.steps.nudgeRaAz - sky::Tagged::Int16(1);
   });
 }

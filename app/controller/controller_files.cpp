@@ -50,8 +50,9 @@ QString Controller::CataloguePath() const {
 }
 
 void Controller::AddFileProblem(const QString& text) {
-  fileProblem_ = fileProblem_.isEmpty() ? text : fileProblem_ + QStringLiteral("; ") + text;
-  UpdateMessage();
+  const QString& before = status_.Text(Cause::Files);
+  status_.Set(Cause::Files, before.isEmpty() ? text : before + QStringLiteral("; ") + text);
+  status_.Publish();
 }
 
 bool Controller::FindDataFolder() {
@@ -109,9 +110,8 @@ void Controller::LoadConfig() {
     AddFileProblem(text);
   }
   controls_.Check2.SetValue(config_.Value(storage::kReverseDecAlt));
-  refraction_ = config_.Value(storage::kRefraction) != 0;
-  pressureHpa_ = config_.Value(storage::kPressureHpa);
-  temperatureC_ = config_.Value(storage::kTemperatureC);
+  alignment_.SetAir(config_.Value(storage::kRefraction) != 0, config_.Value(storage::kPressureHpa),
+                    config_.Value(storage::kTemperatureC));
 }
 
 void Controller::LoadSettings() {
@@ -236,7 +236,7 @@ storage::SettingsRecord Controller::SettingsRecordNow() const {
 
 std::string Controller::SettingsSnapshot() const {
   return storage::FormatSettings(SettingsRecordNow()) + "\n" + std::to_string(controls_.Check2.value()) + " " +
-         std::to_string(refraction_) + " " + std::to_string(pressureHpa_) + " " + std::to_string(temperatureC_);
+         std::to_string(refractionOn()) + " " + std::to_string(pressureHpa()) + " " + std::to_string(temperatureC());
 }
 
 bool Controller::SaveSettings() {
@@ -244,14 +244,15 @@ bool Controller::SaveSettings() {
   savedSettings_ = SettingsSnapshot();  // a failed save is tried again at the next change, not at once
   const bool settings = SaveSettingsFile();
   const bool config = SaveConfig();
-  UpdateMessage();
+  status_.Publish();
   return settings && config;
 }
 
 bool Controller::SaveSettingsFile() {
   const QString name = QString::fromLatin1(storage::kSettingsFileName);
   if (settingsWriteBlocked_) {
-    settingsSaveProblem_ = QStringLiteral("Ustawienia nie zostały zapisane: %1 nie jest nadpisywany").arg(name);
+    status_.Set(Cause::SettingsSave,
+                QStringLiteral("Ustawienia nie zostały zapisane: %1 nie jest nadpisywany").arg(name));
     return false;
   }
   const storage::SettingsRecord r = SettingsRecordNow();
@@ -259,14 +260,17 @@ bool Controller::SaveSettingsFile() {
   QString error;
   if (!storage::EnsureFolder(dataFolder_, &error) ||
       !storage::ReplaceFile(SettingsPath(), storage::FormatSettings(r), &error)) {
-    settingsSaveProblem_ = QStringLiteral("Nie można zapisać %1 w %2: %3").arg(name, Shown(dataFolder_), error);
+    status_.Set(Cause::SettingsSave,
+                QStringLiteral("Nie można zapisać %1 w %2: %3").arg(name, Shown(dataFolder_), error));
     return false;
   }
   if (!objectTextWhole || !storage::TextItemReadsBack(r.objectText)) {
-    settingsSaveProblem_ = QStringLiteral(
-        "Tekst pola obiektu nie wróci w tej postaci: plik nie przechowa cudzysłowu ani znaków spoza Windows-1250");
+    status_.Set(
+        Cause::SettingsSave,
+        QStringLiteral(
+            "Tekst pola obiektu nie wróci w tej postaci: plik nie przechowa cudzysłowu ani znaków spoza Windows-1250"));
   } else {
-    settingsSaveProblem_.clear();
+    status_.Clear(Cause::SettingsSave);
   }
   return true;
 }
@@ -274,21 +278,21 @@ bool Controller::SaveSettingsFile() {
 bool Controller::SaveConfig() {
   const QString path = ConfigPath();
   if (configWriteBlocked_) {
-    configSaveProblem_ =
-        QStringLiteral("Ustawienie „Odwrotna” nie zostało zapisane: %1 nie jest nadpisywany").arg(Shown(path));
+    status_.Set(Cause::ConfigSave,
+                QStringLiteral("Ustawienie „Odwrotna” nie zostało zapisane: %1 nie jest nadpisywany").arg(Shown(path)));
     return false;
   }
   config_.SetPath(path);
   config_.SetValue(storage::kReverseDecAlt, controls_.Check2.value());
-  config_.SetValue(storage::kRefraction, refraction_ ? 1 : 0);
-  config_.SetValue(storage::kPressureHpa, pressureHpa_);
-  config_.SetValue(storage::kTemperatureC, temperatureC_);
+  config_.SetValue(storage::kRefraction, refractionOn() ? 1 : 0);
+  config_.SetValue(storage::kPressureHpa, pressureHpa());
+  config_.SetValue(storage::kTemperatureC, temperatureC());
   QString error;
   if (!config_.Save(&error)) {
-    configSaveProblem_ = QStringLiteral("Nie można zapisać %1: %2").arg(Shown(path), error);
+    status_.Set(Cause::ConfigSave, QStringLiteral("Nie można zapisać %1: %2").arg(Shown(path), error));
     return false;
   }
-  configSaveProblem_.clear();
+  status_.Clear(Cause::ConfigSave);
   return true;
 }
 

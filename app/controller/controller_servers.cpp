@@ -103,7 +103,7 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
     }
     controls_.Combo1.SetText(QString::fromUtf8(r->objectName));
   } else if (std::holds_alternative<remote::StopRequest>(request)) {
-    StopAllCentring();
+    centring_.StopAll();
     if (passActive_) {
       StopPass(drive::StopCause::Client);  // held where it stops, when the pass has ended
     } else {
@@ -114,9 +114,9 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
   } else if (const auto* r = std::get_if<remote::LongitudeRequest>(&request)) {
     SetPlaceLongitude(r->arcSeconds);
   } else if (const auto* r = std::get_if<remote::MoveRequest>(&request)) {
-    MoveFromClient(*r, client);
+    centring_.MoveFromClient(*r, client);
   } else if (const auto* r = std::get_if<remote::StopMoveRequest>(&request)) {
-    StopMoveFromClient(*r);
+    centring_.StopMoveFromClient(*r);
   } else if (const auto* r = std::get_if<remote::ClockDifferenceRequest>(&request)) {
     clientClockProblems_[client] =
         QStringLiteral("Zegar klienta różni się od zegara komputera o %1").arg(SignedSeconds(r->seconds));
@@ -125,7 +125,7 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
 }
 
 void Controller::RemoteClientLeft(uint64_t client) {
-  StopClientMoves(client);
+  centring_.StopClientMoves(client);
   if (clientClockProblems_.erase(client) > 0) ShowClientClocks();
 }
 
@@ -134,27 +134,26 @@ void Controller::ShowClientClocks() {
   for (const auto& [client, text] : clientClockProblems_) {
     if (!texts.contains(text)) texts << text;
   }
-  clientClockProblem_ = texts.join(QStringLiteral("; "));
-  UpdateMessage();
+  status_.Set(Cause::ClientClock, texts.join(QStringLiteral("; ")));
+  status_.Publish();
 }
 
 void Controller::ReportServerProblem(const QString& problem) {
-  serverProblem_ = problem;
-  UpdateMessage();
+  status_.Set(Cause::Server, problem);
+  status_.Publish();
 }
 
 void Controller::ShowRemoteProblem(const QString& problem) {
-  remoteProblem_ = problem;
-  RenewMessage(remoteProblem_);
-  UpdateMessage();
+  status_.Renew(Cause::Remote, problem);
+  status_.Publish();
 }
 
 void Controller::GoToObject(const remote::Target& target) {
   Controls& c = controls_;
   holdWhenPassEnds_ = false;  // a new target after a stop: the next tick drives to it
   // A go-to, a sync or a stop ends every centring move and its offset.
-  StopAllCentring();
-  ClearCentringOffset();
+  centring_.StopAll();
+  centring_.ClearOffset();
   const remote::ObjectTexts t = remote::ObjectTextsOf(target);
   EnterBoxText(c.RA1, c.VScroll7, QString::fromStdString(t.hours));
   EnterBoxText(c.RA2, c.VScroll8, QString::fromStdString(t.minutes));

@@ -92,11 +92,12 @@ void Controller::RecalculateSky() {
   } else if (!horizontalReady_) {
     problems << QStringLiteral("wstrzymane: wysokość i azymut");
   }
-  inputProblem_ = problems.join(QStringLiteral("; "));
-  if (!inputProblem_.isEmpty()) inputProblem_[0] = inputProblem_[0].toUpper();
-  summerTimeProblem_ = SummerTimeProblem();
-  timeZoneProblem_ = TimeZoneProblem();
-  UpdateMessage();
+  QString inputProblem = problems.join(QStringLiteral("; "));
+  if (!inputProblem.isEmpty()) inputProblem[0] = inputProblem[0].toUpper();
+  status_.Set(Cause::Input, inputProblem);
+  status_.Set(Cause::SummerTime, SummerTimeProblem());
+  status_.Set(Cause::TimeZone, TimeZoneProblem());
+  status_.Publish();
   if (!out) return;
 
   const sky::SkyBoxTexts shown = sky::ShowSkyBoxes(*out, decimalSeparator_);

@@ -13,13 +13,13 @@ namespace app {
 void Controller::ReadDriveSwitch() {
   const bool read = drive::ReadStatusPort(port_, state_.port.statusPort, state_.port.driveDisabled);
   if (read) {
-    portProblem_.clear();
+    status_.Clear(Cause::Port);
   } else if (state_.port.statusPort.isEmpty()) {
-    portProblem_ = QStringLiteral("Nie wybrano portu: napęd wyłączony");
+    status_.Set(Cause::Port, QStringLiteral("Nie wybrano portu: napęd wyłączony"));
   } else {
-    portProblem_ = QStringLiteral("Nie można odczytać portu: napęd wyłączony");
+    status_.Set(Cause::Port, QStringLiteral("Nie można odczytać portu: napęd wyłączony"));
   }
-  UpdateMessage();
+  status_.Publish();
 }
 
 void Controller::ControlTick() {
@@ -33,14 +33,14 @@ void Controller::ControlTick() {
   // A stop by the switch is told until the drive is switched on again.
   if (state_.port.driveDisabled == 0 && passMessage_ == PassMessage::SwitchStop) {
     passMessage_ = PassMessage::None;
-    stepProblem_.clear();
-    UpdateMessage();
+    status_.Clear(Cause::Step);
+    status_.Publish();
   }
 
   if (state_.port.driveDisabled != 0) {  // holding
     // The switch stops every move; the mount is taken to stand on the object.
-    StopAllCentring();
-    ClearCentringOffset();
+    centring_.StopAll();
+    centring_.ClearOffset();
     c.Text21.SetVisible(false);
     fallbackBelowHorizon_.reset();
     Recalculate();
@@ -56,8 +56,8 @@ void Controller::ControlTick() {
       SyncModelToTarget();
       syncWaitsForEdit_ = false;
     }
-    editProblem_.clear();  // nothing waits while the drive is off
-    UpdateMessage();
+    status_.Clear(Cause::Edit);  // nothing waits while the drive is off
+    status_.Publish();
     return;
   }
 
@@ -80,7 +80,7 @@ void Controller::ControlTick() {
   if (!altitude) return;
 
   if (*altitude >= 0.0) {  // tracking
-    AdvanceCentring();     // a centring move's share of this tick
+    centring_.Advance();   // a centring move's share of this tick
     ComputeOffsets();
     OffsetsToSteps();
     DriveSteps();  // the model advances when the pass has ended
@@ -127,15 +127,15 @@ void Controller::TickDuringPass() {
 }
 
 bool Controller::WaitingForEdit() {
-  editProblem_.clear();
+  status_.Clear(Cause::Edit);
   for (const SkyBox& b : SkyBoxes()) {
     if (!b.box->editing()) continue;
-    editProblem_ = QStringLiteral("Edycja: %1 (%2); napęd czeka na zatwierdzenie (Enter lub Tab)")
-                       .arg(QString::fromUtf8(b.label), QString::fromStdString(b.box->name()));
+    status_.Set(Cause::Edit, QStringLiteral("Edycja: %1 (%2); napęd czeka na zatwierdzenie (Enter lub Tab)")
+                                 .arg(QString::fromUtf8(b.label), QString::fromStdString(b.box->name())));
     break;
   }
-  UpdateMessage();
-  return !editProblem_.isEmpty();
+  status_.Publish();
+  return !status_.Text(Cause::Edit).isEmpty();
 }
 
 void Controller::ShowBelowHorizon() { controls_.Text21.SetVisible(true); }

@@ -391,26 +391,6 @@ Controls::Controls()
   std::vector<OptionButton*> mountGroup{&Option1, &Option2};
   Option1.SetGroup(mountGroup);
   Option2.SetGroup(mountGroup);
-  for (Control* control : order_) control->SetViewBatch(&batch_);
-}
-
-void Control::FlushView() const {
-  pendingView_ = false;
-  if (viewHook_) viewHook_();
-}
-
-void Controls::FlushViews(const std::function<void(const Control&)>& after) {
-  std::vector<const Control*> pending;
-  pending.swap(batch_.pending);
-  for (const Control* control : pending) {
-    control->FlushView();
-    if (after) after(*control);
-  }
-}
-
-void Controls::ReleaseViews() {
-  FlushViews();
-  batch_.held = false;
 }
 
 void Figure::SetExactWidth(float twips) {

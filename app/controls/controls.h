@@ -24,14 +24,6 @@ namespace app {
 struct DesignRow;
 class Control;
 
-// While held, the controls only note which of them changed; the window is
-// told when the hold ends or the changes are flushed. A stepping pass holds
-// the views so that its countdowns cost no repainting per pulse.
-struct ViewBatch {
-  bool held = false;
-  std::vector<const Control*> pending;
-};
-
 // What every control has: a name, a place and size in twips, visibility and
 // enabled state, and a hook through which the window learns of changes.
 class Control {
@@ -59,22 +51,11 @@ class Control {
   void SetWidth(int twips);
   void SetHeight(int twips);
 
-  // The window's view of this control; called after every change, or once
-  // for all changes of a held batch when it is flushed.
+  // The window's view of this control; called after every change.
   void SetViewHook(std::function<void()> hook) { viewHook_ = std::move(hook); }
-  void SetViewBatch(ViewBatch* batch) { batch_ = batch; }
-  // Runs the view hook for changes noted while the batch was held.
-  void FlushView() const;
 
  protected:
   void NotifyView() const {
-    if (batch_ != nullptr && batch_->held) {
-      if (!pendingView_) {
-        pendingView_ = true;
-        batch_->pending.push_back(this);
-      }
-      return;
-    }
     if (viewHook_) viewHook_();
   }
 
@@ -85,8 +66,6 @@ class Control {
   bool enabled_;
   int left_, top_, width_, height_;
   std::function<void()> viewHook_;
-  ViewBatch* batch_ = nullptr;
-  mutable bool pendingView_ = false;
 };
 
 // Caption boxes, value boxes and plain text boxes.
@@ -344,17 +323,8 @@ class Controls {
   // In design order (back to front).
   const std::vector<Control*>& all() const { return order_; }
 
-  // Holds the views of every control (see ViewBatch) until ReleaseViews.
-  void HoldViews() { batch_.held = true; }
-  // Tells the window of every change noted so far; each changed control's
-  // hook runs once, then `after` with that control. The hold stays.
-  void FlushViews(const std::function<void(const Control&)>& after = {});
-  // Ends the hold; every change noted meanwhile reaches the window.
-  void ReleaseViews();
-
  private:
   std::vector<Control*> order_;  // declared first: byName_ is built into it
-  ViewBatch batch_;
   std::map<std::string, std::unique_ptr<Control>> byName_;
 
  public:

@@ -145,26 +145,12 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent) : QMainWindow(pa
   stop->setObjectName(QStringLiteral("stopSlew"));
   stop->setContext(Qt::WindowShortcut);
   connect(stop, &QShortcut::activated, this, [this] { controller_.StopSlewFromWindow(); });
-  // During a stepping pass that the tick waits for, no event is handled, so the changed boxes and
-  // bars are painted at once; a bar may have grown, so its area is painted
-  // with what lies under it.
-  controller_.SetPassRepaintHook([this](const Control& control) {
-    settleStatusRow();
-    QWidget* widget = widgetFor(QString::fromStdString(control.name()));
-    if (widget == nullptr || !widget->isVisible()) return;
-    if (control.design().kind == Kind::Shape) {
-      client_->repaint(widget->geometry());
-    } else {
-      widget->repaint();
-    }
-  });
 }
 
 MainWindow::~MainWindow() {
   for (Control* control : controller_.controls().all()) control->SetViewHook({});
   controller_.port().SetListener({});
   controller_.SetMessageHook({});
-  controller_.SetPassRepaintHook({});
   controller_.SetPassStartedHook({});
   if (drive::SimulatedPort* sim = controller_.port().Simulation()) sim->SetChangeListener({});
 }

@@ -15,6 +15,29 @@ const double kLatitude = 52.2 * ERFA_DD2R;
 
 const std::vector<SkyPlace> kPlaces = {{0.5, 0.3}, {2.0, -0.4}, {-1.2, 1.0}, {3.0, 0.8}, {4.4, 0.05}};
 
+// The first-order offset of every term of the mount at `place` (observed
+// minus axes), from the formulas in mount_terms.h; the Ra/Az offset is in
+// hour angle or azimuth, not on the sky. Blows up at the pole and the
+// zenith, as the formulas do.
+SkyPlace FirstOrderOffset(const MountModel& mount, const SkyPlace& place) {
+  const TermValues& t = mount.terms;
+  const double r = place.raAzRad, d = place.decAltRad;
+  const double sec = 1 / std::cos(d), tan = std::tan(d);
+  if (mount.kind == MountKind::Equatorial) {
+    const double cosPhi = std::cos(mount.latitudeRad), sinPhi = std::sin(mount.latitudeRad);
+    const double dh = t[Term::IH] + t[Term::CH] * sec + t[Term::NP] * tan + t[Term::ME] * std::sin(r) * tan -
+                      t[Term::MA] * std::cos(r) * tan + t[Term::TF] * cosPhi * std::sin(r) * sec;
+    const double dd = t[Term::ID] + t[Term::ME] * std::cos(r) + t[Term::MA] * std::sin(r) +
+                      t[Term::TF] * (cosPhi * std::cos(r) * std::sin(d) - sinPhi * std::cos(d)) +
+                      t[Term::FO] * std::cos(r);
+    return {dh, dd};
+  }
+  const double dA = -t[Term::IA] - t[Term::CA] * sec - t[Term::NPAE] * tan - t[Term::AN] * std::sin(r) * tan -
+                    t[Term::AW] * std::cos(r) * tan;
+  const double dE = t[Term::IE] - t[Term::AN] * std::cos(r) + t[Term::AW] * std::sin(r) - t[Term::TF] * std::cos(d);
+  return {dA, dE};
+}
+
 MountModel With(MountKind kind, Term term, double valueRad) {
   MountModel m{kind, kLatitude, {}};
   m.terms[term] = valueRad;

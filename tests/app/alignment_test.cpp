@@ -448,6 +448,7 @@ struct ClientNight : RoughNight {
     // rates are multiples of the sidereal rate of this sky.
     f.controller.SetCentringTimeSource([origin = gNow] { return origin + (gNow - origin) * 60; });
     f.c.Timer1.SetTimerEnabled(false);
+    f.WaitForEachPass();  // the window follows passes; the test's ticks wait for them
     window.show();
     EXPECT_TRUE(lx200.Listen(QHostAddress::LocalHost, 0, nullptr));
     client = std::make_unique<LoopbackClient>(lx200.port());

@@ -24,7 +24,7 @@ namespace {
 // held by the gate until the test lets it go.
 struct BackgroundFixture {
   BackgroundFixture() {
-    f.controller.SetPassesWait(false);
+    f.PassesRunInBackground();
     f.controller.SetPauser(&gate);
     f.SetVega();
     f.controller.ControlTick();  // holding: the mount stands on Vega

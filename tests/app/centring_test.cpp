@@ -359,7 +359,7 @@ TEST(ClientMoveStops, OnlyItsOwnDirectionTheFullStopAndTheClientLeaving) {
 
 struct PassRunning {
   PassRunning() {
-    f.controller.SetPassesWait(false);
+    f.PassesRunInBackground();
     f.controller.SetPauser(&gate);
     f.SetVega();
     f.controller.ControlTick();
@@ -415,6 +415,7 @@ TEST(CentringWindow, PressAndReleaseOfTheButtonsHoldTheMoveAndAClickStaysANudge)
   Centring t;
   app::MainWindow window(t.f.controller);
   t.f.c.Timer1.SetTimerEnabled(false);  // the test runs the ticks itself
+  t.f.WaitForEachPass();                // and each waits for its pass
   window.show();
   auto* plus = qobject_cast<QPushButton*>(window.widgetFor(QStringLiteral("Command6")));
   ASSERT_NE(plus, nullptr);

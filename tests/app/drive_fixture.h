@@ -13,6 +13,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
+#include <chrono>
+
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -45,8 +49,9 @@ struct BasicDriveFixture {
       config.write("[align]\nrefraction=0\n");
     }
     controller.SetStarterCatalogue(QString());
-    // Each tick waits for its pass: the byte traces and counts are read at once.
-    controller.SetPassesWait(true);
+    // Each tick's pass is waited for as it starts and then finished as the
+    // window finishes it: the byte traces and counts are read at once.
+    WaitForEachPass();
     controller.StartUp();
     // LPT1 chosen, as the settings would choose it.
     c.VScroll15.SetValue(1);
@@ -57,6 +62,17 @@ struct BasicDriveFixture {
     SetPlace(21, 0, 0, 52, 14, 0);
     controller.SetMessageHook([this](const QString& text) { message = text; });
   }
+
+  // Every pass that starts is waited for (with a generous timeout) before
+  // the call that started it returns.
+  void WaitForEachPass() {
+    controller.SetPassStartedHook([this] {
+      if (!controller.WaitForPass(kPassTimeout)) ADD_FAILURE() << "the pass did not end";
+    });
+  }
+  // Passes run on as the program runs them; the test follows them itself.
+  void PassesRunInBackground() { controller.SetPassStartedHook({}); }
+  static constexpr std::chrono::seconds kPassTimeout{60};
 
   static void SetBars(app::ScrollBar& a, int va, app::ScrollBar& b, int vb) {
     a.SetValue(va);

@@ -123,7 +123,7 @@ TEST(DriveThread, APassAndTicksTogetherNeverTouchThePortFromTwoThreads) {
 TEST(DriveThread, TheWindowStaysLiveAndEscapeOrTheSimulatedSwitchStopsTheSlew) {
   for (const bool byEscape : {true, false}) {
     DriveFixture f;
-    f.controller.SetPassesWait(false);
+    f.PassesRunInBackground();
     GatePauser gate;
     f.controller.SetPauser(&gate);
     app::MainWindow window(f.controller);

@@ -168,7 +168,7 @@ class IndiLx200Slew : public IndiLx200 {};
 // A slew of over 30 s in the background: the driver stays connected, its
 // position moves, and its coordinates go Busy during the slew, then Ok.
 TEST_P(IndiLx200Slew, StaysConnectedThroughALongSlewAndSeesItEnd) {
-  f.controller.SetPassesWait(false);
+  f.PassesRunInBackground();
   f.c.VScroll18.SetValue(2500);  // 0.4 ms a step at cruise
   f.SetObjectOnMeridian(22, 0, 0);
   f.controller.ControlTick();  // holding on that object

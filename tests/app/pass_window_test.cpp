@@ -1,5 +1,5 @@
 // A long stepping pass with the window shown: the countdown and the bar are
-// painted while it runs, and nothing else is handled until it ends.
+// painted while it runs, and the window handles the operator meanwhile.
 
 #include "app/window/main_window.h"
 #include "drive_fixture.h"
@@ -26,9 +26,9 @@ class PaintCounter : public QObject {
   }
 };
 
-TEST(PassWindow, CountdownIsPaintedDuringThePassAndClicksWaitForItsEnd) {
+TEST(PassWindow, CountdownIsPaintedDuringThePassAndTheWindowStaysLive) {
   DriveFixture f;
-  app::MainWindow window(f.controller);
+  app::MainWindow window(f.controller);  // the window follows each pass as the program does
   window.show();
   f.c.Timer1.SetTimerEnabled(false);  // the test runs the ticks itself
   f.controller.ControlTick();
@@ -50,15 +50,14 @@ TEST(PassWindow, CountdownIsPaintedDuringThePassAndClicksWaitForItsEnd) {
   ASSERT_TRUE(QMetaObject::invokeMethod(plus, "click", Qt::QueuedConnection));
 
   f.controller.ControlTick();
+  ASSERT_TRUE(f.controller.passRunning());
+  EXPECT_EQ(f.s.steps.nudgeDecAlt, 0);  // the pass took the nudges so far
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !f.controller.passRunning(); }, 60000));
   EXPECT_EQ(f.s.steps.doneDecAlt.value(), 300);
   EXPECT_GE(counter.paints, 3);  // painted while it ran, not only at its end
-  EXPECT_FALSE(timerRan);
-  EXPECT_EQ(f.s.steps.nudgeDecAlt, 0);
+  EXPECT_TRUE(timerRan);         // events were handled meanwhile
   EXPECT_EQ(countdown->text(), "1");
-
-  QApplication::processEvents();
-  EXPECT_TRUE(timerRan);
-  EXPECT_EQ(f.s.steps.nudgeDecAlt, 1);  // the click counts in the next pass
+  EXPECT_EQ(f.s.steps.nudgeDecAlt, 1);  // the click made during the pass counts in the next pass
 }
 
 }  // namespace

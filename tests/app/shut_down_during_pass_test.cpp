@@ -36,7 +36,7 @@ TEST(ShutDownDuringPass, DISABLED_ChildSlewsUntilSignalled) {
   app::CatchTerminationSignals();
   DriveFixture f;
   f.controller.SetDataFolder(QString::fromLocal8Bit(folder));
-  f.controller.SetPassesWait(false);
+  f.PassesRunInBackground();
   f.controller.StartUp();  // again, on the child's folder
   app::MainWindow window(f.controller);
   f.c.VScroll18.SetValue(5000);  // 0.8 ms a pulse at cruise: minutes for this slew

@@ -30,7 +30,7 @@ QByteArray AskLine(LoopbackClient& client, const QByteArray& command) {
 
 TEST(SlewLoopback, ASecondClientIsAnsweredAtOnceAndSeesTheMountMove) {
   DriveFixture f;
-  f.controller.SetPassesWait(false);
+  f.PassesRunInBackground();
   app::RemoteServer lx200(app::Protocol::Lx200, f.controller);
   ASSERT_TRUE(lx200.Listen(QHostAddress::LocalHost, 0, nullptr));
   f.c.VScroll18.SetValue(100);

@@ -1,0 +1,254 @@
+#include "app/controller/alignment.h"
+
+#include "sky/equatorial.h"
+#include "sky/horizontal.h"
+#include "sky/refraction.h"
+#include "storage/config_file.h"
+#include "storage/data_files.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <cmath>
+
+namespace app {
+
+namespace {
+
+constexpr char kAlignmentFileName[] = "align.dat";
+constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
+
+// An hour angle brought within pi of a reference, so that it differs from
+// the one the program computed by the correction only.
+double Near(double angle, double reference) { return reference + std::remainder(angle - reference, kTwoPi); }
+
+}  // namespace
+
+QString Alignment::Path() const { return QDir(folder_).filePath(QString::fromLatin1(kAlignmentFileName)); }
+
+// ---- the target through refraction and the model ----
+
+drive::PointingTarget Alignment::AlignedTarget(const drive::PointingTarget& target, double latitudeRad,
+                                               int16_t mountType) {
+  double altitude = target.targetAltitude.value(), azimuth = target.targetAzimuth.value();
+  double declination = target.declination.value(), hourAngle = target.hourAngle.value();
+  if (refraction_) {
+    const sky::RefractionConstants k = sky::RefractionConstantsFor(pressureHpa_, temperatureC_);
+    altitude = sky::ApparentAltitude(k, altitude);
+    const sky::EquatorialPlace apparent = sky::ApparentEquatorial(k, latitudeRad, {hourAngle, declination});
+    hourAngle = Near(apparent.hourAngleRad, hourAngle);
+    declination = apparent.declinationRad;
+  }
+  status_.Clear(Cause::AlignTarget);
+  const bool altAzimuth = drive::IsAltAzimuth(mountType);
+  if (!fit_.fitted.empty() && fit_.model.kind == align::MountKindOf(mountType)) {
+    const align::SkyPlace place =
+        altAzimuth ? align::SkyPlace{azimuth, altitude} : align::SkyPlace{hourAngle, declination};
+    if (const std::optional<align::AxisAngles> axes = align::AxesForTarget(fit_, place)) {
+      if (altAzimuth) {
+        azimuth = axes->raAzRad;
+        altitude = axes->decAltRad;
+      } else {
+        hourAngle = axes->raAzRad;
+        declination = axes->decAltRad;
+      }
+    } else {
+      status_.Set(Cause::AlignTarget,
+                  QStringLiteral("Model wyrównania: montaż nie może wskazać tego miejsca (zbyt blisko osi), "
+                                 "cel bez poprawki modelu"));
+    }
+  }
+  return {sky::Tagged::Float64(altitude), sky::Tagged::Float64(azimuth), sky::Tagged::Float64(declination),
+          sky::Tagged::Float64(hourAngle)};
+}
+
+align::SkyPlace Alignment::PlaceOnSky(const align::SkyPlace& axes, double latitudeRad, int16_t mountType) const {
+  align::SkyPlace place = axes;
+  if (!Active()) return place;
+  const bool altAzimuth = drive::IsAltAzimuth(mountType);
+  if (!fit_.fitted.empty() && fit_.model.kind == align::MountKindOf(mountType)) {
+    place = align::SkyForAxes(fit_, {place.raAzRad, place.decAltRad});
+  }
+  if (refraction_) {
+    const sky::RefractionConstants k = sky::RefractionConstantsFor(pressureHpa_, temperatureC_);
+    if (altAzimuth) {
+      place.decAltRad = sky::TrueAltitude(k, place.decAltRad);
+    } else {
+      const sky::EquatorialPlace airless = sky::TrueEquatorial(k, latitudeRad, {place.raAzRad, place.decAltRad});
+      place = {Near(airless.hourAngleRad, place.raAzRad), airless.declinationRad};
+    }
+  }
+  return place;
+}
+
+// ---- the points ----
+
+int Alignment::ClearIfSiteChanged(const storage::AlignmentSite& site) {
+  if (points_.empty() || site == site_) return 0;
+  const int cleared = static_cast<int>(points_.size());
+  points_.clear();
+  site_ = site;
+  status_.Set(
+      Cause::Align,
+      QStringLiteral("Zmieniono miejsce, typ montażu lub przełożenia: usunięto punkty wyrównania (%1)").arg(cleared));
+  Refit();
+  Save();
+  Changed();
+  return cleared;
+}
+
+bool Alignment::full() const { return static_cast<int>(points_.size()) >= storage::kAlignmentCapacity; }
+
+void Alignment::Refit() {
+  const align::MountKind kind = align::MountKindOf(site_.mountType);
+  const double latitude = site_.latitudeRad;
+  const sky::RefractionConstants k = sky::RefractionConstantsFor(pressureHpa_, temperatureC_);
+  std::vector<align::FitPoint> points;
+  points.reserve(points_.size());
+  for (const storage::StoredAlignmentPoint& p : points_) {
+    align::SkyPlace star;
+    // The star's place as the program targeted it at that moment.
+    if (kind == align::MountKind::AltAzimuth) {
+      const sky::HorizontalPosition h = sky::ComputeHorizontal(latitude, p.declinationRad, p.hourAngleRad);
+      star = {h.targetAzimuth, refraction_ ? sky::ApparentAltitude(k, h.targetAltitude) : h.targetAltitude};
+    } else if (refraction_) {
+      const sky::EquatorialPlace apparent = sky::ApparentEquatorial(k, latitude, {p.hourAngleRad, p.declinationRad});
+      star = {Near(apparent.hourAngleRad, p.hourAngleRad), apparent.declinationRad};
+    } else {
+      star = {p.hourAngleRad, p.declinationRad};
+    }
+    points.push_back({star, {p.axisRaAzRad, p.axisDecAltRad}});
+  }
+  fit_ = align::FitPointingModel(kind, latitude, points);
+}
+
+void Alignment::Changed() {
+  status_.Publish();
+  if (hook_) hook_();
+}
+
+void Alignment::Add(const storage::StoredAlignmentPoint& point, const storage::AlignmentSite& site) {
+  if (points_.empty()) site_ = site;
+  points_.push_back(point);
+  status_.Clear(Cause::Align);
+  Refit();
+  Save();
+  Changed();
+}
+
+void Alignment::Delete(int index) {
+  if (index < 0 || index >= static_cast<int>(points_.size())) return;
+  points_.erase(points_.begin() + index);
+  status_.Clear(Cause::Align);
+  Refit();
+  Save();
+  Changed();
+}
+
+void Alignment::Clear() {
+  points_.clear();
+  status_.Clear(Cause::Align);
+  Refit();
+  Save();
+  Changed();
+}
+
+std::vector<Alignment::PointView> Alignment::Points() const {
+  std::vector<PointView> views;
+  for (std::size_t i = 0; i < points_.size(); ++i) {
+    const storage::StoredAlignmentPoint& p = points_[i];
+    PointView v{storage::DecodeText(p.name), p.rightAscensionSeconds, p.declinationRad, std::nullopt};
+    // A single sync fits its point exactly: there is nothing to tell.
+    if (i < fit_.residuals.size() && fit_.rmsArcsec) v.residualArcsec = fit_.residuals[i].totalArcsec;
+    views.push_back(v);
+  }
+  return views;
+}
+
+// ---- the air ----
+
+void Alignment::SetAir(bool refraction, int pressureHpa, int temperatureC) {
+  refraction_ = refraction;
+  pressureHpa_ = pressureHpa;
+  temperatureC_ = temperatureC;
+}
+
+void Alignment::SetRefraction(bool on) {
+  if (on == refraction_) return;
+  refraction_ = on;
+  Refit();
+  Changed();
+}
+
+void Alignment::SetPressureHpa(int hpa) {
+  const int held = std::clamp(hpa, storage::kPressureHpa.minimum, storage::kPressureHpa.maximum);
+  if (held == pressureHpa_) return;
+  pressureHpa_ = held;
+  Refit();
+  Changed();
+}
+
+void Alignment::SetTemperatureC(int celsius) {
+  const int held = std::clamp(celsius, storage::kTemperatureC.minimum, storage::kTemperatureC.maximum);
+  if (held == temperatureC_) return;
+  temperatureC_ = held;
+  Refit();
+  Changed();
+}
+
+// ---- align.dat ----
+
+QString Alignment::Load(const QString& folder, const storage::AlignmentSite& site) {
+  folder_ = folder;
+  loaded_ = true;
+  points_.clear();
+  site_ = site;
+  QString problem;
+  if (folder_.isEmpty()) return problem;
+  {
+    const QString name = QString::fromLatin1(kAlignmentFileName);
+    storage::RemoveSaveLeftovers(folder_, {name});
+    const storage::FileBytes file = storage::ReadWholeFile(Path());
+    if (file.status == storage::FileBytes::Status::Unreadable) {
+      writeBlocked_ = true;
+      problem = QStringLiteral("Nie można odczytać %1 (%2): bez punktów wyrównania, plik nie zostanie nadpisany")
+                    .arg(name, file.error);
+    } else if (file.status == storage::FileBytes::Status::Read) {
+      const storage::AlignmentFileRead read = storage::ParseAlignmentFile(file.bytes);
+      if (read.file) {
+        site_ = read.file->site;
+        points_ = read.file->points;
+      } else {
+        problem = QStringLiteral("%1: %2; bez punktów wyrównania").arg(name, QString::fromStdString(read.error));
+        if (const QString copy = storage::KeepBadCopy(Path(), file.bytes); !copy.isEmpty()) {
+          problem += QStringLiteral(", plik zachowano jako %1").arg(copy);
+        } else {
+          writeBlocked_ = true;
+          problem += QStringLiteral("; nie można zachować jego kopii, więc nie zostanie nadpisany");
+        }
+      }
+    }
+  }
+  Refit();
+  return problem;
+}
+
+void Alignment::Save() {
+  if (!loaded_) return;
+  const QString name = QString::fromLatin1(kAlignmentFileName);
+  if (writeBlocked_) {
+    status_.Set(Cause::AlignSave,
+                QStringLiteral("Punkty wyrównania nie zostały zapisane: %1 nie jest nadpisywany").arg(name));
+    return;
+  }
+  storage::AlignmentFile file{site_, points_};
+  QString error;
+  if (!storage::EnsureFolder(folder_, &error) ||
+      !storage::ReplaceFile(Path(), storage::FormatAlignmentFile(file), &error)) {
+    status_.Set(Cause::AlignSave, QStringLiteral("Nie można zapisać %1: %2").arg(name, error));
+  } else {
+    status_.Clear(Cause::AlignSave);
+  }
+}
+
+}  // namespace app
