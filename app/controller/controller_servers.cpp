@@ -53,6 +53,7 @@ remote::TelescopeSnapshot Controller::RemoteSnapshot() {
   s.zoneShiftSeconds = p.summerTime.value() >= 1 ? 7200 : 3600;
   s.tracking = state_.port.driveDisabled == 0;
   s.siteName = SiteName(s.latitude, s.longitudeSeconds);
+  GuardTheSunInSnapshot(s);
 
   // The model's axes back through the alignment model and refraction: the
   // model itself while neither is active.
@@ -86,6 +87,9 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
                           .arg(QString::fromStdString(t.hours), QString::fromStdString(t.minutes),
                                QString::fromStdString(t.seconds), QString::fromStdString(t.degrees),
                                QString::fromStdString(t.arcMinutes), QString::fromStdString(t.arcSeconds)));
+  } else if (std::holds_alternative<remote::SunRefusedRequest>(request)) {
+    ShowRemoteProblem(QStringLiteral("Klient: cel blisko Słońca odrzucony; potwierdź w oknie filtr słoneczny"));
+    AskForSunFilter(true);
   } else if (const auto* r = std::get_if<remote::SyncRequest>(&request)) {
     // The alignment point a sync makes with the drive on is named after the
     // object box while the client syncs on the object it holds.

@@ -25,6 +25,7 @@ void Controller::ReadDriveSwitch() {
 void Controller::ControlTick() {
   Controls& c = controls_;
   PollPass();
+  FollowSolarBody();  // a body's own motion: its place of this second into the boxes
   if (passActive_) {  // the drive waits for the pass to end
     TickDuringPass();
     return;
@@ -55,6 +56,11 @@ void Controller::ControlTick() {
     } else if (!inputsUnreadable_) {
       SyncModelToTarget();
       syncWaitsForEdit_ = false;
+      // Nothing moves, but a choice near the Sun is asked about at once.
+      if (const std::optional<double> up = sky::ReadNumber(c.AZ1.text().toStdString(), decimalSeparator_);
+          up && *up >= 0.0) {
+        SunHoldsTheMount();
+      }
     }
     status_.Clear(Cause::Edit);  // nothing waits while the drive is off
     status_.Publish();
@@ -79,6 +85,8 @@ void Controller::ControlTick() {
   const std::optional<double> altitude = sky::ReadNumber(c.AZ1.text().toStdString(), decimalSeparator_);
   if (!altitude) return;
 
+  // Near the risen Sun the mount waits for the operator's word on the filter.
+  if (*altitude >= 0.0 && SunHoldsTheMount()) return;
   if (*altitude >= 0.0) {  // tracking
     centring_.Advance();   // a centring move's share of this tick
     ComputeOffsets();
@@ -148,6 +156,7 @@ bool Controller::LoadSelectedObject() {
   if (base + 6 >= kCatalogueTexts) return false;
   state_.selectedBase = static_cast<int16_t>(base);  // at most 9996
   state_.selectedBaseSet = true;
+  solar_.StopFollowing();  // a catalogue object is the target now
   // The six object boxes follow the six place boxes.
   const std::array<SkyBox, 12> boxes = SkyBoxes();
   for (int j = 1; j <= 6; ++j) EnterBoxText(*boxes[5 + j].box, *boxes[5 + j].bar, state_.catalogue[base + j]);

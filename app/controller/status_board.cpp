@@ -21,7 +21,7 @@ StatusBoard::Severity StatusBoard::SeverityOf(Cause cause) {
 }
 
 bool StatusBoard::AnswersAnAction(Cause cause) {
-  return cause == Cause::CatalogueEdit || cause == Cause::Remote || cause == Cause::Align;
+  return cause == Cause::CatalogueEdit || cause == Cause::Remote || cause == Cause::Align || cause == Cause::SunAnswer;
 }
 
 void StatusBoard::Renew(Cause cause, const QString& text) {

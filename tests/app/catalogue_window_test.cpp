@@ -27,9 +27,11 @@ TEST(CatalogueWindow, TypingANameAndPressingWpiszListsAndChoosesIt) {
     QTest::keyClicks(combo->lineEdit(), name);
     add->click();
   }
-  EXPECT_EQ(combo->count(), 2);
-  EXPECT_EQ(combo->itemText(0), "M 31");
-  EXPECT_EQ(combo->itemText(1), "M 42");
+  // The catalogue follows the Sun, the Moon and the planets at the head.
+  const int head = sky::kSolarSystemBodyCount;
+  EXPECT_EQ(combo->count(), head + 2);
+  EXPECT_EQ(combo->itemText(head), "M 31");
+  EXPECT_EQ(combo->itemText(head + 1), "M 42");
   // The entry just added is chosen, under its stored name.
   EXPECT_EQ(combo->currentText(), "M 31");
   EXPECT_EQ(f.controller.controls().Combo1.listIndex(), 0);

@@ -15,7 +15,7 @@
 
 namespace app {
 
-class SolarTargets {
+class SolarTarget {
  public:
   // The nine bodies stand at the head of the object list, before the
   // catalogue: list index i < kListed is body i.

@@ -2,7 +2,7 @@
 // carries of the sexagesimal digits and the sign of a southern place; the
 // operator's word on the solar filter as a small state machine.
 
-#include "app/controller/solar_targets.h"
+#include "app/controller/solar_target.h"
 
 #include "sky/conversions.h"
 
@@ -24,7 +24,7 @@ double Read(const QString& text, char separator) {
   return value;
 }
 
-TEST(SolarTargetsTexts, ReadBackAsThePlace) {
+TEST(SolarTargetTexts, ReadBackAsThePlace) {
   struct Case {
     double raSeconds;  // of time
     double decArcsec;
@@ -41,7 +41,7 @@ TEST(SolarTargetsTexts, ReadBackAsThePlace) {
   for (const Case& c : cases) {
     const double ra = c.raSeconds / 86400.0 * kTwoPi;
     const double dec = c.decArcsec / 1296000.0 * kTwoPi;
-    const SolarTargets::BoxTexts t = SolarTargets::TextsOf(ra, dec, c.separator);
+    const SolarTarget::BoxTexts t = SolarTarget::TextsOf(ra, dec, c.separator);
     const double raBack = sky::HmsToSeconds(t.hours.toInt(), t.minutes.toInt(), Read(t.seconds, c.separator));
     const double decBack = sky::DmsToRadians(t.degrees.toInt(), t.arcMinutes.toInt(), Read(t.arcSeconds, c.separator));
     const double raError = std::remainder(raBack - c.raSeconds, 86400.0);

@@ -1,4 +1,4 @@
-#include "app/controller/solar_targets.h"
+#include "app/controller/solar_target.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -39,12 +39,12 @@ QString GroupedKilometres(double km) {
 
 }  // namespace
 
-bool SolarTargets::Fresh(const Cached& c, int64_t utcSecond, const sky::ObservingSite& site) {
+bool SolarTarget::Fresh(const Cached& c, int64_t utcSecond, const sky::ObservingSite& site) {
   return c.valid && c.utcSecond == utcSecond && c.site.longitudeRad == site.longitudeRad &&
          c.site.latitudeRad == site.latitudeRad && c.site.heightM == site.heightM;
 }
 
-const sky::BodyPlace& SolarTargets::PlaceAt(int64_t utcSecond, const sky::ObservingSite& site) {
+const sky::BodyPlace& SolarTarget::PlaceAt(int64_t utcSecond, const sky::ObservingSite& site) {
   const sky::SolarSystemBody body = followed_.value_or(sky::SolarSystemBody::Sun);
   if (!Fresh(placeCache_, utcSecond, site) || placeBody_ != body) {
     place_ = sky::ApparentPlace(body, sky::MomentOfUtc(utcSecond), site);
@@ -54,7 +54,7 @@ const sky::BodyPlace& SolarTargets::PlaceAt(int64_t utcSecond, const sky::Observ
   return place_;
 }
 
-const sky::SunWatch& SolarTargets::SunAt(int64_t utcSecond, const sky::ObservingSite& site) {
+const sky::SunWatch& SolarTarget::SunAt(int64_t utcSecond, const sky::ObservingSite& site) {
   if (!Fresh(sunCache_, utcSecond, site)) {
     sun_ = sky::WatchSun(sky::MomentOfUtc(utcSecond), site);
     sunCache_ = {utcSecond, site, true};
@@ -62,7 +62,7 @@ const sky::SunWatch& SolarTargets::SunAt(int64_t utcSecond, const sky::Observing
   return sun_;
 }
 
-SolarTargets::BoxTexts SolarTargets::TextsOf(double rightAscensionRad, double declinationRad, char separator) {
+SolarTarget::BoxTexts SolarTarget::TextsOf(double rightAscensionRad, double declinationRad, char separator) {
   BoxTexts t;
   // Hundredths of a second of time within the day.
   int64_t hundredths = std::llround(rightAscensionRad * kSecondsOfTimePerRad * 100.0) % (86400 * 100);
@@ -82,7 +82,7 @@ SolarTargets::BoxTexts SolarTargets::TextsOf(double rightAscensionRad, double de
   return t;
 }
 
-QString SolarTargets::Summary() const {
+QString SolarTarget::Summary() const {
   if (!followed_ || placeBody_ != *followed_ || !placeCache_.valid) return {};
   const QString name = QString::fromUtf8(sky::SolarSystemBodyName(*followed_).data());
   const QString distance = *followed_ == sky::SolarSystemBody::Moon
@@ -92,7 +92,7 @@ QString SolarTargets::Summary() const {
   return QStringLiteral("%1 %2, %3%").arg(name, distance).arg(std::lround(place_.illuminatedFraction * 100.0));
 }
 
-QString SolarTargets::Note(char separator) const {
+QString SolarTarget::Note(char separator) const {
   if (!followed_ || placeBody_ != *followed_ || !placeCache_.valid) return {};
   const BoxTexts t = TextsOf(place_.rightAscensionRad, place_.declinationRad, separator);
   const bool south = place_.declinationRad < 0.0;
