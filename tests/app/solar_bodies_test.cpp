@@ -10,7 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
+#include <QTest>
+#include <QToolBar>
 
 #include <chrono>
 #include <cmath>
@@ -82,6 +90,53 @@ TEST(SolarBodiesList, NeverWrittenToTheCatalogueNorEditable) {
   f.controller.ShutDown();
   EXPECT_EQ(f.ReadFile("dane.dat"), before);
   EXPECT_EQ(f.controller.state().objectCount.value(), 2);
+}
+
+// In the window: the nine names head the shown list, a choice of one
+// follows it, the status row's entry names it with its place, distance and
+// phase; near the risen Sun the window asks, and "Tak" answers.
+TEST(SolarBodiesWindow, ListEntryAndQuestion) {
+  WindowFixture f;
+  f.controller.StartUp();
+  auto& c = f.controller.controls();
+  c.L1.SetText("21"), c.W1.SetText("52"), c.W2.SetText("14");
+  f.clock.Set({2004, 7, 3, 13, 0, 0});  // the Sun high in the sky
+  auto* combo = qobject_cast<QComboBox*>(f.window.widgetFor("Combo1"));
+  auto* enter = qobject_cast<QPushButton*>(f.window.widgetFor("Command3"));
+  ASSERT_TRUE(combo && enter);
+  ASSERT_GE(combo->count(), sky::kSolarSystemBodyCount);
+  for (sky::SolarSystemBody body : sky::kSolarSystemBodies) EXPECT_EQ(combo->itemText(HeadIndexOf(body)), Name(body));
+
+  combo->setCurrentIndex(HeadIndexOf(sky::SolarSystemBody::Moon));
+  enter->click();
+  f.controller.ControlTick();
+  EXPECT_EQ(f.controller.followedBody(), sky::SolarSystemBody::Moon);
+  auto* entry = f.window.findChild<QLabel*>("solarTarget");
+  ASSERT_NE(entry, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([entry] { return entry->toolTip().contains(QString::fromUtf8("oświetlone")); }, 5000))
+      << entry->toolTip().toStdString();
+  EXPECT_TRUE(entry->text().startsWith(QString::fromUtf8("KSIĘŻYC"))) << entry->text().toStdString();
+  EXPECT_TRUE(entry->toolTip().contains("km")) << entry->toolTip().toStdString();
+  EXPECT_EQ(entry->accessibleName(), entry->toolTip());
+
+  combo->setCurrentIndex(HeadIndexOf(sky::SolarSystemBody::Sun));
+  enter->click();
+  f.controller.ControlTick();
+  ASSERT_TRUE(f.controller.sunQuestionOpen());
+  auto* question = f.window.findChild<QMessageBox*>("sunQuestion");
+  ASSERT_NE(question, nullptr);
+  EXPECT_TRUE(question->isVisible());
+  EXPECT_EQ(question->text(), QString::fromUtf8("Filtr słoneczny założony?"));
+  QAbstractButton* yes = nullptr;
+  for (QAbstractButton* b : question->buttons()) {
+    if (b->text() == "Tak") yes = b;
+  }
+  ASSERT_NE(yes, nullptr);
+  yes->click();
+  EXPECT_FALSE(f.controller.sunQuestionOpen());
+  EXPECT_FALSE(question->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([entry] { return entry->text().startsWith(QString::fromUtf8("SŁOŃCE")); }, 5000))
+      << entry->text().toStdString();
 }
 
 // ---- Following on the accelerated clock ----
