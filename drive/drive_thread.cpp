@@ -2,8 +2,12 @@
 
 #include "drive/status_port.h"
 
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/prctl.h>
@@ -16,19 +20,86 @@ namespace {
 // kernel's own interrupt threads (50) and whatever an operator runs higher.
 constexpr int kRealTimePriority = 10;
 
+// How long the end of the program waits for a pass to let go of the port.
+constexpr auto kEndWait = std::chrono::seconds(2);
+
 int AxisIndex(Axis axis) { return axis == Axis::DecAlt ? 0 : 1; }
 
 }  // namespace
 
+struct DriveThread::Core {
+  class Host;
+  explicit Core(bool realTime) : wantRealTime(realTime) {}
+  void Run();
+  void TryRealTime();
+  // One writer at a time: the drive thread during a pass, Start between passes.
+  template <typename Change>
+  void Publish(Change change) {
+    change(draft);
+    const uint64_t s = sequence.load(std::memory_order_relaxed);
+    sequence.store(s + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    for (int i = 0; i < 2; ++i) {
+      shown[i].store(draft.shown[i], std::memory_order_relaxed);
+      barLeft[i].store(draft.barLeft[i], std::memory_order_relaxed);
+      total[i].store(draft.total[i], std::memory_order_relaxed);
+      emitted[i].store(draft.emitted[i], std::memory_order_relaxed);
+      direction[i].store(draft.direction[i], std::memory_order_relaxed);
+    }
+    sequence.store(s + 2, std::memory_order_release);
+  }
+  // Any thread: a snapshot of one Publish, never a mix of two.
+  PassProgress Snapshot() const {
+    for (;;) {
+      const uint64_t before = sequence.load(std::memory_order_acquire);
+      if ((before & 1) == 0) {
+        PassProgress p;
+        for (int i = 0; i < 2; ++i) {
+          p.shown[i] = shown[i].load(std::memory_order_relaxed);
+          p.barLeft[i] = barLeft[i].load(std::memory_order_relaxed);
+          p.total[i] = total[i].load(std::memory_order_relaxed);
+          p.emitted[i] = emitted[i].load(std::memory_order_relaxed);
+          p.direction[i] = direction[i].load(std::memory_order_relaxed);
+        }
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (sequence.load(std::memory_order_relaxed) == before) return p;
+      }
+      std::this_thread::yield();
+    }
+  }
+
+  const bool wantRealTime;
+  mutable std::mutex mutex;
+  std::condition_variable wake;  // a pass to run, or the end
+  std::condition_variable endedCv;
+  std::optional<Pass> pending;
+  std::optional<Outcome> outcome;
+  bool quit = false;
+  bool finished = false;  // Run has returned; under mutex
+  std::atomic<bool> busy{false};
+  std::atomic<bool> ended{false};
+  std::atomic<int> stop{static_cast<int>(StopCause::None)};
+  std::atomic<bool> realTime{false};
+  std::atomic<bool> priorityKnown{false};
+  int driveProcessor = -1;   // the processor a real-time drive thread is bound to
+  std::string priorityNote;  // under mutex
+
+  // The progress, published as a sequence lock: odd while being written.
+  PassProgress draft;  // the writer's
+  std::atomic<uint64_t> sequence{0};
+  std::array<std::atomic<int64_t>, 2> shown{}, barLeft{}, total{}, emitted{};
+  std::array<std::atomic<int>, 2> direction{};
+};
+
 // The pass as the drive thread runs it: the emergency stop read before every
 // pulse, the stop requests, and the progress for the window.
-class DriveThread::Host final : public PassHost {
+class DriveThread::Core::Host final : public PassHost {
  public:
-  Host(DriveThread& owner, ParallelPort& port, sky::Tagged statusPort, PassHost* observer)
+  Host(Core& owner, ParallelPort& port, sky::Tagged statusPort, PassHost* observer)
       : owner_(owner), port_(port), statusPort_(statusPort), observer_(observer) {}
 
   bool DriveStillEnabled() override {
-    if (owner_.stop_.load(std::memory_order_acquire) != static_cast<int>(StopCause::None)) return false;
+    if (owner_.stop.load(std::memory_order_acquire) != static_cast<int>(StopCause::None)) return false;
     if (observer_ != nullptr) {
       driveDisabled = observer_->DriveStillEnabled() ? 0 : 1;
     } else {
@@ -36,107 +107,123 @@ class DriveThread::Host final : public PassHost {
     }
     if (driveDisabled == 0) return true;
     int none = static_cast<int>(StopCause::None);
-    owner_.stop_.compare_exchange_strong(none, static_cast<int>(StopCause::DriveSwitch));
+    owner_.stop.compare_exchange_strong(none, static_cast<int>(StopCause::DriveSwitch));
     return false;
   }
   void Planned(Axis axis, int direction, int64_t pulses) override {
     if (observer_ != nullptr) observer_->Planned(axis, direction, pulses);
     const int i = AxisIndex(axis);
-    owner_.direction_[i].store(direction, std::memory_order_relaxed);
-    owner_.total_[i].store(pulses, std::memory_order_relaxed);
-    owner_.emitted_[i].store(0, std::memory_order_relaxed);
-    owner_.barLeft_[i].store(-1, std::memory_order_relaxed);
+    owner_.Publish([&](PassProgress& p) {
+      p.direction[i] = direction;
+      p.total[i] = pulses;
+      p.emitted[i] = 0;
+      p.barLeft[i] = -1;
+    });
   }
   void ShowCount(Axis axis, int64_t count) override {
     if (observer_ != nullptr) observer_->ShowCount(axis, count);
-    owner_.shown_[AxisIndex(axis)].store(count, std::memory_order_release);
+    owner_.Publish([&](PassProgress& p) { p.shown[AxisIndex(axis)] = count; });
   }
   void ShowProgress(Axis axis, int64_t left, int64_t total) override {
     if (observer_ != nullptr) observer_->ShowProgress(axis, left, total);
-    owner_.barLeft_[AxisIndex(axis)].store(left, std::memory_order_release);
+    owner_.Publish([&](PassProgress& p) { p.barLeft[AxisIndex(axis)] = left; });
   }
   void PulsesEmitted(Axis axis, int64_t emitted) override {
     if (observer_ != nullptr) observer_->PulsesEmitted(axis, emitted);
-    owner_.emitted_[AxisIndex(axis)].store(emitted, std::memory_order_release);
+    owner_.Publish([&](PassProgress& p) { p.emitted[AxisIndex(axis)] = emitted; });
   }
 
   int16_t driveDisabled = 0;
 
  private:
-  DriveThread& owner_;
+  Core& owner_;
   ParallelPort& port_;
   sky::Tagged statusPort_;
   PassHost* observer_;
 };
 
-DriveThread::DriveThread(bool realTime) : wantRealTime_(realTime), thread_([this] { Run(); }) {
+DriveThread::DriveThread(bool realTime)
+    : core_(std::make_shared<Core>(realTime)), thread_([core = core_] {
+        core->Run();
+        {
+          std::lock_guard lock(core->mutex);
+          core->finished = true;
+        }
+        core->endedCv.notify_all();
+      }) {
   // The priority is known from the start: the status bar tells it at once.
-  std::unique_lock lock(mutex_);
-  ended_cv_.wait(lock, [this] { return priorityKnown_.load(std::memory_order_acquire); });
+  std::unique_lock lock(core_->mutex);
+  core_->endedCv.wait(lock, [this] { return core_->priorityKnown.load(std::memory_order_acquire); });
 }
 
 DriveThread::~DriveThread() {
   Stop(StopCause::ShutDown);
+  bool finished = false;
   {
-    std::lock_guard lock(mutex_);
-    quit_ = true;
+    std::unique_lock lock(core_->mutex);
+    core_->quit = true;
+    core_->wake.notify_all();
+    // Far longer than a pulse at the slowest "Delta"; only a hanging write
+    // takes longer.
+    finished = core_->endedCv.wait_for(lock, kEndWait, [this] { return core_->finished; });
   }
-  wake_.notify_all();
-  thread_.join();
+  if (finished) {
+    thread_.join();
+  } else {
+    thread_.detach();
+  }
 }
 
 bool DriveThread::Start(const Pass& pass) {
-  std::lock_guard lock(mutex_);
-  if (busy_.load(std::memory_order_relaxed) || pass.port == nullptr) return false;
-  stop_.store(static_cast<int>(StopCause::None), std::memory_order_release);
-  ended_.store(false, std::memory_order_release);
-  busy_.store(true, std::memory_order_release);
-  for (int i = 0; i < 2; ++i) {
-    shown_[i].store(0), barLeft_[i].store(-1), total_[i].store(0), emitted_[i].store(0), direction_[i].store(0);
-  }
-  pending_ = pass;
-  wake_.notify_all();
+  Core& c = *core_;
+  std::lock_guard lock(c.mutex);
+  if (c.busy.load(std::memory_order_relaxed) || pass.port == nullptr) return false;
+  c.stop.store(static_cast<int>(StopCause::None), std::memory_order_release);
+  c.ended.store(false, std::memory_order_release);
+  c.busy.store(true, std::memory_order_release);
+  c.Publish([](PassProgress& p) {
+    p = PassProgress{};
+    p.barLeft = {-1, -1};
+  });
+  c.pending = pass;
+  c.wake.notify_all();
   return true;
 }
 
+bool DriveThread::Busy() const { return core_->busy.load(std::memory_order_acquire); }
+bool DriveThread::Ended() const { return core_->ended.load(std::memory_order_acquire); }
+bool DriveThread::RealTime() const { return core_->realTime.load(std::memory_order_acquire); }
+
 bool DriveThread::WaitForEnd(std::chrono::nanoseconds timeout) {
-  std::unique_lock lock(mutex_);
-  return ended_cv_.wait_for(lock, timeout, [this] { return !busy_.load() || ended_.load(); });
+  Core& c = *core_;
+  std::unique_lock lock(c.mutex);
+  return c.endedCv.wait_for(lock, timeout, [&c] { return !c.busy.load() || c.ended.load(); });
 }
 
 std::optional<DriveThread::Outcome> DriveThread::TakeOutcome() {
-  std::lock_guard lock(mutex_);
-  if (!outcome_) return std::nullopt;
-  std::optional<Outcome> out = std::move(outcome_);
-  outcome_.reset();
-  ended_.store(false, std::memory_order_release);
-  busy_.store(false, std::memory_order_release);
+  Core& c = *core_;
+  std::lock_guard lock(c.mutex);
+  if (!c.outcome) return std::nullopt;
+  std::optional<Outcome> out = std::move(c.outcome);
+  c.outcome.reset();
+  c.ended.store(false, std::memory_order_release);
+  c.busy.store(false, std::memory_order_release);
   return out;
 }
 
 void DriveThread::Stop(StopCause cause) {
-  if (!busy_.load(std::memory_order_acquire)) return;
+  if (!core_->busy.load(std::memory_order_acquire)) return;
   int none = static_cast<int>(StopCause::None);
-  stop_.compare_exchange_strong(none, static_cast<int>(cause));
+  core_->stop.compare_exchange_strong(none, static_cast<int>(cause));
 }
 
-PassProgress DriveThread::Progress() const {
-  PassProgress p;
-  for (int i = 0; i < 2; ++i) {
-    p.shown[i] = shown_[i].load(std::memory_order_acquire);
-    p.barLeft[i] = barLeft_[i].load(std::memory_order_acquire);
-    p.total[i] = total_[i].load(std::memory_order_acquire);
-    p.emitted[i] = emitted_[i].load(std::memory_order_acquire);
-    p.direction[i] = direction_[i].load(std::memory_order_acquire);
-  }
-  return p;
-}
+PassProgress DriveThread::Progress() const { return core_->Snapshot(); }
 
 void DriveThread::KeepCallerOffDriveProcessor() const {
   int cpu = -1;
   {
-    std::lock_guard lock(mutex_);
-    cpu = driveProcessor_;
+    std::lock_guard lock(core_->mutex);
+    cpu = core_->driveProcessor;
   }
   if (cpu < 0) return;
   cpu_set_t allowed;
@@ -147,11 +234,11 @@ void DriveThread::KeepCallerOffDriveProcessor() const {
 }
 
 std::string DriveThread::PriorityNote() const {
-  std::lock_guard lock(mutex_);
-  return priorityNote_;
+  std::lock_guard lock(core_->mutex);
+  return core_->priorityNote;
 }
 
-void DriveThread::TryRealTime() {
+void DriveThread::Core::TryRealTime() {
   std::string note;
   bool granted = false;
   int bound = -1;
@@ -165,7 +252,7 @@ void DriveThread::TryRealTime() {
       if (CPU_ISSET(cpu, &allowed)) last = cpu;
     }
   }
-  if (!wantRealTime_) {
+  if (!wantRealTime) {
     note = "priorytet zwykły (bez czasu rzeczywistego)";
   } else if (last < 0 || CPU_COUNT(&allowed) < 2) {
     note = "napęd z priorytetem zwykłym: jeden procesor, okno musi odpowiadać w trakcie ruchu";
@@ -189,44 +276,47 @@ void DriveThread::TryRealTime() {
   // the wake-up as the kernel allows.
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   {
-    std::lock_guard lock(mutex_);
-    priorityNote_ = note;
-    driveProcessor_ = bound;
-    realTime_.store(granted, std::memory_order_release);
-    priorityKnown_.store(true, std::memory_order_release);
+    std::lock_guard lock(mutex);
+    priorityNote = note;
+    driveProcessor = bound;
+    realTime.store(granted, std::memory_order_release);
+    priorityKnown.store(true, std::memory_order_release);
   }
-  ended_cv_.notify_all();
+  endedCv.notify_all();
 }
 
-void DriveThread::Run() {
+void DriveThread::Core::Run() {
   TryRealTime();
   for (;;) {
     Pass pass;
     {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return quit_ || pending_.has_value(); });
-      if (quit_ && !pending_) return;
-      pass = std::move(*pending_);
-      pending_.reset();
+      std::unique_lock lock(mutex);
+      wake.wait(lock, [this] { return quit || pending.has_value(); });
+      if (quit && !pending) return;
+      pass = std::move(*pending);
+      pending.reset();
     }
     Host host(*this, *pass.port, pass.statusPort, pass.observer);
     ClockPauser clockPauser;
     Pauser& pauser = pass.pauser != nullptr ? *pass.pauser : clockPauser;
-    Outcome outcome;
-    outcome.steps = pass.steps;
-    outcome.result = DriveSteps(pass.request, outcome.steps, *pass.port, host, pauser);
-    outcome.driveDisabled = host.driveDisabled;
-    if (!outcome.result.completed) {
-      const auto cause = static_cast<StopCause>(stop_.load(std::memory_order_acquire));
-      outcome.cause = cause != StopCause::None ? cause : StopCause::WriteFailed;
-      if (outcome.result.writeFailed) outcome.cause = StopCause::WriteFailed;
+    Outcome done;
+    done.steps = pass.steps;
+    done.result = DriveSteps(pass.request, done.steps, *pass.port, host, pauser);
+    done.driveDisabled = host.driveDisabled;
+    if (!done.result.completed) {
+      const auto cause = static_cast<StopCause>(stop.load(std::memory_order_acquire));
+      done.cause = cause != StopCause::None ? cause : StopCause::WriteFailed;
+      if (done.result.writeFailed) done.cause = StopCause::WriteFailed;
     }
+    // The hold on the port ends before the outcome is told: whoever waits
+    // for the end may close the port at once.
+    pass.port.reset();
     {
-      std::lock_guard lock(mutex_);
-      outcome_ = std::move(outcome);
-      ended_.store(true, std::memory_order_release);
+      std::lock_guard lock(mutex);
+      outcome = std::move(done);
+      ended.store(true, std::memory_order_release);
     }
-    ended_cv_.notify_all();
+    endedCv.notify_all();
   }
 }
 

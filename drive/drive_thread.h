@@ -2,10 +2,11 @@
 // The drive thread: runs one stepping pass at a time away from the window's
 // thread, so that the window, the clock and the planetarium servers stay live
 // while the mount slews. A pass works on a snapshot taken when it starts (the
-// request, a copy of the nudges, the port); while it runs, only this thread
-// touches the port. What the pass shows (count boxes, bars, pulses so far) is
-// kept in atomics that any thread may read; the outcome is handed over once,
-// after the pass has ended.
+// request, a copy of the nudges, a hold on the port); while it runs, only
+// this thread writes to the port, and the port stays open for it until the
+// pass lets go. What the pass shows (count boxes, bars, pulses so far) is
+// published as one snapshot that any thread may read; the outcome is handed
+// over once, after the pass has ended.
 
 #include "drive/drive_state.h"
 #include "drive/parallel_port.h"
@@ -13,11 +14,9 @@
 #include "sky/numeric.h"
 
 #include <array>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -48,12 +47,17 @@ class DriveThread {
  public:
   struct Pass {
     PassRequest request;
-    StepState steps;               // nudges in; directions, signed counts, kept nudges out
-    ParallelPort* port = nullptr;  // touched only by the drive thread until the pass ends
-    Pauser* pauser = nullptr;      // null: the clock-timed pause
-    sky::Tagged statusPort;        // read before every pulse: the emergency stop
+    StepState steps;  // nudges in; directions, signed counts, kept nudges out
+    // Held by the drive thread until the pass ends, so whoever closes the
+    // port meanwhile cannot close it under a write.
+    std::shared_ptr<ParallelPort> port;
+    // null: the clock-timed pause.
+    Pauser* pauser = nullptr;
+    sky::Tagged statusPort;  // read before every pulse: the emergency stop
     // Sees every call of the pass as well, on the drive thread; when given, it
-    // answers for the switch instead of the status register.
+    // answers for the switch instead of the status register. It and the
+    // pauser must outlive the thread when a hanging write keeps it running
+    // past its destruction.
     PassHost* observer = nullptr;
   };
   struct Outcome {
@@ -65,7 +69,9 @@ class DriveThread {
 
   // realTime: ask for SCHED_FIFO for the thread (granted or not, it runs).
   explicit DriveThread(bool realTime = true);
-  // Stops a running pass between two pulses and ends the thread.
+  // Stops a running pass between two pulses and ends the thread. A pass
+  // that cannot stop (its write hangs) is left to finish on its own: the
+  // thread keeps what it needs, the port included, and closes it at the end.
   ~DriveThread();
   DriveThread(const DriveThread&) = delete;
   DriveThread& operator=(const DriveThread&) = delete;
@@ -73,9 +79,9 @@ class DriveThread {
   // Starts a pass; false when one is still running or its outcome waits.
   bool Start(const Pass& pass);
   // A pass was started and its outcome has not been taken yet.
-  bool Busy() const { return busy_.load(std::memory_order_acquire); }
+  bool Busy() const;
   // The started pass has ended; its outcome waits for TakeOutcome.
-  bool Ended() const { return ended_.load(std::memory_order_acquire); }
+  bool Ended() const;
   // Waits until the pass has ended; false on timeout.
   bool WaitForEnd(std::chrono::nanoseconds timeout);
   // The outcome of the ended pass; nullopt when none has ended.
@@ -87,7 +93,7 @@ class DriveThread {
 
   // Whether the thread runs at real-time priority, and in plain words why
   // (or why not), once the thread has tried.
-  bool RealTime() const { return realTime_.load(std::memory_order_acquire); }
+  bool RealTime() const;
   std::string PriorityNote() const;
   // A real-time drive thread has a processor of its own: the calling thread
   // (the window's) is kept off it, so a fast slew never starves the window.
@@ -95,31 +101,8 @@ class DriveThread {
   void KeepCallerOffDriveProcessor() const;
 
  private:
-  class Host;
-  void Run();
-  void TryRealTime();
-
-  bool wantRealTime_;
-  mutable std::mutex mutex_;
-  std::condition_variable wake_;  // a pass to run, or the end
-  std::condition_variable ended_cv_;
-  std::optional<Pass> pending_;
-  std::optional<Outcome> outcome_;
-  bool quit_ = false;
-  std::atomic<bool> busy_{false};
-  std::atomic<bool> ended_{false};
-  std::atomic<int> stop_{static_cast<int>(StopCause::None)};
-  std::atomic<bool> realTime_{false};
-  std::atomic<bool> priorityKnown_{false};
-  int driveProcessor_ = -1;   // the processor a real-time drive thread is bound to
-  std::string priorityNote_;  // under mutex_
-
-  std::array<std::atomic<int64_t>, 2> shown_{};
-  std::array<std::atomic<int64_t>, 2> barLeft_{};
-  std::array<std::atomic<int64_t>, 2> total_{};
-  std::array<std::atomic<int64_t>, 2> emitted_{};
-  std::array<std::atomic<int>, 2> direction_{};
-
+  struct Core;  // everything the thread touches; shared with it
+  std::shared_ptr<Core> core_;
   std::thread thread_;  // last: starts once everything above exists
 };
 

@@ -16,133 +16,182 @@ PortFactory DefaultPortFactory(std::shared_ptr<PpdevSystem> system) {
   };
 }
 
-PortLibrary::PortLibrary(Factory factory) : factory_(std::move(factory)), selected_(&PortRow(0)) {}
+// The last failure and the listener, shared by the library and every live
+// backend, so that a lease outliving a change of port still reports.
+class PortLibrary::Errors {
+ public:
+  std::string Last() const {
+    std::lock_guard lock(errorMutex_);
+    return lastError_;
+  }
+  // Sets the last failure; "" clears it. true when it changed.
+  bool Set(std::string why) {
+    std::lock_guard lock(errorMutex_);
+    if (why == lastError_) return false;
+    lastError_ = std::move(why);
+    return true;
+  }
+  void Succeeded() {
+    if (Set(std::string())) Notify();
+  }
+  // A port that stays unreadable fails on every tick; it is told once.
+  void Failed(std::string why, const PortTableRow& row) {
+    if (why.empty()) why = std::string(row.portName) + ": wywołanie nie powiodło się";
+    if (Set(std::move(why))) Notify();
+  }
+  void SetListener(std::function<void()> listener) {
+    std::lock_guard lock(listenerMutex_);
+    listener_ = std::move(listener);
+  }
+  void Notify() {
+    std::lock_guard lock(listenerMutex_);
+    if (listener_) listener_();
+  }
+
+ private:
+  mutable std::mutex errorMutex_;
+  std::string lastError_;
+  std::mutex listenerMutex_;
+  std::function<void()> listener_;
+};
+
+// One opened backend on the registers of its port; closed when the last
+// holder lets go of it.
+class PortLibrary::Live final : public ParallelPort {
+ public:
+  Live(std::unique_ptr<ParallelPort> backend, const PortTableRow& row, std::shared_ptr<Errors> errors)
+      : backend_(std::move(backend)), row_(row), errors_(std::move(errors)) {}
+  ~Live() override { backend_->Close(); }
+
+  // A holder neither opens nor closes: the last one to let go closes.
+  bool Open() override { return true; }
+  void Close() override {}
+  std::optional<uint8_t> Read(uint16_t address) override {
+    if (!Serves(address)) return std::nullopt;
+    std::optional<uint8_t> byte = backend_->Read(address);
+    Tell(byte.has_value());
+    return byte;
+  }
+  bool Write(uint16_t address, uint8_t value) override {
+    if (!Serves(address)) return false;
+    const bool written = backend_->Write(address, value);
+    Tell(written);
+    return written;
+  }
+  std::string Name() const override { return backend_->Name(); }
+  std::string LastError() const override { return errors_->Last(); }
+
+  ParallelPort& backend() const { return *backend_; }
+
+ private:
+  bool Serves(uint16_t address) {
+    if (address == row_.dataPort || address == row_.statusPort) return true;
+    errors_->Failed(std::string(row_.portName) + ": adres " + std::to_string(address) +
+                        " nie jest rejestrem tego portu (" + std::to_string(row_.dataPort) + ", " +
+                        std::to_string(row_.statusPort) + ")",
+                    row_);
+    return false;
+  }
+  void Tell(bool succeeded) {
+    if (succeeded) {
+      errors_->Succeeded();
+    } else {
+      errors_->Failed(backend_->LastError(), row_);
+    }
+  }
+
+  std::unique_ptr<ParallelPort> backend_;
+  const PortTableRow& row_;
+  std::shared_ptr<Errors> errors_;
+};
+
+PortLibrary::PortLibrary(Factory factory)
+    : factory_(std::move(factory)), selected_(&PortRow(0)), errors_(std::make_shared<Errors>()) {}
 
 // No listener on the way out: whoever listens may already be gone.
 PortLibrary::~PortLibrary() {
-  if (backend_) backend_->Close();
+  errors_->SetListener({});
+  TakeOut();
 }
 
 bool PortLibrary::Open() {
-  if (backend_) return true;
-  backend_ = factory_ ? factory_(*selected_) : nullptr;
-  if (!backend_) {
-    Failed(std::string(selected_->portName) + ": brak obsługi portu");
+  if (Current()) return true;
+  std::unique_ptr<ParallelPort> backend = factory_ ? factory_(*selected_) : nullptr;
+  if (!backend) {
+    errors_->Failed(std::string(selected_->portName) + ": brak obsługi portu", *selected_);
     return false;
   }
+  errors_->Set(backend->Write(selected_->dataPort, kIdleDataByte) ? std::string() : backend->LastError());
   {
-    std::lock_guard lock(errorMutex_);
-    lastError_.clear();
-    if (!backend_->Write(selected_->dataPort, kIdleDataByte)) lastError_ = backend_->LastError();
+    std::lock_guard lock(liveMutex_);
+    live_ = std::make_shared<Live>(std::move(backend), *selected_, errors_);
   }
-  Notify();
+  errors_->Notify();
   return true;
 }
 
-void PortLibrary::Close() {
-  if (!backend_) return;
-  backend_->Close();
-  backend_.reset();
-  {
-    std::lock_guard lock(errorMutex_);
-    lastError_.clear();
-  }
-  Notify();
+std::shared_ptr<PortLibrary::Live> PortLibrary::TakeOut() {
+  std::lock_guard lock(liveMutex_);
+  return std::exchange(live_, nullptr);
 }
 
+void PortLibrary::Close() {
+  if (!TakeOut()) return;  // closed here, unless a pass still holds it
+  errors_->Set(std::string());
+  errors_->Notify();
+}
+
+std::shared_ptr<PortLibrary::Live> PortLibrary::Current() const {
+  std::lock_guard lock(liveMutex_);
+  return live_;
+}
+
+std::shared_ptr<ParallelPort> PortLibrary::Lease() { return Current(); }
+
 std::optional<uint8_t> PortLibrary::Read(uint16_t address) {
-  if (!Serves(address)) return std::nullopt;
-  std::optional<uint8_t> byte = backend_->Read(address);
-  if (byte) {
-    Succeeded();
-  } else {
-    Failed(backend_->LastError());
-  }
-  return byte;
+  if (const std::shared_ptr<Live> live = Current()) return live->Read(address);
+  errors_->Failed(std::string(selected_->portName) + ": port jest zamknięty", *selected_);
+  return std::nullopt;
 }
 
 bool PortLibrary::Write(uint16_t address, uint8_t value) {
-  if (!Serves(address)) return false;
-  const bool written = backend_->Write(address, value);
-  if (written) {
-    Succeeded();
-  } else {
-    Failed(backend_->LastError());
-  }
-  return written;
+  if (const std::shared_ptr<Live> live = Current()) return live->Write(address, value);
+  errors_->Failed(std::string(selected_->portName) + ": port jest zamknięty", *selected_);
+  return false;
 }
 
-std::string PortLibrary::Name() const { return backend_ ? backend_->Name() : "zamknięty"; }
-
-std::string PortLibrary::LastError() const {
-  std::lock_guard lock(errorMutex_);
-  return lastError_;
+std::string PortLibrary::Name() const {
+  const std::shared_ptr<Live> live = Current();
+  return live ? live->Name() : "zamknięty";
 }
 
-void PortLibrary::SetListener(std::function<void()> listener) {
-  std::lock_guard lock(listenerMutex_);
-  listener_ = std::move(listener);
-}
+std::string PortLibrary::LastError() const { return errors_->Last(); }
+
+void PortLibrary::SetListener(std::function<void()> listener) { errors_->SetListener(std::move(listener)); }
+
+bool PortLibrary::IsOpen() const { return Current() != nullptr; }
 
 void PortLibrary::SelectPort(int16_t portSelect) {
   const PortTableRow* row = &PortRow(portSelect);
   if (row == selected_) return;
   selected_ = row;
-  if (!backend_) {
-    Notify();
+  if (!TakeOut()) {
+    errors_->Notify();
     return;
   }
-  backend_->Close();
-  backend_.reset();
   Open();
 }
 
 std::string PortLibrary::Describe() const { return std::string(selected_->portName) + ": " + Name(); }
 
-SimulatedPort* PortLibrary::Simulation() const { return dynamic_cast<SimulatedPort*>(backend_.get()); }
+SimulatedPort* PortLibrary::Simulation() const {
+  const std::shared_ptr<Live> live = Current();
+  return live ? dynamic_cast<SimulatedPort*>(&live->backend()) : nullptr;
+}
 
 std::string PortLibrary::FallbackReason() const {
   const SimulatedPort* simulation = Simulation();
   return simulation ? simulation->FallbackReason() : std::string();
-}
-
-bool PortLibrary::Serves(uint16_t address) {
-  if (!backend_) {
-    Failed(std::string(selected_->portName) + ": port jest zamknięty");
-    return false;
-  }
-  if (address != selected_->dataPort && address != selected_->statusPort) {
-    Failed(std::string(selected_->portName) + ": adres " + std::to_string(address) +
-           " nie jest rejestrem tego portu (" + std::to_string(selected_->dataPort) + ", " +
-           std::to_string(selected_->statusPort) + ")");
-    return false;
-  }
-  return true;
-}
-
-void PortLibrary::Succeeded() {
-  {
-    std::lock_guard lock(errorMutex_);
-    if (lastError_.empty()) return;
-    lastError_.clear();
-  }
-  Notify();
-}
-
-void PortLibrary::Failed(std::string why) {
-  if (why.empty()) why = std::string(selected_->portName) + ": wywołanie nie powiodło się";
-  {
-    std::lock_guard lock(errorMutex_);
-    // A port that stays unreadable fails on every tick; say so once.
-    if (why == lastError_) return;
-    lastError_ = std::move(why);
-  }
-  Notify();
-}
-
-void PortLibrary::Notify() {
-  std::lock_guard lock(listenerMutex_);
-  if (listener_) listener_();
 }
 
 }  // namespace drive

@@ -25,9 +25,11 @@ using PortFactory = std::function<std::unique_ptr<ParallelPort>(const PortTableR
 // SimulatedPort that keeps the reason. A null system means the real one.
 PortFactory DefaultPortFactory(std::shared_ptr<PpdevSystem> system = nullptr);
 
-// Reads and writes may come from the drive thread while a pass runs; the
-// window thread then only asks for the name, the last error and the
-// simulation. Open, Close and SelectPort never run during a pass.
+// A pass holds a lease on the live backend (Lease) and writes through it on
+// the drive thread; the window thread opens, closes, selects and reads. A
+// Close or a change of port while a lease is held takes the backend out of
+// the library at once, but it stays open for the lease: it is closed, on the
+// thread that lets go of it last, once no pass is inside it any more.
 class PortLibrary final : public ParallelPort {
  public:
   using Factory = PortFactory;
@@ -40,7 +42,7 @@ class PortLibrary final : public ParallelPort {
   // Makes the backend of the selected port live (LPT1 until SelectPort says
   // otherwise) and writes the idle data byte to it. true when already open.
   bool Open() override;
-  // Closes the live backend; nothing when closed.
+  // Takes the live backend out; it is closed now, or when its last lease ends.
   void Close() override;
   // Forwarded to the live backend; refused when closed or when the address is
   // neither the data nor the status register of the live port.
@@ -50,11 +52,16 @@ class PortLibrary final : public ParallelPort {
   std::string Name() const override;
   std::string LastError() const override;
 
-  // 0 selects LPT1, any other value LPT2. While open, a change of port closes
-  // the old backend and opens the new one.
+  // The live backend, held open for as long as the returned port lives, on
+  // the registers of the port selected now; its failures are told as the
+  // library's own. Null when closed.
+  std::shared_ptr<ParallelPort> Lease();
+
+  // 0 selects LPT1, any other value LPT2. While open, a change of port takes
+  // the old backend out (as Close does) and opens the new one.
   void SelectPort(int16_t portSelect);
   const PortTableRow& SelectedRow() const { return *selected_; }
-  bool IsOpen() const { return backend_ != nullptr; }
+  bool IsOpen() const;
 
   // The status-bar text: "LPT1: /dev/parport0", "LPT2: symulacja",
   // "LPT1: zamknięty".
@@ -70,20 +77,19 @@ class PortLibrary final : public ParallelPort {
   // thread of that call, which may be the drive thread.
   void SetListener(std::function<void()> listener);
 
+  class Errors;
+  class Live;
+
  private:
-  // Refuses, with the reason, when closed or the address is not the live port's.
-  bool Serves(uint16_t address);
-  void Succeeded();
-  void Failed(std::string why);
-  void Notify();
+  std::shared_ptr<Live> Current() const;
+  // Takes the live backend out; the caller's reference closes it when last.
+  std::shared_ptr<Live> TakeOut();
 
   Factory factory_;
-  const PortTableRow* selected_;
-  std::unique_ptr<ParallelPort> backend_;
-  mutable std::mutex errorMutex_;
-  std::string lastError_;
-  std::mutex listenerMutex_;
-  std::function<void()> listener_;
+  const PortTableRow* selected_;  // the window thread's
+  mutable std::mutex liveMutex_;
+  std::shared_ptr<Live> live_;  // under liveMutex_
+  std::shared_ptr<Errors> errors_;
 };
 
 }  // namespace drive

@@ -33,15 +33,25 @@ inline void SpinHint() {
 #endif
 }
 
+class MonotonicClock final : public ClockPauser::Clock {
+ public:
+  int64_t NowNanoseconds() override { return MonotonicNanoseconds(); }
+  void SleepUntilNanoseconds(int64_t deadline) override { SleepUntil(deadline); }
+};
+
+MonotonicClock monotonicClock;
+
 }  // namespace
+
+ClockPauser::ClockPauser() : clock_(&monotonicClock) {}
 
 void ClockPauser::Pause(int64_t iterations) {
   if (iterations <= 0) return;
-  const int64_t start = MonotonicNanoseconds();
+  const int64_t start = clock_->NowNanoseconds();
   const int64_t length = iterations * kNanosecondsPerIteration;
   const int64_t deadline = start + length;
-  if (length > kSleepAboveNanoseconds) SleepUntil(deadline - kSpinBeforeDeadlineNanoseconds);
-  while (MonotonicNanoseconds() < deadline) SpinHint();
+  if (length > kSleepAboveNanoseconds) clock_->SleepUntilNanoseconds(deadline - kSpinBeforeDeadlineNanoseconds);
+  while (clock_->NowNanoseconds() < deadline) SpinHint();
 }
 
 int PauseFactor(int64_t stepsDone, int64_t stepsLeft) {
@@ -103,6 +113,12 @@ int64_t Pulses(Axis axis, int64_t n, uint8_t rest, uint8_t stepBit, const PassRe
     StepPause(k + 1, i, request.stepDelay, pauser);
     if (!port.Write(request.dataPort, rest)) {
       stopped = writeFailed = true;
+      // The step line is still low. Once more before the failure is told:
+      // back at rest, the step its rise makes is one the model counts.
+      if (!port.Write(request.dataPort, rest)) return k;
+      ++k;
+      host.PulsesEmitted(axis, k);
+      host.ShowCount(axis, i);
       return k;
     }
     ++k;

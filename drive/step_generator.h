@@ -36,7 +36,20 @@ inline constexpr int64_t kSpinBeforeDeadlineNanoseconds = 100'000;
 // spins only the rest, so tracking leaves the core free.
 class ClockPauser final : public Pauser {
  public:
+  // The monotonic clock, in nanoseconds, as the pause reads and sleeps on it.
+  class Clock {
+   public:
+    virtual ~Clock() = default;
+    virtual int64_t NowNanoseconds() = 0;
+    virtual void SleepUntilNanoseconds(int64_t deadline) = 0;
+  };
+
+  ClockPauser();  // on CLOCK_MONOTONIC
+  explicit ClockPauser(Clock& clock) : clock_(&clock) {}
   void Pause(int64_t iterations) override;
+
+ private:
+  Clock* clock_;
 };
 
 // The ramp factor of a pulse: the whole part of 500 / (m + 5), where m is
@@ -99,7 +112,9 @@ int64_t PlannedPulses(const PassRequest& request, const StepState& steps);
 // One pass. Adds the nudges to the driven values and clears them; leaves in
 // `steps` the directions and the signed counts of the pulses actually
 // emitted, which the model then advances by. A pass stopped by the drive
-// switch or by a failed write ends at once and counts only whole pulses.
+// switch or by a failed write ends at once and counts only whole pulses; when
+// the write that ends a pulse fails, it is tried once more, and the pulse is
+// whole (and counted) if that succeeds.
 // After a failed write, the nudge steps that did not go out stay in
 // `steps` for the next pass (the nudge rides on the end of its axis's move).
 PassResult DriveSteps(const PassRequest& request, StepState& steps, ParallelPort& port, PassHost& host, Pauser& pauser);

@@ -11,6 +11,7 @@
 #include "sky/horizontal.h"
 #include "sky/numeric.h"
 #include "sky/refraction.h"
+#include "sky/sexagesimal.h"
 #include "storage/data_files.h"
 
 #include <QDir>
@@ -22,7 +23,6 @@ namespace app {
 
 namespace {
 
-constexpr double kArcsecPerRad = 1.0 / align::kRadPerArcsec;
 // A tracking pass is a few pulses: some 75 ms at most, at "Delta" 5000.
 constexpr std::chrono::milliseconds kPointWaitsForPass{500};
 
@@ -35,25 +35,10 @@ const sky::RefractionConstants& SimulatedAir() {
 }
 
 // hh:mm:ss.s, seconds of time 0..86400, rounded to the tenth with the carry.
-QString HoursText(double seconds) {
-  int64_t tenths = std::llround(seconds * 10.0) % 864000;
-  if (tenths < 0) tenths += 864000;
-  return QStringLiteral("%1:%2:%3.%4")
-      .arg(tenths / 36000, 2, 10, QLatin1Char('0'))
-      .arg((tenths / 600) % 60, 2, 10, QLatin1Char('0'))
-      .arg((tenths / 10) % 60, 2, 10, QLatin1Char('0'))
-      .arg(tenths % 10);
-}
+QString HoursText(double seconds) { return QString::fromStdString(sky::TimeOfDayText(seconds, 1)); }
 
 // ±dd:mm:ss, rounded to the arc-second with the carry.
-QString DegreesText(double rad) {
-  const int64_t arcsec = std::llround(std::fabs(rad) * kArcsecPerRad);
-  return QStringLiteral("%1%2:%3:%4")
-      .arg(rad < 0 && arcsec > 0 ? QLatin1Char('-') : QLatin1Char('+'))
-      .arg(arcsec / 3600, 2, 10, QLatin1Char('0'))
-      .arg((arcsec / 60) % 60, 2, 10, QLatin1Char('0'))
-      .arg(arcsec % 60, 2, 10, QLatin1Char('0'));
-}
+QString DegreesText(double rad) { return QString::fromStdString(sky::SignedDegreesText(rad, 0, ":", ":", "")); }
 
 }  // namespace
 

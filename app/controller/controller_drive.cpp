@@ -22,6 +22,10 @@ constexpr auto kPassRepaintInterval = std::chrono::milliseconds(30);
 // than the longest pause ("Delta" 5000 at the end of a move, 7.4 ms).
 constexpr auto kStopWait = std::chrono::milliseconds(500);
 
+// What a stop that loses the mount's place adds to its message.
+const QString kNotOnTheObject =
+    QStringLiteral(": teleskop nie jest na obiekcie; ustaw go ręcznie na obiekt przed włączeniem napędu");
+
 double SignOfDirection(int direction) { return direction != 0 ? -1.0 : 1.0; }
 
 // The host of a pass that emits nothing: its loops never run.
@@ -93,7 +97,7 @@ void Controller::DriveSteps() {
     }
     return;
   }
-  drive::DriveThread::Pass pass{request, state_.steps, &port_, pauser_, state_.port.statusPort};
+  drive::DriveThread::Pass pass{request, state_.steps, port_.Lease(), pauser_, state_.port.statusPort};
   // What the model advances by when the pass ends is measured with the
   // gear and mount of its start, whatever the window changes meanwhile.
   pass_ = RunningPass{state_.geometry, state_.mountType, request.declinationReversed, planned};
@@ -194,11 +198,7 @@ void Controller::FinishPass(const drive::DriveThread::Outcome& outcome) {
                               ? QStringLiteral("Napęd wyłączony w trakcie ruchu (przełącznik „Napęd”). ")
                               : QStringLiteral("Napęd wyłączony w trakcie ruchu. ");
       passMessage_ = PassMessage::SwitchStop;
-      status_.Set(Cause::Step,
-                  who + QStringLiteral("Zatrzymano po %1 z %2 kroków: teleskop nie jest na obiekcie; ustaw go "
-                                       "ręcznie na obiekt przed włączeniem napędu")
-                            .arg(emitted)
-                            .arg(planned));
+      status_.Set(Cause::Step, who + QStringLiteral("Zatrzymano %1").arg(tally) + kNotOnTheObject);
       break;
     }
     case drive::StopCause::Operator:
@@ -214,8 +214,10 @@ void Controller::FinishPass(const drive::DriveThread::Outcome& outcome) {
           QStringLiteral("Ruch zatrzymany przez klienta (:Q#) %1; montaż trzyma miejsce, w którym stanął").arg(tally));
       break;
     case drive::StopCause::PortChange:
-      passMessage_ = PassMessage::Stopped;
-      status_.Set(Cause::Step, QStringLiteral("Ruch zatrzymany zmianą portu %1").arg(tally));
+      // The mount stands where the old port left it, and the new port's
+      // switch says nothing of it: told as the switch's stop is.
+      passMessage_ = PassMessage::SwitchStop;
+      status_.Set(Cause::Step, QStringLiteral("Ruch zatrzymany zmianą portu %1").arg(tally) + kNotOnTheObject);
       break;
     case drive::StopCause::ShutDown:
       break;

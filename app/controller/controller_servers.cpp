@@ -8,9 +8,9 @@
 #include "sky/clock.h"
 #include "sky/equatorial.h"
 #include "sky/horizontal.h"
+#include "sky/sexagesimal.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -28,15 +28,26 @@ QString SignedSeconds(int64_t seconds) {
 // The place as a site name the LX200 replies carry (ASCII, 14 bytes):
 // "N52 14 E021 00", whole arc-minutes, the longitude counted eastward.
 std::string SiteName(double latitude, double longitudeSeconds) {
-  const long latitudeMinutes = std::lround(std::fabs(latitude) * 180.0 / 3.14159265358979323846 * 60.0);
-  long eastMinutes = std::lround(longitudeSeconds / 4.0) % 21600;  // 4 s of time per arc-minute
-  if (eastMinutes < 0) eastMinutes += 21600;
+  static const sky::SexagesimalStyle style{sky::SexagesimalStyle::Sign::MinusOnly, 2, 2, " ", "", ""};
+  const sky::Sexagesimal north = sky::DegreesOf(std::fabs(latitude), -2);
+  // 15 arc-seconds to the second of time, taken into a turn eastward.
+  const sky::Sexagesimal east = sky::SplitSeconds(longitudeSeconds * 15.0, -2, 360);
+  const int64_t eastMinutes = east.units * 60 + east.minutes;
   const bool west = eastMinutes > 10800;
-  const long longitudeMinutes = west ? 21600 - eastMinutes : eastMinutes;
-  char text[64];
-  std::snprintf(text, sizeof text, "%c%02ld %02ld %c%03ld %02ld", latitude < 0 ? 'S' : 'N', latitudeMinutes / 60,
-                latitudeMinutes % 60, west ? 'W' : 'E', longitudeMinutes / 60, longitudeMinutes % 60);
-  return text;
+  const sky::Sexagesimal longitude =
+      west ? sky::SplitSeconds(static_cast<double>(21600 - eastMinutes) * 60.0, -2) : east;
+  sky::SexagesimalStyle longitudeStyle = style;
+  longitudeStyle.unitDigits = 3;
+  return (latitude < 0 ? "S" : "N") + sky::Format(north, style) + (west ? " W" : " E") +
+         sky::Format(longitude, longitudeStyle);
+}
+
+// A target as a message names it: one sign for the whole declination.
+QString TargetText(const remote::Target& target) {
+  static const sky::SexagesimalStyle time{sky::SexagesimalStyle::Sign::MinusOnly, 1, 1, "h ", "m ", "s"};
+  static const sky::SexagesimalStyle arc{sky::SexagesimalStyle::Sign::MinusOnly, 1, 1, "° ", "′ ", "″"};
+  return QString::fromStdString(sky::Format(sky::SplitSeconds(target.rightAscensionSeconds, 0), time) + ", " +
+                                sky::Format(sky::SplitSeconds(target.declinationArcSeconds, 0), arc));
 }
 
 }  // namespace
@@ -82,11 +93,8 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
     controls_.Combo1.SetText(QString::fromUtf8(r->objectName));
     ShowRemoteProblem({});
   } else if (const auto* r = std::get_if<remote::BelowHorizonRequest>(&request)) {
-    const remote::ObjectTexts t = remote::ObjectTextsOf(r->target);
-    ShowRemoteProblem(QStringLiteral("Klient: obiekt %1h %2m %3s, %4° %5′ %6″ jest pod horyzontem, nie wprowadzono")
-                          .arg(QString::fromStdString(t.hours), QString::fromStdString(t.minutes),
-                               QString::fromStdString(t.seconds), QString::fromStdString(t.degrees),
-                               QString::fromStdString(t.arcMinutes), QString::fromStdString(t.arcSeconds)));
+    ShowRemoteProblem(
+        QStringLiteral("Klient: obiekt %1 jest pod horyzontem, nie wprowadzono").arg(TargetText(r->target)));
   } else if (std::holds_alternative<remote::SunRefusedRequest>(request)) {
     ShowRemoteProblem(QStringLiteral("Klient: cel blisko Słońca odrzucony; potwierdź w oknie filtr słoneczny"));
     AskForSunFilter(true);

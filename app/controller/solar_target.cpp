@@ -1,5 +1,8 @@
 #include "app/controller/solar_target.h"
 
+#include "sky/sexagesimal.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -7,28 +10,10 @@ namespace app {
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
-constexpr double kSecondsOfTimePerRad = 86400.0 / kTwoPi;
-constexpr double kArcsecPerRad = 1296000.0 / kTwoPi;
-
 QString Decimal(double value, int decimals, char separator) {
   QString text = QString::number(value, 'f', decimals);
   if (separator != '.') text.replace(QLatin1Char('.'), QLatin1Char(separator));
   return text;
-}
-
-// A count of hundredths of a second (or tenths of an arc-second) split into
-// whole units, sixtieths and the rest.
-struct Split {
-  int64_t whole, sixtieths;
-  double rest;
-};
-Split SplitSexagesimal(int64_t count, int64_t perUnit, int64_t perSixtieth, double restUnit) {
-  return {count / perUnit, (count % perUnit) / perSixtieth, static_cast<double>(count % perSixtieth) / restUnit};
-}
-
-QString Signed(const QString& magnitude, bool south, bool zero) {
-  return south && !zero ? QStringLiteral("-") + magnitude : magnitude;
 }
 
 QString GroupedKilometres(double km) {
@@ -63,22 +48,26 @@ const sky::SunWatch& SolarTarget::SunAt(int64_t utcSecond, const sky::ObservingS
 }
 
 SolarTarget::BoxTexts SolarTarget::TextsOf(double rightAscensionRad, double declinationRad, char separator) {
+  const auto seconds = [separator](const sky::Sexagesimal& p) {
+    return QStringLiteral("%1%2%3")
+        .arg(p.seconds)
+        .arg(QLatin1Char(separator))
+        .arg(p.fraction, p.resolution, 10, QLatin1Char('0'));
+  };
   BoxTexts t;
-  // Hundredths of a second of time within the day.
-  int64_t hundredths = std::llround(rightAscensionRad * kSecondsOfTimePerRad * 100.0) % (86400 * 100);
-  if (hundredths < 0) hundredths += 86400 * 100;
-  const Split ra = SplitSexagesimal(hundredths, 3600 * 100, 60 * 100, 100.0);
-  t.hours = QString::number(ra.whole);
-  t.minutes = QString::number(ra.sixtieths);
-  t.seconds = Decimal(ra.rest, 2, separator);
-  // Tenths of an arc-second, held within the degree boxes' reach.
-  const int64_t limit = (89 * 3600 + 59 * 60 + 59) * 10 + 9;
-  const int64_t tenths = std::min<int64_t>(std::llround(std::fabs(declinationRad) * kArcsecPerRad * 10.0), limit);
-  const bool south = declinationRad < 0.0;
-  const Split dec = SplitSexagesimal(tenths, 3600 * 10, 60 * 10, 10.0);
-  t.degrees = Signed(QString::number(dec.whole), south, dec.whole == 0);
-  t.arcMinutes = Signed(QString::number(dec.sixtieths), south, dec.sixtieths == 0);
-  t.arcSeconds = Signed(Decimal(dec.rest, 1, separator), south, tenths % 600 == 0);
+  const sky::Sexagesimal ra = sky::HoursOf(rightAscensionRad, 2, 24);
+  t.hours = QString::number(ra.units);
+  t.minutes = QString::number(ra.minutes);
+  t.seconds = seconds(ra);
+  // Held within the degree boxes' reach, 89 59' 59.9".
+  constexpr double kHeldRad = (89.0 + 59.0 / 60.0 + 59.9 / 3600.0) / 180.0 * 3.14159265358979323846;
+  sky::Sexagesimal dec = sky::DegreesOf(std::clamp(declinationRad, -kHeldRad, kHeldRad), 1);
+  const auto sign = [&dec](const QString& part, bool zero) {
+    return dec.negative && !zero ? QStringLiteral("-") + part : part;
+  };
+  t.degrees = sign(QString::number(dec.units), dec.units == 0);
+  t.arcMinutes = sign(QString::number(dec.minutes), dec.minutes == 0);
+  t.arcSeconds = sign(seconds(dec), dec.seconds == 0 && dec.fraction == 0);
   return t;
 }
 

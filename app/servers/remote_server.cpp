@@ -2,7 +2,7 @@
 
 #include "app/controller/controller.h"
 
-#include <QSocketNotifier>
+#include <QLoggingCategory>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -10,16 +10,16 @@
 #include <cerrno>
 
 #include <fcntl.h>
-#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace app {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcServers, "orbitrak.servers", QtInfoMsg)
 
 // The kernel holds this much of the replies at most (it doubles the value
 // for its own bookkeeping); beyond it the replies count as unsent.
@@ -55,13 +55,6 @@ void Prepare(int fd) {
   SetOption(fd, SOL_SOCKET, SO_SNDBUF, kSendBufferBytes);
 }
 
-// Bytes sent that the peer has not acknowledged yet; 0 when unknown.
-int KernelQueue(int fd) {
-  int queued = 0;
-  if (::ioctl(fd, SIOCOUTQ, &queued) != 0) return 0;
-  return queued;
-}
-
 bool IsGoTo(const remote::Request& request) {
   return std::holds_alternative<remote::GoToRequest>(request) ||
          std::holds_alternative<remote::BelowHorizonRequest>(request) ||
@@ -70,7 +63,7 @@ bool IsGoTo(const remote::Request& request) {
 
 }  // namespace
 
-RemoteServer::RemoteServer(Protocol protocol, Controller& controller, QObject* parent)
+RemoteServer::RemoteServer(Protocol protocol, Controller& controller, QObject* parent, TimeSource time)
     : QObject(parent),
       protocol_(protocol),
       controller_(controller),
@@ -78,7 +71,8 @@ RemoteServer::RemoteServer(Protocol protocol, Controller& controller, QObject* p
       positionTimer_(new QTimer(this)),
       housekeepingTimer_(new QTimer(this)),
       goToTimer_(new QTimer(this)),
-      refillTimer_(new QTimer(this)) {
+      refillTimer_(new QTimer(this)),
+      time_(std::move(time)) {
   clock_.start();
   if (protocol_ == Protocol::Stellarium) {
     positionTimer_->setInterval(kPositionIntervalMs);
@@ -93,13 +87,7 @@ RemoteServer::RemoteServer(Protocol protocol, Controller& controller, QObject* p
   connect(refillTimer_, &QTimer::timeout, this, &RemoteServer::RefillReadBudgets);
 }
 
-RemoteServer::~RemoteServer() {
-  for (auto& client : clients_) {
-    delete client->readNotifier;
-    delete client->writeNotifier;
-    if (client->fd >= 0) ::close(client->fd);
-  }
-}
+RemoteServer::~RemoteServer() = default;
 
 QString RemoteServer::name() const {
   return protocol_ == Protocol::Lx200 ? QStringLiteral("LX200") : QStringLiteral("Stellarium");
@@ -120,36 +108,36 @@ bool RemoteServer::listening() const { return server_->isListening(); }
 quint16 RemoteServer::port() const { return server_->serverPort(); }
 
 int RemoteServer::clientCount() const {
-  return static_cast<int>(
-      std::count_if(clients_.begin(), clients_.end(), [](const auto& c) { return !c->dead && !c->closing; }));
+  return static_cast<int>(std::count_if(clients_.begin(), clients_.end(), [](const auto& c) { return c->open(); }));
 }
 
 void RemoteServer::Accept(qintptr descriptor) {
   const int fd = static_cast<int>(descriptor);
   if (clientCount() >= kMaxClients && !MakeRoom()) {
+    qCDebug(lcServers) << name() << "newcomer refused: all places taken, none silent long enough";
     ::close(fd);
     Sweep();
     return;
   }
   Prepare(fd);
-  auto client = std::make_unique<Client>();
-  client->fd = fd;
-  client->id = ++lastClientId;
-  client->lastHeardMs = NowMs();
+  const uint64_t id = ++lastClientId;
+  Connection::Session session;
   if (protocol_ == Protocol::Lx200) {
-    client->session.emplace<remote::Lx200Session>(
+    session.emplace<remote::Lx200Session>(
         remote::Lx200Session::Firmware{"ORBITRAK", "5.01", "Jan 01 2026", "00:00:00"});
   } else {
-    client->session.emplace<remote::StellariumSession>().SetLatestGoToOnly(true);
+    session.emplace<remote::StellariumSession>().SetLatestGoToOnly(true);
   }
-  const uint64_t id = client->id;
-  client->readNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-  connect(client->readNotifier, &QSocketNotifier::activated, this, [this, id] { Readable(id); });
-  client->writeNotifier = new QSocketNotifier(fd, QSocketNotifier::Write, this);
-  client->writeNotifier->setEnabled(false);
-  connect(client->writeNotifier, &QSocketNotifier::activated, this, [this, id] { Writable(id); });
+  auto client = std::make_unique<Connection>(
+      fd, id, std::move(session), NowMs(), this, [this, id] { Readable(id); }, [this, id] { Writable(id); });
+  client->readBudget = kReadBudgetBytes;
   clients_.push_back(std::move(client));
   Sweep();
+}
+
+int64_t RemoteServer::SilentSinceMs(const Connection& client) const {
+  if (protocol_ == Protocol::Lx200) return client.lastHeardMs;
+  return std::max(client.lastCommandMs, client.lastDrainedMs);
 }
 
 // All places are taken: first let connections the peer has already closed
@@ -157,89 +145,95 @@ void RemoteServer::Accept(qintptr descriptor) {
 bool RemoteServer::MakeRoom() {
   for (auto& client : clients_) {
     // What it sent before it closed is answered first; a few chunks at most.
-    for (int chunk = 0; chunk < 4 && !client->dead && !client->closing; ++chunk) {
+    for (int chunk = 0; chunk < 4 && client->state() == Connection::State::Reading; ++chunk) {
       char byte;
-      const ssize_t n = ::recv(client->fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+      const ssize_t n = ::recv(client->fd(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
       ReadOnce(*client);
     }
   }
   if (clientCount() < kMaxClients) return true;
   const int64_t now = NowMs();
-  Client* silent = nullptr;
+  Connection* silent = nullptr;
   for (auto& client : clients_) {
-    if (client->dead || client->closing) continue;
+    if (!client->open()) continue;
     NoteTaken(*client);
-    if (silent == nullptr || client->lastHeardMs < silent->lastHeardMs) silent = client.get();
+    if (silent == nullptr || SilentSinceMs(*client) < SilentSinceMs(*silent)) silent = client.get();
   }
-  if (silent == nullptr || now - silent->lastHeardMs <= kSilentBeforeEvictionMs) return false;
-  Drop(*silent);
+  const int64_t limit = protocol_ == Protocol::Lx200 ? kSilentBeforeEvictionMs : kStellariumSilentBeforeEvictionMs;
+  if (silent == nullptr || now - SilentSinceMs(*silent) <= limit) return false;
+  Drop(*silent, CloseReason::EvictedForNewcomer);
   return true;
 }
 
 void RemoteServer::Readable(uint64_t id) {
-  if (Client* client = Find(id)) ReadOnce(*client);
+  if (Connection* client = Find(id)) ReadOnce(*client);
   Sweep();
 }
 
-void RemoteServer::ReadOnce(Client& client) {
+void RemoteServer::ReadOnce(Connection& client) {
+  if (client.state() == Connection::State::ReadPaused || client.closed()) return;  // read at the refill
   char buffer[kReadChunkBytes];
-  const ssize_t n = ::recv(client.fd, buffer, sizeof buffer, MSG_DONTWAIT);
-  if (n < 0) {
-    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) Drop(client);
-  } else if (n == 0) {
-    // The client has ended its sending side: its last replies go, then it
-    // is closed.
-    client.readNotifier->setEnabled(false);
-    BeginClose(client);
-  } else {
-    const int64_t now = NowMs();
-    if (now - client.budgetSinceMs >= kGoToIntervalMs) {
-      client.budgetSinceMs = now;
-      client.readBudget = kReadBudgetBytes;
-    }
-    client.readBudget -= static_cast<int>(n);
-    if (client.readBudget <= 0 && !client.closing) {
-      client.readPaused = true;
-      client.readNotifier->setEnabled(false);
-      if (!refillTimer_->isActive()) refillTimer_->start();
-    }
-    if (!client.closing) Handle(client, buffer, static_cast<std::size_t>(n));
+  const Connection::Received got = client.Receive(buffer, sizeof buffer);
+  switch (got.kind) {
+    case Connection::Received::Kind::Nothing:
+      return;
+    case Connection::Received::Kind::Failed:
+      Drop(client, CloseReason::ReceiveFailed);
+      return;
+    case Connection::Received::Kind::EndOfInput:
+      // The client has ended its sending side: its last replies go, then it
+      // is closed.
+      BeginClose(client, true);
+      return;
+    case Connection::Received::Kind::Bytes:
+      break;
   }
+  const int64_t now = NowMs();
+  if (now - client.budgetSinceMs >= kGoToIntervalMs) {
+    client.budgetSinceMs = now;
+    client.readBudget = kReadBudgetBytes;
+  }
+  client.readBudget -= static_cast<int>(got.size);
+  if (client.state() != Connection::State::Reading) return;  // closing: read and ignored
+  if (client.readBudget <= 0) {
+    client.PauseReading();
+    if (!refillTimer_->isActive()) refillTimer_->start();
+  }
+  Handle(client, buffer, got.size);
 }
 
 void RemoteServer::RefillReadBudgets() {
   const int64_t now = NowMs();
   for (auto& client : clients_) {
-    if (client->readPaused && !client->dead) {
-      client->budgetSinceMs = now;
-      client->readBudget = kReadBudgetBytes;
-      client->readPaused = false;
-      client->readNotifier->setEnabled(true);
-    }
+    if (client->state() != Connection::State::ReadPaused) continue;
+    client->budgetSinceMs = now;
+    client->readBudget = kReadBudgetBytes;
+    client->ResumeReading();
   }
 }
 
-void RemoteServer::Handle(Client& client, const char* bytes, std::size_t size) {
+void RemoteServer::Handle(Connection& client, const char* bytes, std::size_t size) {
   const remote::TelescopeSnapshot now = controller_.RemoteSnapshot();
   const std::string_view view(bytes, size);
-  const remote::SessionOutput out = std::visit([&](auto& session) { return session.Feed(view, now); }, client.session);
+  const remote::SessionOutput out =
+      std::visit([&](auto& session) { return session.Feed(view, now); }, client.session());
   const int64_t nowMs = NowMs();
-  if (out.commands > 0) client.lastHeardMs = nowMs;
-  const bool midCommand = std::visit([](const auto& session) { return session.midCommand(); }, client.session);
+  if (out.commands > 0) client.lastHeardMs = client.lastCommandMs = nowMs;
+  const bool midCommand = std::visit([](const auto& session) { return session.midCommand(); }, client.session());
   if (!midCommand) {
     client.commandStartMs = -1;
   } else if (out.commands > 0 || client.commandStartMs < 0) {
     client.commandStartMs = nowMs;
   }
-  if (!out.reply.empty()) Send(client, out.reply.data(), out.reply.size());
-  if (client.dead) return;
+  if (!out.reply.empty()) Send(client, out.reply);
+  if (client.closed()) return;
 
   // Requests run in order; of go-tos only the latest waits for its turn. A
   // stop or sync replaces a go-to still waiting.
-  const uint64_t id = client.id;
+  const uint64_t id = client.id();
   for (const remote::Request& request : out.requests) {
-    Client* c = Find(id);
+    Connection* c = Find(id);
     if (c == nullptr) return;
     if (IsGoTo(request)) {
       c->pendingGoTo = request;
@@ -251,7 +245,10 @@ void RemoteServer::Handle(Client& client, const char* bytes, std::size_t size) {
   }
   ApplyDueGoTos();
   if (out.close) {
-    if (Client* c = Find(id)) BeginClose(*c);
+    if (Connection* c = Find(id)) {
+      qCDebug(lcServers) << name() << "client" << id << "closing:" << CloseReasonText(CloseReason::LineTooLong);
+      BeginClose(*c, false);
+    }
   }
 }
 
@@ -259,12 +256,11 @@ void RemoteServer::ApplyDueGoTos() {
   const int64_t now = NowMs();
   std::vector<std::pair<remote::Request, uint64_t>> due;
   for (auto& client : clients_) {
-    if (client->dead || !client->pendingGoTo) continue;
-    if (client->goToDone && now - client->lastGoToMs < kGoToIntervalMs) continue;
-    due.emplace_back(std::move(*client->pendingGoTo), client->id);
+    if (client->closed() || !client->pendingGoTo) continue;
+    if (client->lastGoToMs && now - *client->lastGoToMs < kGoToIntervalMs) continue;
+    due.emplace_back(std::move(*client->pendingGoTo), client->id());
     client->pendingGoTo.reset();
     client->lastGoToMs = now;
-    client->goToDone = true;
   }
   for (const auto& [request, id] : due) controller_.ApplyRemoteRequest(request, id);
   ScheduleGoTos();
@@ -274,8 +270,9 @@ void RemoteServer::ScheduleGoTos() {
   int64_t wait = -1;
   const int64_t now = NowMs();
   for (const auto& client : clients_) {
-    if (client->dead || !client->pendingGoTo) continue;
-    const int64_t left = std::max<int64_t>(0, client->lastGoToMs + kGoToIntervalMs - now);
+    if (client->closed() || !client->pendingGoTo) continue;
+    const int64_t left =
+        std::max<int64_t>(0, client->lastGoToMs.value_or(now - kGoToIntervalMs) + kGoToIntervalMs - now);
     wait = wait < 0 ? left : std::min(wait, left);
   }
   if (wait < 0) {
@@ -285,75 +282,56 @@ void RemoteServer::ScheduleGoTos() {
   }
 }
 
-void RemoteServer::Send(Client& client, const char* bytes, std::size_t size) {
-  if (client.dead) return;
-  client.awaitingTake = true;
-  if (!client.unsent.empty()) {
-    client.unsent.append(bytes, size);
-  } else {
-    const ssize_t n = ::send(client.fd, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-      Drop(client);
-      return;
-    }
-    const std::size_t sent = n > 0 ? static_cast<std::size_t>(n) : 0;
-    client.unsent.append(bytes + sent, size - sent);
+// The one way replies go: queued behind what waits, sent as the network
+// takes them.
+void RemoteServer::Send(Connection& client, std::string_view bytes) {
+  if (client.closed()) return;
+  if (!client.Send(bytes, NowMs())) {
+    Drop(client, CloseReason::SendFailed);
+  } else if (static_cast<int64_t>(client.unsentBytes()) > kMaxUnsentBytes) {  // asks, or is sent, without reading
+    Drop(client, CloseReason::TooMuchUnsent);
   }
-  if (static_cast<int64_t>(client.unsent.size()) > kMaxUnsentBytes) {  // asks, or is sent, without ever reading
-    Drop(client);
-    return;
-  }
-  client.writeNotifier->setEnabled(!client.unsent.empty());
-}
-
-void RemoteServer::Flush(Client& client) {
-  while (!client.unsent.empty()) {
-    const ssize_t n = ::send(client.fd, client.unsent.data(), client.unsent.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) break;
-      Drop(client);
-      return;
-    }
-    client.unsent.erase(0, static_cast<std::size_t>(n));
-  }
-  client.writeNotifier->setEnabled(!client.unsent.empty());
-  if (client.closing && client.unsent.empty()) Drop(client);
 }
 
 void RemoteServer::Writable(uint64_t id) {
-  if (Client* client = Find(id)) Flush(*client);
+  if (Connection* client = Find(id)) {
+    if (!client->Flush(NowMs())) {
+      Drop(*client, CloseReason::SendFailed);
+    } else if (client->state() == Connection::State::Closing && client->unsentBytes() == 0) {
+      Drop(*client, CloseReason::PeerEnded);
+    }
+  }
   Sweep();
 }
 
-// The replies already made still go; nothing more is read or answered.
-void RemoteServer::BeginClose(Client& client) {
-  if (client.dead) return;
-  if (!client.closing) {
-    client.closing = true;
-    client.closingSinceMs = NowMs();
+// The replies already made still go, and its last go-to is carried out;
+// nothing more is answered.
+void RemoteServer::BeginClose(Connection& client, bool inputEnded) {
+  if (client.closed()) return;
+  client.BeginClosing(NowMs(), inputEnded);
+  if (client.pendingGoTo) {
+    const remote::Request request = std::move(*client.pendingGoTo);
+    const uint64_t id = client.id();
     client.pendingGoTo.reset();
+    client.lastGoToMs = NowMs();
+    controller_.ApplyRemoteRequest(request, id);
+    ScheduleGoTos();
   }
-  if (client.unsent.empty()) Drop(client);
+  if (client.unsentBytes() == 0) Drop(client, CloseReason::PeerEnded);
 }
 
-void RemoteServer::Drop(Client& client) {
-  if (client.dead) return;
-  client.dead = true;
-  client.readNotifier->setEnabled(false);
-  client.writeNotifier->setEnabled(false);
-  client.readNotifier->deleteLater();
-  client.writeNotifier->deleteLater();
-  client.readNotifier = client.writeNotifier = nullptr;
-  ::close(client.fd);
-  client.fd = -1;
+void RemoteServer::Drop(Connection& client, CloseReason reason) {
+  if (client.closed()) return;
+  qCDebug(lcServers) << name() << "client" << client.id() << "closed:" << CloseReasonText(reason);
+  client.Close();
 }
 
 // Removes the closed clients and tells a change of the count.
 void RemoteServer::Sweep() {
   std::vector<uint64_t> gone;
   std::erase_if(clients_, [&gone](const auto& c) {
-    if (c->dead) gone.push_back(c->id);
-    return c->dead;
+    if (c->closed()) gone.push_back(c->id());
+    return c->closed();
   });
   for (const uint64_t id : gone) controller_.RemoteClientLeft(id);  // what it alone caused ends with it
   const int count = clientCount();
@@ -365,23 +343,22 @@ void RemoteServer::Sweep() {
 
 // Everything the client was sent has been taken off the network: it is
 // there and reading.
-void RemoteServer::NoteTaken(Client& client) {
-  if (client.dead || !client.awaitingTake || !client.unsent.empty()) return;
-  if (KernelQueue(client.fd) != 0) return;
-  client.awaitingTake = false;
+void RemoteServer::NoteTaken(Connection& client) {
+  if (client.closed() || client.sentWhenTaken == client.sentBytes || client.SomethingUntaken()) return;
+  client.sentWhenTaken = client.sentBytes;
   client.lastHeardMs = NowMs();
 }
 
 void RemoteServer::Housekeep() {
   const int64_t now = NowMs();
   for (auto& client : clients_) {
-    if (client->dead) continue;
-    if (client->closing) {
-      if (now - client->closingSinceMs > kClosingGraceMs) Drop(*client);  // never takes its last reply
+    if (client->closed()) continue;
+    if (client->state() == Connection::State::Closing) {
+      if (now - client->closingSinceMs > kClosingGraceMs) Drop(*client, CloseReason::ClosingTimedOut);
       continue;
     }
     if (client->commandStartMs >= 0 && now - client->commandStartMs > kCommandTimeoutMs) {
-      Drop(*client);
+      Drop(*client, CloseReason::CommandTimedOut);
       continue;
     }
     NoteTaken(*client);
@@ -393,16 +370,16 @@ void RemoteServer::SendPositions() {
   if (clients_.empty()) return;
   const std::string message = remote::StellariumSession::PositionMessage(controller_.RemoteSnapshot());
   for (auto& client : clients_) {
-    if (client->dead || client->closing) continue;
+    if (!client->open()) continue;
     NoteTaken(*client);
-    Send(*client, message.data(), message.size());
+    Send(*client, message);
   }
   Sweep();
 }
 
-RemoteServer::Client* RemoteServer::Find(uint64_t id) {
-  const auto it = std::find_if(clients_.begin(), clients_.end(), [id](const auto& c) { return c->id == id; });
-  return it == clients_.end() || (*it)->dead ? nullptr : it->get();
+RemoteServer::Connection* RemoteServer::Find(uint64_t id) {
+  const auto it = std::find_if(clients_.begin(), clients_.end(), [id](const auto& c) { return c->id() == id; });
+  return it == clients_.end() || (*it)->closed() ? nullptr : it->get();
 }
 
 }  // namespace app

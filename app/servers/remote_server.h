@@ -7,9 +7,14 @@
 // Under real networks (phones that vanish from the Wi-Fi, clients that hang
 // mid-command or flood go-tos):
 // - at most kMaxClients at once; when all places are taken, the client that
-//   has been silent longest (no whole command, none of what it was sent
-//   taken off the network) for more than kSilentBeforeEvictionMs gives its
-//   place to the newcomer, else the newcomer is refused;
+//   has been silent longest gives its place to the newcomer, else the
+//   newcomer is refused. An LX200 client is silent when it has sent no
+//   whole command, nor taken off the network what it was sent, for more
+//   than kSilentBeforeEvictionMs. A Stellarium client is sent positions
+//   whether it reads them or not (its kernel acknowledges them all the
+//   same), and sends go-tos only on demand: it is silent when it has sent
+//   no whole command, and none of its unsent queue has gone, for more than
+//   kStellariumSilentBeforeEvictionMs;
 // - every socket has TCP keepalive: a dead peer is dropped within minutes;
 // - a command not ended within kCommandTimeoutMs of its start is dropped with
 //   its connection; so is a line too long, a message of impossible length,
@@ -19,10 +24,12 @@
 //   of each client's go-tos at most the latest one per kGoToIntervalMs (one
 //   tick) is carried out: the others are answered, but only the last counts;
 // - a client that ends its sending side is answered for every whole command
-//   it sent, then closed; a closed connection frees its place at once.
+//   it sent, its last go-to is carried out, then it is closed; a closed
+//   connection frees its place at once.
+// Every close the server makes is logged with its reason at debug level
+// (category "orbitrak.servers").
 
-#include "remote/lx200_session.h"
-#include "remote/stellarium_session.h"
+#include "app/servers/client_connection.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -30,13 +37,11 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <optional>
-#include <string>
-#include <variant>
+#include <string_view>
 #include <vector>
 
-class QSocketNotifier;
 class QTcpServer;
 class QTimer;
 
@@ -58,6 +63,7 @@ class RemoteServer : public QObject {
   static constexpr int kPositionIntervalMs = 500;
   // A client silent this long may lose its place to a newcomer.
   static constexpr int kSilentBeforeEvictionMs = 5000;
+  static constexpr int kStellariumSilentBeforeEvictionMs = 60000;
   // A command must be ended this soon after its first byte.
   static constexpr int kCommandTimeoutMs = 10000;
   // A closing connection waits this long at most for its last reply to go.
@@ -78,7 +84,11 @@ class RemoteServer : public QObject {
   static constexpr int kKeepAliveProbes = 6;
   static constexpr int kUserTimeoutMs = 120000;
 
-  RemoteServer(Protocol protocol, Controller& controller, QObject* parent = nullptr);
+  // Milliseconds of a monotonic clock; the server's own unless one is given
+  // (tests run it faster, or by hand).
+  using TimeSource = std::function<int64_t()>;
+
+  RemoteServer(Protocol protocol, Controller& controller, QObject* parent = nullptr, TimeSource time = {});
   ~RemoteServer() override;
 
   // Starts listening; false with `error` set when the port cannot be taken.
@@ -99,45 +109,27 @@ class RemoteServer : public QObject {
   void clientsChanged(int count);
 
  private:
-  struct Client {
-    int fd = -1;
-    uint64_t id = 0;  // unique among the clients of all servers of the run
-    QSocketNotifier* readNotifier = nullptr;
-    QSocketNotifier* writeNotifier = nullptr;
-    std::variant<remote::StellariumSession, remote::Lx200Session> session;
-    std::string unsent;         // replies the kernel has not taken yet
-    bool closing = false;       // sending its last replies, then closed
-    bool dead = false;          // closed; removed at the end of the handler
-    bool awaitingTake = false;  // something was sent since it last took all
-    int64_t lastHeardMs = 0;    // a whole command, or all it was sent taken
-    int64_t commandStartMs = -1;
-    int64_t closingSinceMs = 0;
-    std::optional<remote::Request> pendingGoTo;  // the latest go-to not yet carried out
-    int64_t lastGoToMs = 0;
-    int readBudget = kReadBudgetBytes;  // left in the period since budgetSinceMs
-    int64_t budgetSinceMs = 0;
-    bool readPaused = false;  // the budget is spent: not read until the refill
-    bool goToDone = false;    // lastGoToMs holds a go-to
-  };
+  using Connection = ClientConnection;
 
   void Accept(qintptr descriptor);
   void Readable(uint64_t id);
-  void ReadOnce(Client& client);
+  void ReadOnce(Connection& client);
   void Writable(uint64_t id);
-  void Handle(Client& client, const char* bytes, std::size_t size);
-  void Send(Client& client, const char* bytes, std::size_t size);
-  void Flush(Client& client);
-  void BeginClose(Client& client);
-  void Drop(Client& client);
+  void Handle(Connection& client, const char* bytes, std::size_t size);
+  void Send(Connection& client, std::string_view bytes);
+  void BeginClose(Connection& client, bool inputEnded);
+  void Drop(Connection& client, CloseReason reason);
   void Sweep();
   void Housekeep();
   void ApplyDueGoTos();
   void ScheduleGoTos();
-  void NoteTaken(Client& client);
+  void NoteTaken(Connection& client);
   void RefillReadBudgets();
   bool MakeRoom();
-  int64_t NowMs() const { return clock_.elapsed(); }
-  Client* Find(uint64_t id);
+  // Since when the client has been silent, as eviction counts it.
+  int64_t SilentSinceMs(const Connection& client) const;
+  int64_t NowMs() const { return time_ ? time_() : clock_.elapsed(); }
+  Connection* Find(uint64_t id);
 
   Protocol protocol_;
   Controller& controller_;
@@ -147,8 +139,9 @@ class RemoteServer : public QObject {
   QTimer* goToTimer_;
   QTimer* refillTimer_;
   QElapsedTimer clock_;
+  TimeSource time_;
   int reportedCount_ = 0;
-  std::vector<std::unique_ptr<Client>> clients_;
+  std::vector<std::unique_ptr<Connection>> clients_;
 };
 
 }  // namespace app

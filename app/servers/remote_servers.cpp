@@ -106,7 +106,8 @@ void RemoteServers::Start() {
   start(lx200_, options_.lx200Port, lx200Problem_);
   start(stellarium_, options_.stellariumPort, stellariumProblem_);
   QString problem = lx200Problem_;
-  if (!stellariumProblem_.isEmpty()) problem = problem.isEmpty() ? stellariumProblem_ : problem + "; " + stellariumProblem_;
+  if (!stellariumProblem_.isEmpty())
+    problem = problem.isEmpty() ? stellariumProblem_ : problem + "; " + stellariumProblem_;
   controller_.ReportServerProblem(problem);
   Refresh();
 }

@@ -20,8 +20,8 @@ class Controller;
 
 struct RemoteOptions {
   QHostAddress address = QHostAddress::LocalHost;  // 127.0.0.1 only unless told
-  quint16 lx200Port = 4030;                         // 0: no LX200 server
-  quint16 stellariumPort = 10001;                   // 0: no Stellarium server
+  quint16 lx200Port = 4030;                        // 0: no LX200 server
+  quint16 stellariumPort = 10001;                  // 0: no Stellarium server
 };
 
 // Reads --listen ADDRESS, --lx200-port N and --stellarium-port N (and

@@ -4,6 +4,7 @@
 #include "app/controls/window_design.h"
 #include "app/window/design_widgets.h"
 #include "storage/config_file.h"
+#include "sky/sexagesimal.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -29,23 +30,9 @@ constexpr double kArcsecPerRad = 180.0 * 3600.0 / 3.14159265358979323846;
 QString Arcsec(double rad) { return QString::number(rad * kArcsecPerRad, 'f', 1); }
 
 // hh:mm:ss of seconds of time, rounded with the carry.
-QString HoursText(double seconds) {
-  int64_t s = std::llround(seconds) % 86400;
-  if (s < 0) s += 86400;
-  return QStringLiteral("%1:%2:%3")
-      .arg(s / 3600, 2, 10, QLatin1Char('0'))
-      .arg((s / 60) % 60, 2, 10, QLatin1Char('0'))
-      .arg(s % 60, 2, 10, QLatin1Char('0'));
-}
+QString HoursText(double seconds) { return QString::fromStdString(sky::TimeOfDayText(seconds, 0)); }
 
-QString DegreesText(double rad) {
-  const int64_t a = std::llround(std::fabs(rad) * kArcsecPerRad);
-  return QStringLiteral("%1%2°%3′%4″")
-      .arg(rad < 0 && a > 0 ? QLatin1Char('-') : QLatin1Char('+'))
-      .arg(a / 3600, 2, 10, QLatin1Char('0'))
-      .arg((a / 60) % 60, 2, 10, QLatin1Char('0'))
-      .arg(a % 60, 2, 10, QLatin1Char('0'));
-}
+QString DegreesText(double rad) { return QString::fromStdString(sky::SignedDegreesText(rad, 0, "°", "′", "″")); }
 
 QTableWidget* Table(const QStringList& headers, const QString& name, QWidget* parent) {
   auto* table = new QTableWidget(0, static_cast<int>(headers.size()), parent);

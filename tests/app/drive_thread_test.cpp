@@ -143,9 +143,10 @@ TEST(DriveThread, TheWindowStaysLiveAndEscapeOrTheSimulatedSwitchStopsTheSlew) {
     ASSERT_TRUE(gate.WaitUntilEntered(31));
     bool timerRan = false;
     QTimer::singleShot(0, [&] { timerRan = true; });
-    QTest::qWait(50);
-    EXPECT_TRUE(timerRan);                 // the event loop runs during the pass
-    EXPECT_EQ(f.c.Text10.text(), "2972");  // shown by the window's own poll
+    // The event loop runs during the pass, and the window's own poll shows it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return timerRan && f.c.Text10.text() == "2972"; }, 5000));
+    EXPECT_TRUE(timerRan);
+    EXPECT_EQ(f.c.Text10.text(), "2972");
     gate.Slow();
     if (byEscape) {
       QTest::keyClick(&window, Qt::Key_Escape);

@@ -186,6 +186,31 @@ TEST_F(ServerFixture, AnEquatorialMountReportsItsHourAngleAndDeclination) {
   EXPECT_LE(std::abs(ParseRa(client.Ask(":GR#", 9)) - target.rightAscensionSeconds), 1);
 }
 
+// The refusal names the object with one sign for the whole declination, as
+// the object boxes' owner would write it.
+TEST_F(ServerFixture, ABelowHorizonMessageSignsTheWholeDeclination) {
+  struct Case {
+    int32_t declinationArcSeconds;
+    const char* shown;
+  };
+  const Case cases[] = {{-(16 * 3600 + 42 * 60 + 58), "-16° 42′ 58″"}, {-(30 * 60), "-0° 30′ 0″"}, {-59, "-0° 0′ 59″"}};
+  for (const Case& c : cases) {
+    QString message;
+    f.controller.SetMessageHook([&](const QString& m) { message = m; });
+    LoopbackClient lx(lx200.port());
+    remote::Target below = EastOfMeridian(12, 0);
+    below.declinationArcSeconds = c.declinationArcSeconds;
+    ASSERT_EQ(lx.Ask(Lx200Target(below) + ":MS#", 2 + 48), "111Obiekt jest teraz pod horyzontem, wybierz inny#");
+    const int32_t ra = below.rightAscensionSeconds;
+    const QString expected = QStringLiteral("obiekt %1h %2m %3s, %4 jest")
+                                 .arg(ra / 3600)
+                                 .arg((ra / 60) % 60)
+                                 .arg(ra % 60)
+                                 .arg(QString::fromUtf8(c.shown));
+    EXPECT_TRUE(message.contains(expected)) << message.toStdString() << " / " << expected.toStdString();
+  }
+}
+
 TEST_F(ServerFixture, GoToBelowTheHorizonIsRefusedAndMovesNothing) {
   QString message;
   f.controller.SetMessageHook([&](const QString& m) { message = m; });

@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace drive {
 namespace {
@@ -43,6 +46,65 @@ TEST(ClockPauser, ALongPauseSleepsInsteadOfSpinning) {
   EXPECT_LT(cpuNs, 0.5 * wallNs) << "the pause spun instead of sleeping";
 }
 
+// A monotonic clock that moves only when read (by `readStep`) or slept on (to
+// the deadline, plus `wakeLate`, as a kernel wakes late).
+class SteppingClock final : public ClockPauser::Clock {
+ public:
+  int64_t NowNanoseconds() override {
+    const int64_t now = now_;
+    now_ += readStep;
+    return now;
+  }
+  void SleepUntilNanoseconds(int64_t deadline) override {
+    sleeps.push_back(deadline);
+    now_ = std::max(now_, deadline + wakeLate);
+  }
+  int64_t now() const { return now_; }
+
+  int64_t readStep = 40;
+  int64_t wakeLate = 0;
+  std::vector<int64_t> sleeps;
+
+ private:
+  int64_t now_ = 5'000'000'000;
+};
+
+// The length of every pause on a clock the test moves: it ends at its
+// deadline, not one read later, and not earlier; a long one sleeps to
+// shortly before the deadline (a late wake-up is then spun away), a short
+// one only spins.
+TEST(ClockPauser, EndsAtItsDeadlineAndSleepsOnlyThroughLongPauses) {
+  struct Case {
+    int64_t iterations;
+    int64_t wakeLate;
+    bool sleeps;
+  };
+  const Case cases[] = {
+      {1, 0, false},
+      {93, 0, false},
+      {12'500, 0, false},  // 200 us: spun whole
+      {12'501, 0, true},
+      {93 * 5000, 0, true},       // "Delta" 5000 at a move's end
+      {93 * 5000, 60'000, true},  // woken late, still before the deadline
+  };
+  for (const Case& c : cases) {
+    SteppingClock clock;
+    clock.wakeLate = c.wakeLate;
+    ClockPauser pauser(clock);
+    const int64_t start = clock.now();
+    const int64_t length = c.iterations * kNanosecondsPerIteration;
+    pauser.Pause(c.iterations);
+    // The last read saw the deadline passed; the read before it did not.
+    const int64_t lastRead = clock.now() - clock.readStep;
+    EXPECT_GE(lastRead, start + length) << c.iterations;
+    EXPECT_LT(lastRead - clock.readStep, start + length) << c.iterations;
+    ASSERT_EQ(clock.sleeps.size(), c.sleeps ? 1u : 0u) << c.iterations;
+    if (c.sleeps) {
+      EXPECT_EQ(clock.sleeps[0], start + length - kSpinBeforeDeadlineNanoseconds) << c.iterations;
+    }
+  }
+}
+
 // A pulse held until the test lets it go.
 class HeldPauser final : public Pauser {
  public:
@@ -65,9 +127,9 @@ TEST(DriveThread, TellsWhyThePassStopped) {
     TracePort port;
     RecordingHost host;
     HeldPauser pauser;
-    ASSERT_TRUE(thread.Start({Request(100.0, 0.0), StepState{}, &port, &pauser, sky::Tagged(), &host}));
+    ASSERT_TRUE(thread.Start({Request(100.0, 0.0), StepState{}, Unowned(port), &pauser, sky::Tagged(), &host}));
     EXPECT_FALSE(
-        thread.Start({Request(1.0, 0.0), StepState{}, &port, &pauser, sky::Tagged(), &host}));  // one at a time
+        thread.Start({Request(1.0, 0.0), StepState{}, Unowned(port), &pauser, sky::Tagged(), &host}));  // one at a time
     while (pauser.entered.load() < 1) std::this_thread::sleep_for(std::chrono::microseconds(50));
     EXPECT_TRUE(thread.Busy());
     EXPECT_FALSE(thread.Ended());
@@ -87,7 +149,7 @@ TEST(DriveThread, TellsWhyThePassStopped) {
   RecordingHost host;
   CountingPauser pauser;
   host.enabledPulses = 3;
-  ASSERT_TRUE(thread.Start({Request(10.0, 0.0), StepState{}, &port, &pauser, sky::Tagged(), &host}));
+  ASSERT_TRUE(thread.Start({Request(10.0, 0.0), StepState{}, Unowned(port), &pauser, sky::Tagged(), &host}));
   ASSERT_TRUE(thread.WaitForEnd(std::chrono::seconds(5)));
   DriveThread::Outcome o = *thread.TakeOutcome();
   EXPECT_EQ(o.cause, StopCause::DriveSwitch);
@@ -95,7 +157,7 @@ TEST(DriveThread, TellsWhyThePassStopped) {
   EXPECT_EQ(o.result.pulsesDecAlt, 3);
   RecordingHost on;
   port.writesLeft = 3;
-  ASSERT_TRUE(thread.Start({Request(10.0, 0.0), StepState{}, &port, &pauser, sky::Tagged(), &on}));
+  ASSERT_TRUE(thread.Start({Request(10.0, 0.0), StepState{}, Unowned(port), &pauser, sky::Tagged(), &on}));
   ASSERT_TRUE(thread.WaitForEnd(std::chrono::seconds(5)));
   o = *thread.TakeOutcome();
   EXPECT_EQ(o.cause, StopCause::WriteFailed);
@@ -108,7 +170,7 @@ TEST(DriveThread, ProgressShowsThePulsesSoFar) {
   TracePort port;
   RecordingHost host;
   HeldPauser pauser;
-  ASSERT_TRUE(thread.Start({Request(-30.0, 0.0), StepState{}, &port, &pauser, sky::Tagged(), &host}));
+  ASSERT_TRUE(thread.Start({Request(-30.0, 0.0), StepState{}, Unowned(port), &pauser, sky::Tagged(), &host}));
   while (pauser.entered.load() < 1) std::this_thread::sleep_for(std::chrono::microseconds(50));
   PassProgress p = thread.Progress();
   EXPECT_EQ(p.total[0], 30);
@@ -172,6 +234,66 @@ INSTANTIATE_TEST_SUITE_P(Drive, KeptNudges,
                              KeptCase{"AFinishedAxisKeepsNothing", 4.0, 5.0, 2, 0, 14, 0, 0}),
                          [](const testing::TestParamInfo<KeptCase>& info) { return std::string(info.param.name); });
 
+// A port whose third write hangs until released; what happens to it is
+// kept apart from it, to be read after it is gone.
+struct HangWatch {
+  std::atomic<int> writes{0};
+  std::atomic<bool> inside{false};
+  std::atomic<bool> released{false};
+  std::atomic<bool> closed{false};
+  std::atomic<bool> closedUnderWrite{false};
+};
+
+class HangingPort final : public ParallelPort {
+ public:
+  explicit HangingPort(std::shared_ptr<HangWatch> watch) : watch_(std::move(watch)) {}
+  ~HangingPort() override { Close(); }
+  bool Open() override { return true; }
+  void Close() override {
+    if (watch_->inside.load()) watch_->closedUnderWrite = true;
+    watch_->closed = true;
+  }
+  std::optional<uint8_t> Read(uint16_t) override { return uint8_t{0}; }  // drive on
+  bool Write(uint16_t, uint8_t) override {
+    watch_->inside = true;
+    if (++watch_->writes == 3) {
+      while (!watch_->released.load()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    watch_->inside = false;
+    return true;
+  }
+  std::string Name() const override { return "zawieszany"; }
+  std::string LastError() const override { return ""; }
+
+ private:
+  std::shared_ptr<HangWatch> watch_;
+};
+
+TEST(DriveThread, EndsWithoutWaitingForAHangingWriteAndLeavesItThePort) {
+  auto watch = std::make_shared<HangWatch>();
+  {
+    DriveThread thread(false);
+    // The clock-timed pause: nothing of the test's is left to the thread.
+    ASSERT_TRUE(thread.Start({Request(100.0, 0.0), StepState{}, std::make_shared<HangingPort>(watch), nullptr,
+                              sky::Tagged::Int16(889), nullptr}));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(watch->inside.load() && watch->writes.load() == 3) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    ASSERT_EQ(watch->writes.load(), 3);
+  }  // ends the thread while the write hangs
+  EXPECT_TRUE(watch->inside.load());
+  EXPECT_FALSE(watch->closed.load());
+  watch->released = true;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!watch->closed.load() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  EXPECT_TRUE(watch->closed.load());  // by the thread, once its pass let go
+  EXPECT_FALSE(watch->closedUnderWrite.load());
+  EXPECT_EQ(watch->writes.load(), 4);  // the pulse under way ended whole, no other started
+}
+
 TEST(DriveThread, RunsWithOrWithoutRealTimePriority) {
   DriveThread normal(false);
   EXPECT_FALSE(normal.RealTime());
@@ -182,7 +304,7 @@ TEST(DriveThread, RunsWithOrWithoutRealTimePriority) {
   TracePort port;
   RecordingHost host;
   CountingPauser pauser;
-  ASSERT_TRUE(asked.Start({Request(3.0, 0.0), StepState{}, &port, &pauser, sky::Tagged(), &host}));
+  ASSERT_TRUE(asked.Start({Request(3.0, 0.0), StepState{}, Unowned(port), &pauser, sky::Tagged(), &host}));
   ASSERT_TRUE(asked.WaitForEnd(std::chrono::seconds(5)));
   EXPECT_TRUE(asked.TakeOutcome()->result.completed);
   EXPECT_EQ(port.bytes.size(), 6u);

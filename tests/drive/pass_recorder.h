@@ -6,6 +6,7 @@
 #include "drive/step_generator.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,13 +24,17 @@ inline PassRequest Request(double stepsDecAlt, double stepsRaAz) {
   return r;
 }
 
+// A port the test keeps, handed to a pass that must not own it.
+inline std::shared_ptr<ParallelPort> Unowned(ParallelPort& port) { return {std::shared_ptr<void>(), &port}; }
+
 class TracePort final : public ParallelPort {
  public:
   bool Open() override { return true; }
   void Close() override {}
   std::optional<uint8_t> Read(uint16_t) override { return std::nullopt; }
   bool Write(uint16_t address, uint8_t value) override {
-    if (address != 888 || writesLeft == 0) return false;
+    ++writes;
+    if (address != 888 || writesLeft == 0 || writes == failingWrite) return false;
     if (writesLeft > 0) --writesLeft;
     bytes.push_back(value);
     return true;
@@ -38,7 +43,9 @@ class TracePort final : public ParallelPort {
   std::string LastError() const override { return ""; }
 
   std::vector<int> bytes;
-  int writesLeft = -1;  // -1: every write succeeds
+  int writesLeft = -1;   // -1: every write succeeds
+  int failingWrite = 0;  // this write (1, 2, ...) alone fails; 0: none
+  int writes = 0;
 };
 
 struct ShownCount {

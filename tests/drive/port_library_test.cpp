@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,9 +107,8 @@ TEST_F(LibraryFixture, ChangingThePortWhileOpenReopensOnTheNewOne) {
   library.Close();
 
   // Every port made live gets the idle byte once: both step lines high.
-  const Journal expected{"open LPT1",      "write 888 6 LPT1", "close LPT1", "open LPT2",
-                         "write 632 6 LPT2", "close LPT2",      "open LPT1",  "write 888 6 LPT1",
-                         "close LPT1"};
+  const Journal expected{"open LPT1",  "write 888 6 LPT1", "close LPT1",       "open LPT2", "write 632 6 LPT2",
+                         "close LPT2", "open LPT1",        "write 888 6 LPT1", "close LPT1"};
   EXPECT_EQ(*journal, expected);
 }
 
@@ -138,6 +138,43 @@ TEST_F(LibraryFixture, ClosedLibraryRefusesEverything) {
   library.Close();
   EXPECT_FALSE(library.Read(889).has_value());
   EXPECT_EQ(*journal, (Journal{"open LPT1", "write 888 6 LPT1", "close LPT1"}));
+}
+
+// A pass's lease keeps its backend open through a Close or a change of
+// port, on that port's registers, reporting as the library; the backend is
+// closed when the lease ends.
+TEST_F(LibraryFixture, ALeaseKeepsItsBackendOpenUntilItEnds) {
+  struct Case {
+    const char* name;
+    std::function<void(drive::PortLibrary&)> takeOut;
+    Journal meanwhile;  // what the library's own calls reached
+  };
+  const Case cases[] = {
+      {"Close", [](drive::PortLibrary& l) { l.Close(); }, {}},
+      {"SelectPort", [](drive::PortLibrary& l) { l.SelectPort(1); }, {"open LPT2", "write 632 6 LPT2"}},
+  };
+  for (const Case& c : cases) {
+    drive::PortLibrary library{[this](const drive::PortTableRow& row) {
+      auto port = std::make_unique<JournalPort>(row, journal);
+      port->Open();
+      return port;
+    }};
+    EXPECT_EQ(library.Lease(), nullptr) << c.name;  // closed: nothing to hold
+    ASSERT_TRUE(library.Open());
+    std::shared_ptr<drive::ParallelPort> lease = library.Lease();
+    ASSERT_NE(lease, nullptr);
+    journal->clear();
+    c.takeOut(library);
+    EXPECT_EQ(*journal, c.meanwhile) << c.name;
+    journal->clear();
+    EXPECT_TRUE(lease->Write(888, 4));
+    EXPECT_EQ(lease->Read(889), uint8_t{0x08});
+    EXPECT_FALSE(lease->Write(632, 4));  // the lease serves the port it was taken on
+    EXPECT_NE(library.LastError().find("632"), std::string::npos) << library.LastError();
+    lease.reset();
+    EXPECT_EQ(*journal, (Journal{"write 888 4 LPT1", "read 889 LPT1", "close LPT1"})) << c.name;
+    journal->clear();
+  }
 }
 
 TEST_F(LibraryFixture, ListenerHearsChangesAndNewFailuresNotEveryCall) {

@@ -20,13 +20,55 @@ struct Pass {
   StepState steps;
   PassResult Run(const PassRequest& r) {
     DriveThread thread(false);
-    DriveThread::Pass pass{r, steps, &port, &pauser, sky::Tagged(), &host};
+    DriveThread::Pass pass{r, steps, Unowned(port), &pauser, sky::Tagged(), &host};
     if (!thread.Start(pass) || !thread.WaitForEnd(std::chrono::seconds(30))) return {false, false, -1, -1};
     const DriveThread::Outcome outcome = *thread.TakeOutcome();
     steps = outcome.steps;
     return outcome.result;
   }
 };
+
+// A failed write that should have ended a pulse leaves the step line low; the
+// step its rise makes must be one a pass counts, whichever write raises it:
+// the failing pass, then a pass on the Ra/Az axis alone, count every rise of
+// both lines, and the lines are back at rest when the failure is told.
+TEST(FailedWrite, EveryRiseOfTheStepLineIsACountedPulse) {
+  struct Case {
+    double decAlt, raAz;
+    int failingWrite;  // 1, 2, ...: odd writes start a pulse, even ones end it
+    int writesLeft;    // -1: every other write succeeds
+  };
+  const Case cases[] = {
+      {5.0, 0.0, 2, -1},    // the first pulse's end fails once
+      {5.0, 0.0, 6, -1},    // the third's
+      {0.0, 5.0, 4, -1},    // on the Ra/Az axis
+      {-5.0, 3.0, 11, -1},  // a pulse's start fails: nothing to count
+      {5.0, 0.0, 0, 3},     // the port stays dead from the end of the second pulse on
+  };
+  for (const Case& c : cases) {
+    Pass pass;
+    pass.port.failingWrite = c.failingWrite;
+    pass.port.writesLeft = c.writesLeft;
+    const PassResult r = pass.Run(Request(c.decAlt, c.raAz));
+    EXPECT_TRUE(r.writeFailed) << c.failingWrite;
+    double counted = std::fabs(pass.steps.doneDecAlt.value()) + std::fabs(pass.steps.doneRaAz.value());
+    if (c.writesLeft < 0) {
+      const uint8_t last = static_cast<uint8_t>(pass.port.bytes.back());
+      EXPECT_EQ(last & (kStepDecAltBit | kStepRaAzBit), kStepDecAltBit | kStepRaAzBit) << c.failingWrite;
+      EXPECT_TRUE(pass.Run(Request(0.0, 2.0)).completed);
+      counted += std::fabs(pass.steps.doneRaAz.value());
+    }
+    int64_t rises = 0;
+    uint8_t line = kIdleDataByte;
+    for (const int byte : pass.port.bytes) {
+      for (const uint8_t bit : {kStepDecAltBit, kStepRaAzBit}) {
+        if ((line & bit) == 0 && (byte & bit) != 0) ++rises;
+      }
+      line = static_cast<uint8_t>(byte);
+    }
+    EXPECT_EQ(counted, static_cast<double>(rises)) << c.failingWrite;
+  }
+}
 
 TEST(PauseFactor, FollowsFiveHundredOverMPlusFive) {
   const std::pair<int, int> named[] = {{1, 83},  {2, 71},  {3, 62}, {4, 55},  {5, 50},  {10, 33},
