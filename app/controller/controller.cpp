@@ -136,11 +136,11 @@ void Controller::ShutDown() {
   if (shutDownDone_) return;
   shutDownDone_ = true;
   controls_.Timer1.SetTimerEnabled(false);
-  if (settingsWatch_) settingsWatch_->stop();
+  store_.StopWatch();
   // A slew stops between two pulses; the model advances by what went out.
   StopPassAndWait(drive::StopCause::ShutDown);
   // Nobody may see the status bar any more: a failure also goes to stderr.
-  if (settingsLoaded_ && !SaveSettings())
+  if (store_.loaded() && !SaveSettings())
     std::fprintf(stderr, "orbitrak: %s\n", qPrintable(status_.Text(Cause::SettingsSave)));
   port_.Close();
 }

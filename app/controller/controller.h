@@ -7,6 +7,7 @@
 #include "app/controller/alignment.h"
 #include "app/controller/centring.h"
 #include "app/controller/controller_state.h"
+#include "app/controller/settings_store.h"
 #include "app/controller/solar_target.h"
 #include "app/controller/status_board.h"
 #include "align/mount_terms.h"
@@ -39,13 +40,11 @@ namespace drive {
 class PortLibrary;
 class Pauser;
 struct PointingTarget;
-}
+}  // namespace drive
 
 namespace sky {
 class Clock;
 }
-
-
 
 namespace app {
 
@@ -210,7 +209,7 @@ class Controller {
   std::unique_ptr<drive::DriveThread> driveThread_;
   RunningPass pass_;
   bool passActive_ = false;
-  bool holdWhenPassEnds_ = false;             // a stop from the window or a client
+  bool holdWhenPassEnds_ = false;              // a stop from the window or a client
   std::optional<remote::Target> pendingSync_;  // a client's sync made during the pass
   // What the step message says, and so what ends it: a stop by the switch when
   // the drive goes on again; a stop by the operator, a client or a port
@@ -288,117 +287,70 @@ class Controller {
   void ShowRemoteProblem(const QString& problem);
   std::map<uint64_t, QString> clientClockProblems_;  // per client still connected
   void ShowClientClocks();
-  // ---- Settings and catalogue files: controller_files.cpp, controller_catalogue.cpp ----
-  // tel.dat and dane.dat live in one data folder: the user's data folder of
-  // the program, unless a folder is set before StartUp (tests). Both are
-  // Windows-1250 line files with CR LF, replaced atomically whenever written.
+  // ---- Settings and catalogue files (settings_store.h) ----
  public:
-  // The folder of tel.dat and dane.dat; empty until LoadSettings finds it.
-  void SetDataFolder(const QString& folder) { dataFolder_ = folder; }
-  const QString& dataFolder() const { return dataFolder_; }
-  // orbitrak.conf, the settings tel.dat has no line for (Check2, ...): the
-  // user's config folder of the program unless set before StartUp (tests).
-  void SetConfigFile(const QString& path) { configPath_ = path; }
+  // Set before StartUp (tests): the folder of tel.dat and dane.dat, the
+  // path of orbitrak.conf, the delay after which a settled change is saved
+  // (2 s), the starter catalogue (a path that does not exist means none).
+  void SetDataFolder(const QString& folder) { store_.SetDataFolder(folder); }
+  const QString& dataFolder() const { return store_.dataFolder(); }
+  void SetConfigFile(const QString& path) { store_.SetConfigFile(path); }
   QString ConfigPath() const;
-  // How long the settings must stay unchanged after a change before they
-  // are saved (besides at shut-down and after catalogue edits); 2 s unless
-  // a test sets another. The check runs from the event loop.
-  void SetSettingsSaveDelayMs(int ms) { settingsSaveDelayMs_ = ms; }
+  void SetSettingsSaveDelayMs(int ms) { store_.SetSaveDelayMs(ms); }
   QString SettingsPath() const;
   QString CataloguePath() const;
-  // The starter catalogue written as dane.dat when there is none (a Qt
-  // resource unless set otherwise); a path that does not exist means none.
-  void SetStarterCatalogue(const QString& path) { starterCatalogue_ = path; }
+  void SetStarterCatalogue(const QString& path) { store_.SetStarterCatalogue(path); }
 
   // Start-up: the settings into the window and ControllerState, ending with
   // Recalculate, UpdateHorizontal and SyncModelToTarget. A missing, short or
   // unreadable file, or a value outside its control's range, leaves that
-  // item at its default and the message says which line; a damaged file is
-  // kept as tel.dat.bad before anything overwrites it.
+  // item at its default and the message says which line.
   void LoadSettings();
   // Writes tel.dat and orbitrak.conf from the window; false, with a
   // message, when either cannot be written. Runs at shut-down, after every
   // catalogue change and a moment after the settings change; writes nothing
   // before LoadSettings has run.
   bool SaveSettings();
-  // Reads every whole object dane.dat holds, up to the capacity, into the
-  // catalogue and Combo1's list, in the file's order, whatever count
-  // objectTotal brings from tel.dat; objectTotal becomes the number read.
-  // A count that disagrees is named and written right in tel.dat at once.
+  // Every whole object dane.dat holds, up to the capacity, into the
+  // catalogue and Combo1's list, in the file's order; objectTotal becomes
+  // the number read (a count that disagrees is written right at once).
   // Each value that is no number or outside its bar's range is named.
-  // Without a dane.dat, the starter catalogue becomes it.
   void LoadCatalogue(sky::Tagged& objectTotal);
-  // Writes the first objectTotal objects to dane.dat; false, with a message,
-  // when it cannot.
   bool SaveCatalogue(const sky::Tagged& objectTotal);
   // "Wpisz": Combo1's text, upper-cased, as a new object with the six
   // coordinate texts, placed by ordinal order before any equal name, and
   // selected. A name already listed (case aside) is only named in the
-  // message at the first press; the next press, if it is "Wpisz" with the
-  // same name, adds it.
+  // message at the first press; a second press right after adds it.
   void AddObject();
   // "Usuń": deletes the object selected in Combo1's list.
   void DeleteObject();
   // "Wprowadź do sterowania": the selected object into the coordinate boxes.
   void EnterObject();
 
-  // selectedBase and lastGoodBase name object base / 7. kNoObjectBase names
-  // none (-7 / 7 = -1 is never a list index): where a base is left when its
-  // object is deleted.
-  static constexpr int16_t kNoObjectBase = -7;
+  static constexpr int16_t kNoObjectBase = SettingsStore::kNoObjectBase;
   // The editor brings the catalogue to at most this many objects: an
   // insertion also moves the empty entry after the last object, which must
   // stay inside the array.
   static constexpr int kEditorCapacity = 1427;
 
  private:
-  bool FindDataFolder();
-  QString KeepBadCopy(const QString& path, const std::string& bytes);
-  void CheckFilesCanBeReplaced();
-  void LoadConfig();
-  bool SaveConfig();
-  bool SaveSettingsFile();
+  void ApplyConfig(const storage::ConfigFile& config);
   // The bytes of tel.dat and the values of orbitrak.conf as a save would
   // write them now.
   storage::SettingsRecord SettingsRecordNow() const;
   std::string SettingsSnapshot() const;
   void StartSettingsWatch();
-  void WatchSettings();
   // Names the catalogue's values that are no number or out of range.
   void CheckCatalogueValues();
-  bool LoadStarterCatalogue(sky::Tagged& objectTotal);
   void FillCatalogue(const std::vector<std::string>& texts, int objects);
   void RefuseEdit(const QString& why);
   void SaveAfterEdit();
-  struct ObjectBase {
-    int16_t* base;
-    bool set;  // false: the start value, the first entry
-  };
-  std::array<ObjectBase, 2> ObjectBases();
-  // The object a base names while the catalogue holds it; none for the
-  // start value, a base that is no multiple of 7, or one past the end.
-  std::optional<int> NamedObject(const ObjectBase& b) const;
   void ShiftBasesAfterInsert(int object);
   void ShiftBasesAfterDelete(int object);
-  void AddFileProblem(const QString& text);
 
-  QString dataFolder_;
-  QString configPath_;
-  storage::ConfigFile config_;
-  bool configWriteBlocked_ = false;  // orbitrak.conf could not be read: never overwrite it
-  int settingsSaveDelayMs_ = 2000;
-  std::unique_ptr<QTimer> settingsWatch_;
-  std::string savedSettings_;    // the snapshot last saved (or found at start)
-  std::string changedSettings_;  // the snapshot of an unsaved change, while it settles
-  QElapsedTimer settingsChanged_;
-  QString starterCatalogue_ = QStringLiteral(":/catalogue/starter.dat");
-  bool settingsLoaded_ = false;         // SaveSettings writes only after a load
-  bool settingsWriteBlocked_ = false;   // tel.dat could not be read or kept: never overwrite it
-  bool catalogueWriteBlocked_ = false;  // the same for dane.dat
-  bool objectCountKnown_ = false;       // tel.dat gave a usable object count
-  int catalogueFileObjects_ = -1;       // objects dane.dat holds as last read or written; -1 unknown
-  QString duplicateAsked_;              // the listed name the last "Wpisz" asked about; a second press adds it
-  // ---- end of settings and catalogue files ----
+  SettingsStore store_{status_};
+  QString duplicateAsked_;  // the listed name the last "Wpisz" asked about; a second press adds it
+                            // ---- end of settings and catalogue files ----
 
   // ---- Alignment and the simulated mount: controller_align.cpp ----
  public:

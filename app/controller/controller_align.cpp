@@ -123,9 +123,9 @@ bool Controller::AddAlignmentPoint(const QString& name) {
 }
 
 void Controller::LoadAlignment() {
-  const QString problem = alignment_.Load(dataFolder_, SiteNow());
-  if (dataFolder_.isEmpty()) return;
-  if (!problem.isEmpty()) AddFileProblem(problem);
+  const QString problem = alignment_.Load(store_.dataFolder(), SiteNow());
+  if (store_.dataFolder().isEmpty()) return;
+  if (!problem.isEmpty()) store_.AddFileProblem(problem);
   CheckAlignmentSite();
   alignment_.Changed();
 }

@@ -19,14 +19,6 @@ namespace {
 
 constexpr int kTexts = storage::kTextsPerObject;
 
-// "1 obiekt", "3 obiekty", "12 obiektów", "22 obiekty".
-QString Objects(int n) {
-  const int tens = n % 100;
-  const int ones = n % 10;
-  const char* word = n == 1 ? "obiekt" : (ones >= 2 && ones <= 4 && (tens < 12 || tens > 14)) ? "obiekty" : "obiektów";
-  return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(word));
-}
-
 int WholeCount(const sky::Tagged& count) { return static_cast<int>(count.value()); }
 
 }  // namespace
@@ -36,62 +28,16 @@ void Controller::FillCatalogue(const std::vector<std::string>& texts, int object
   QStringList names;
   for (int i = 0; i < objects * kTexts; ++i) state_.catalogue[i] = storage::DecodeText(texts[i]);
   for (int e = 0; e < objects; ++e) names << state_.catalogue[kTexts * e];
-  controls_.Combo1.SetItems(names);
+  controls_.objectList().SetItems(names);
 }
 
 void Controller::LoadCatalogue(sky::Tagged& objectTotal) {
-  const QString name = QString::fromLatin1(storage::kCatalogueFileName);
-  const storage::FileBytes file =
-      dataFolder_.isEmpty() ? storage::FileBytes{} : storage::ReadWholeFile(CataloguePath());
-  if (file.status == storage::FileBytes::Status::Missing) {
-    if (LoadStarterCatalogue(objectTotal)) return;
-    if (objectCountKnown_ && WholeCount(objectTotal) > 0) {
-      AddFileProblem(QStringLiteral("Nie znaleziono katalogu %1: katalog jest pusty").arg(name));
-    }
-    FillCatalogue({}, 0);
-    objectTotal = sky::Tagged::Int16(0);
-    catalogueFileObjects_ = 0;
-    return;
-  }
-  if (file.status == storage::FileBytes::Status::Unreadable) {
-    catalogueWriteBlocked_ = true;
-    AddFileProblem(QStringLiteral("Nie można odczytać %1 (%2): katalog jest pusty, plik nie zostanie nadpisany")
-                       .arg(name, file.error));
-    // tel.dat keeps the count of the file left untouched.
-    if (objectCountKnown_) catalogueFileObjects_ = WholeCount(objectTotal);
-    FillCatalogue({}, 0);
-    objectTotal = sky::Tagged::Int16(0);
-    return;
-  }
-
-  // Every whole object the file holds: a count in tel.dat that is behind
-  // the file (a run killed between the two saves, an older copy's count)
-  // must not drop the last objects.
-  const int stated = objectCountKnown_ ? WholeCount(objectTotal) : -1;
-  const storage::CatalogueRead read = storage::ParseCatalogue(file.bytes, std::nullopt);
+  const SettingsStore::CatalogueRead read = store_.ReadCatalogue(WholeCount(objectTotal));
   FillCatalogue(read.texts, read.objects);
   objectTotal = sky::Tagged::Int16(static_cast<int16_t>(read.objects));
-  catalogueFileObjects_ = read.objects;
-  const bool disagree = objectCountKnown_ && stated != read.objects;
-  // Lines not read (half an object, or past the capacity), blank lines at the end apart.
-  if (read.linesToLastText > read.objects * kTexts) {
-    QString text =
-        QStringLiteral("%1: wczytano %2 z %3 wierszy pliku").arg(name, Objects(read.objects)).arg(read.linesInFile);
-    if (disagree) text += QStringLiteral(" (ustawienia podają %1)").arg(Objects(stated));
-    if (const QString copy = KeepBadCopy(CataloguePath(), file.bytes); !copy.isEmpty()) {
-      text += QStringLiteral("; plik zachowano jako %1").arg(copy);
-    } else {
-      catalogueWriteBlocked_ = true;
-      text += QStringLiteral("; nie można zachować jego kopii, więc nie zostanie nadpisany");
-    }
-    AddFileProblem(text);
-  } else if (disagree) {
-    AddFileProblem(
-        QStringLiteral("%1 ma %2, a %3 podawał %4: wczytano wszystkie, liczbę w %3 poprawiono")
-            .arg(name, Objects(read.objects), QString::fromLatin1(storage::kSettingsFileName), Objects(stated)));
-  }
-  if (disagree) SaveSettings();  // the right count, at once
-  CheckCatalogueValues();
+  if (read.saveSettings) SaveSettings();
+  if (!read.afterSave.isEmpty()) store_.AddFileProblem(read.afterSave);
+  if (read.checkValues) CheckCatalogueValues();
 }
 
 void Controller::CheckCatalogueValues() {
@@ -124,51 +70,8 @@ void Controller::CheckCatalogueValues() {
   status_.Publish();
 }
 
-bool Controller::LoadStarterCatalogue(sky::Tagged& objectTotal) {
-  const storage::FileBytes starter = storage::ReadWholeFile(starterCatalogue_);
-  if (starter.status != storage::FileBytes::Status::Read) return false;
-  const storage::CatalogueRead read = storage::ParseCatalogue(starter.bytes, std::nullopt);
-  FillCatalogue(read.texts, read.objects);
-  objectTotal = sky::Tagged::Int16(static_cast<int16_t>(read.objects));
-  objectCountKnown_ = true;
-  const QString name = QString::fromLatin1(storage::kCatalogueFileName);
-  QString error;
-  if (dataFolder_.isEmpty() || !storage::ReplaceFile(CataloguePath(), starter.bytes, &error)) {
-    catalogueFileObjects_ = 0;
-    AddFileProblem(QStringLiteral("Wczytano katalog startowy (%1), ale nie można go zapisać jako %2: %3")
-                       .arg(Objects(read.objects), name, error));
-    return true;
-  }
-  catalogueFileObjects_ = read.objects;
-  SaveSettings();  // the count goes with the new file
-  AddFileProblem(QStringLiteral("Utworzono katalog startowy %1 (%2)").arg(name, Objects(read.objects)));
-  return true;
-}
-
 bool Controller::SaveCatalogue(const sky::Tagged& objectTotal) {
-  const QString name = QString::fromLatin1(storage::kCatalogueFileName);
-  if (catalogueWriteBlocked_) {
-    status_.Set(Cause::CatalogueSave, QStringLiteral("Katalog nie został zapisany: %1 nie jest nadpisywany").arg(name));
-    status_.Publish();
-    return false;
-  }
-  const int objects = std::clamp(WholeCount(objectTotal), 0, storage::kCatalogueCapacity);
-  std::vector<std::string> texts;
-  texts.reserve(static_cast<std::size_t>(objects) * kTexts);
-  for (int i = 0; i < objects * kTexts; ++i) texts.push_back(storage::EncodeTextReplacing(state_.catalogue[i]));
-  QString error;
-  if (!storage::EnsureFolder(dataFolder_, &error) ||
-      !storage::ReplaceFile(CataloguePath(), storage::FormatCatalogue(texts), &error)) {
-    status_.Set(
-        Cause::CatalogueSave,
-        QStringLiteral("Nie można zapisać %1 w %2: %3").arg(name, QDir::toNativeSeparators(dataFolder_), error));
-    status_.Publish();
-    return false;
-  }
-  catalogueFileObjects_ = objects;
-  status_.Clear(Cause::CatalogueSave);
-  status_.Publish();
-  return true;
+  return store_.SaveCatalogue(state_.catalogue, WholeCount(objectTotal));
 }
 
 // Both files after every change, so that tel.dat's count always agrees with
@@ -188,7 +91,7 @@ void Controller::RefuseEdit(const QString& why) {
 
 void Controller::AddObject() {
   Controls& c = controls_;
-  const QString name = c.Combo1.text().trimmed().toUpper();
+  const QString name = c.objectList().text().trimmed().toUpper();
   const int count = WholeCount(state_.objectCount);
   // A second press right after the question adds a name already listed.
   const bool duplicateConfirmed = !name.isEmpty() && duplicateAsked_ == name;
@@ -199,11 +102,13 @@ void Controller::AddObject() {
   }
   if (name.contains(QLatin1Char('"')))
     return RefuseEdit(QStringLiteral("Wpisz: nazwa obiektu nie może zawierać cudzysłowu"));
-  if (count >= kEditorCapacity) return RefuseEdit(QStringLiteral("Wpisz: katalog jest pełny (%1)").arg(Objects(count)));
+  if (count >= kEditorCapacity)
+    return RefuseEdit(QStringLiteral("Wpisz: katalog jest pełny (%1)").arg(ObjectsText(count)));
   if (!storage::EncodeText(name)) {
     return RefuseEdit(QStringLiteral("Wpisz: nazwa zawiera znaki spoza Windows-1250, których plik nie zapisze"));
   }
-  const TextBox* const boxes[6] = {&c.RA1, &c.RA2, &c.RA3, &c.De1, &c.De2, &c.De3};
+  const TextBox* const boxes[6] = {&c.raHours(),    &c.raMinutes(),  &c.raSeconds(),
+                                   &c.decDegrees(), &c.decMinutes(), &c.decSeconds()};
   for (const TextBox* box : boxes) {
     const std::optional<std::string> bytes = storage::EncodeText(box->text());
     const QString field = QString::fromStdString(box->name());
@@ -213,7 +118,7 @@ void Controller::AddObject() {
     }
   }
 
-  if (c.Combo1.IndexOfName(name) >= 0 && !duplicateConfirmed) {
+  if (c.objectList().IndexOfName(name) >= 0 && !duplicateConfirmed) {
     duplicateAsked_ = name;
     return RefuseEdit(
         QStringLiteral("Wpisz: %1 już jest w katalogu; naciśnij „Wpisz” jeszcze raz, by dodać drugi").arg(name));
@@ -230,8 +135,8 @@ void Controller::AddObject() {
   }
   state_.catalogue[kTexts * k] = name;
   for (int j = 0; j < 6; ++j) state_.catalogue[kTexts * k + 1 + j] = boxes[j]->text();
-  c.Combo1.AddItem(k, name);
-  c.Combo1.SetListIndex(k);  // the new entry, ready to be entered; the edit field shows its name
+  c.objectList().AddItem(k, name);
+  c.objectList().SetListIndex(k);  // the new entry, ready to be entered; the edit field shows its name
   ShiftBasesAfterInsert(k);
   state_.objectCount = state_.objectCount + sky::Tagged::Int16(1);
   SaveAfterEdit();
@@ -240,7 +145,7 @@ void Controller::AddObject() {
 void Controller::DeleteObject() {
   Controls& c = controls_;
   duplicateAsked_.clear();
-  const int index = c.Combo1.listIndex();
+  const int index = c.objectList().listIndex();
   const int count = WholeCount(state_.objectCount);
   if (c.Combo1.headIndex() >= 0) {
     return RefuseEdit(QStringLiteral("Usuń: %1 liczy program sam, nie można go usunąć").arg(c.Combo1.text()));
@@ -249,7 +154,7 @@ void Controller::DeleteObject() {
   // Objects after it move down by one; the empty name after the last object
   // becomes the name of the entry it leaves free.
   for (int t = kTexts * index; t <= kTexts * (count - 1); ++t) state_.catalogue[t] = state_.catalogue[t + kTexts];
-  c.Combo1.RemoveItem(index);
+  c.objectList().RemoveItem(index);
   ShiftBasesAfterDelete(index);
   state_.objectCount = state_.objectCount - sky::Tagged::Int16(1);
   SaveAfterEdit();
@@ -262,44 +167,19 @@ void Controller::EnterObject() {
   } else if (!LoadSelectedObject()) {
     return RefuseEdit(QStringLiteral("Wprowadź do sterowania: najpierw wybierz obiekt z listy"));
   }
-  controls_.Text21.SetVisible(false);
+  controls_.belowHorizonNotice().SetVisible(false);
   status_.Clear(Cause::CatalogueEdit);
   status_.Publish();
 }
 
-// A base names object base / 7 when it is a multiple of 7 inside the
-// catalogue, unless it still holds its start value, the first entry.
-std::array<Controller::ObjectBase, 2> Controller::ObjectBases() {
-  return {{{&state_.selectedBase, state_.selectedBaseSet}, {&state_.lastGoodBase, state_.lastGoodBaseSet}}};
-}
-
-std::optional<int> Controller::NamedObject(const ObjectBase& b) const {
-  if (!b.set && *b.base == 0) return std::nullopt;
-  if (*b.base < 0 || *b.base % kTexts != 0) return std::nullopt;
-  const int e = *b.base / kTexts;
-  if (e >= WholeCount(state_.objectCount)) return std::nullopt;
-  return e;
-}
-
 void Controller::ShiftBasesAfterInsert(int object) {
   fallbackBelowHorizon_.reset();  // its base may name another object now
-  for (const ObjectBase& b : ObjectBases()) {
-    const std::optional<int> e = NamedObject(b);
-    if (e && *e >= object) *b.base = static_cast<int16_t>(*b.base + kTexts);
-  }
+  SettingsStore::ShiftBasesAfterInsert(state_, object);
 }
 
 void Controller::ShiftBasesAfterDelete(int object) {
   fallbackBelowHorizon_.reset();  // its base may name another object now
-  for (const ObjectBase& b : ObjectBases()) {
-    const std::optional<int> e = NamedObject(b);
-    if (!e) continue;
-    if (*e == object) {
-      *b.base = kNoObjectBase;
-    } else if (*e > object) {
-      *b.base = static_cast<int16_t>(*b.base - kTexts);
-    }
-  }
+  SettingsStore::ShiftBasesAfterDelete(state_, object);
 }
 
 }  // namespace app

@@ -73,7 +73,7 @@ void Controller::EnterSolarBody(sky::SolarSystemBody body) {
   solar_.Follow(body);
   sunRefusal_ = false;
   ShowSolarPlace();
-  controls_.Text21.SetVisible(false);
+  controls_.belowHorizonNotice().SetVisible(false);
 }
 
 void Controller::FollowSolarBody() {

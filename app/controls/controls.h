@@ -328,29 +328,22 @@ class Controls {
   std::map<std::string, std::unique_ptr<Control>> byName_;
 
  public:
-  // The controls the procedures work on, by their design names.
-  TextBox &L1, &L2, &L3, &W1, &W2, &W3;
-  ScrollBar &VScroll1, &VScroll2, &VScroll3, &VScroll4, &VScroll5, &VScroll6;
-  TextBox &RA1, &RA2, &RA3, &De1, &De2, &De3;
-  ScrollBar &VScroll7, &VScroll8, &VScroll9, &VScroll10, &VScroll11, &VScroll12;
-  PictureBox &Picture1, &Picture2;
-  ComboBox& Combo1;
-  CommandButton &Command1, &Command2, &Command3, &Command8;
-  TextBox &Text1, &Text2, &Text3, &Text6, &Text7, &Text8;
-  TextBox &AZ1, &AZ2, &AZ3, &WY1, &WY2, &WY3;
-  CheckBox& Check1;
-  ScrollBar &VScroll13, &VScroll14, &VScroll16, &VScroll17;
-  TextBox &Text4, &Text5, &Text14, &Text15, &Text11, &Text16, &Text12, &Text17;
-  OptionButton &Option1, &Option2;
-  CheckBox& Check2;
-  TextBox &Text13, &Text19, &Text18;
-  ScrollBar &VScroll15, &VScroll18, &VScroll19;
-  TextBox& Text21;
-  Figure &Shape12, &Shape13, &Shape14, &Shape15;
-  TextBox &Text9, &Text10, &Azym, &Wysok;
-  CommandButton &Command4, &Command5, &Command6, &Command7;
-  Figure &Image1, &Line12;
-  Timer& Timer1;
+  // The controls the procedures work on (control_table.inc), by their design
+  // names, where the window is built and where the tests name them ...
+#define CONTROL(name, Type, role, ...) Type& name;
+#define DECOR(name, ...)
+#include "app/controls/control_table.inc"
+#undef CONTROL
+
+  // ... and by what each is for, as the controller's units speak of them.
+#define CONTROL(name, Type, role, ...) \
+  Type& role() const { return name; }
+#include "app/controls/control_table.inc"
+#undef CONTROL
+#undef DECOR
+
+ private:
+  std::vector<OptionButton*> mountGroup_;  // the mount type's two buttons
 };
 
 }  // namespace app
