@@ -69,6 +69,9 @@ void Controller::ControlTick() {
 
   Recalculate();
   UpdateHorizontal();
+  // A followed body's boxes changed by its own motion only: still the object
+  // the centring offsets were made on.
+  if (solar_.followed()) centring_.ObjectMovedOn();
   if (inputsUnreadable_) return;  // neither track nor sync on stale values
   // "3" on the way to "38" is not a target: the mount waits, where it is,
   // for the operator to finish the box.
@@ -129,6 +132,7 @@ const TextBox* Controller::EditedSkyBox() {
 void Controller::TickDuringPass() {
   Recalculate();
   UpdateHorizontal();
+  if (solar_.followed()) centring_.ObjectMovedOn();
   if (inputsUnreadable_) return;
   const std::optional<double> altitude = sky::ReadNumber(controls_.AZ1.text().toStdString(), decimalSeparator_);
   if (altitude && *altitude < 0.0) ShowBelowHorizon();

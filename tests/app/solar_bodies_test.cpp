@@ -214,6 +214,34 @@ INSTANTIATE_TEST_SUITE_P(
                     FollowCase{"JupiterEquatorial", sky::SolarSystemBody::Jupiter, 1, {2026, 12, 25, 21, 30, 0}}),
     [](const testing::TestParamInfo<FollowCase>& info) { return std::string(info.param.name); });
 
+// Centring on the followed Moon (a crater in the eyepiece) stays with it
+// while its place moves on from second to second.
+TEST(SolarBodies, ACentringOffsetStaysWithTheFollowedMoon) {
+  DriveFixture f({2026, 12, 25, 21, 0, 0});
+  f.c.Option2.Click();
+  ASSERT_TRUE(f.c.Combo1.SetHeadIndex(HeadIndexOf(sky::SolarSystemBody::Moon)));
+  f.c.Command3.Click();
+  f.controller.ControlTick();
+  f.Drive(true);
+  f.controller.ControlTick();
+  auto t = std::chrono::steady_clock::time_point{};
+  f.controller.SetCentringTimeSource([&t] { return t; });
+  f.controller.StartCentring(app::Controller::CentringAxis::DecAlt, +1, app::Controller::CentringRate::Centre);
+  for (int i = 0; i < 20; ++i) {
+    t += std::chrono::milliseconds(50);
+    f.controller.ControlTick();
+  }
+  f.controller.StopCentring(app::Controller::CentringAxis::DecAlt);
+  const double offset = f.controller.centringOffsetRad(app::Controller::CentringAxis::DecAlt);
+  ASSERT_NE(offset, 0.0);
+  for (int second = 0; second < 10; ++second) {
+    f.clock.Advance(1);
+    f.controller.ControlTick();
+    ASSERT_EQ(f.controller.followedBody(), sky::SolarSystemBody::Moon);
+    EXPECT_EQ(f.controller.centringOffsetRad(app::Controller::CentringAxis::DecAlt), offset) << second;
+  }
+}
+
 // The Moon below the horizon is refused as any target there: the notice,
 // and no step.
 TEST(SolarBodies, TheMoonBelowTheHorizonIsRefused) {
