@@ -205,6 +205,7 @@ TEST_P(SixHoursOfFollowing, WithinAStepAtEveryTick) {
   // an alt-azimuth mount) plus the body's own motion: a few steps a second.
   EXPECT_LT(largestPass, 40);
   RecordProperty("worst boxes from body arcsec", std::to_string(worstBoxes));
+  RecordProperty("largest pass steps", std::to_string(largestPass));
 }
 
 INSTANTIATE_TEST_SUITE_P(
