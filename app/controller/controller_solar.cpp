@@ -67,7 +67,7 @@ void Controller::ShowSolarPlace() {
 }
 
 void Controller::EnterSolarBody(sky::SolarSystemBody body) {
-  holdWhenPassEnds_ = false;  // a new target after a stop: the next tick drives to it
+  drive_.DropHold();  // a new target after a stop: the next tick drives to it
   centring_.StopAll();
   centring_.ClearOffset();
   solar_.Follow(body);
@@ -121,7 +121,7 @@ void Controller::RefuseNearSun(const QString& why) {
   solar_.StopFollowing();
   // The mount stays where it stands; with the drive off that is the target
   // itself, which then stays refused until another one is chosen.
-  if (!passActive_) StopWhereTheMountStands();
+  if (!drive_.running()) StopWhereTheMountStands();
   sunRefusedTexts_ = ObjectBoxTexts();
   sunRefusal_ = true;
   status_.Set(Cause::Sun, QStringLiteral("Cel blisko Słońca odrzucony: wybierz inny"));
