@@ -33,9 +33,12 @@ sky::ObservingSite Controller::ObservingSiteNow() const {
   return {state_.sky.longitudeSeconds.value() * kRadPerSecondOfTime, state_.sky.latitude.value(), 0.0};
 }
 
-// The clock is Polish civil time: UT + 1 h, 2 h with "Czas Letni".
+// Universal time as the clock keeps it; a clock that does not is Polish
+// civil time: UT + 1 h, 2 h with "Czas Letni".
 int64_t Controller::UtcSecondNow() {
-  return sky::SecondsFromDayZero(clock_.Now()) - (controls_.Check1.value() >= 1 ? 7200 : 3600);
+  const sky::ClockReading reading = clock_.Now();
+  if (reading.universalSeconds) return static_cast<int64_t>(std::floor(*reading.universalSeconds));
+  return sky::SecondsFromDayZero(reading) - (controls_.Check1.value() >= 1 ? 7200 : 3600);
 }
 
 std::array<QString, 6> Controller::ObjectBoxTexts() {

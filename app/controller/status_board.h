@@ -36,6 +36,7 @@ enum class Cause : uint8_t {
   Server,           // a server port that cannot be taken
   Align,            // the alignment's last word (an answer)
   AlignTarget,      // the fitted model cannot be used for the target
+  AlignRefused,     // the fit of the points was refused, the model before kept
   Sun,              // a target near the risen Sun waits for the filter's word, or was refused
   SunAnswer,        // the operator's word on the solar filter (an answer)
   Files,            // what start-up found in the files
