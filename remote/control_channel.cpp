@@ -325,6 +325,9 @@ bool ControlSession::Handle(std::string_view line, const TelescopeSnapshot& now,
     } else if (!AboveHorizon(now, target)) {
       out.requests.emplace_back(BelowHorizonRequest{target});
       refuse("obiekt pod horyzontem");
+    } else if (NearGuardedSun(now, target)) {
+      out.requests.emplace_back(SunRefusedRequest{target});
+      refuse("cel blisko Słońca: potwierdź filtr słoneczny w oknie programu");
     } else {
       out.requests.emplace_back(GoToRequest{target, "INDI", place});
       ok();

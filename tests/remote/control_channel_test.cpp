@@ -59,6 +59,7 @@ struct CommandCase {
   std::string reply;
   std::string requests;  // as Describe writes them, "; " between
   bool driveOn = true;
+  bool sunAtTheTarget = false;  // the guarded Sun stands on the worked object
 };
 void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
 
@@ -73,6 +74,11 @@ class ControlCommands : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(ControlCommands, AreAnsweredAndBecomeRequests) {
   TelescopeSnapshot now = WorkedSnapshot();
   now.tracking = GetParam().driveOn;
+  if (GetParam().sunAtTheTarget) {
+    now.sunGuarded = true;
+    now.sunRightAscension = 67016.4;
+    now.sunDeclination = sky::DmsToRadians(38, 47, 1.25);
+  }
   ControlSession session;
   const SessionOutput out = session.Feed(GetParam().line, now);
   EXPECT_FALSE(out.close);
@@ -102,7 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"Site", control::EncodeSite(-33.5, -70.25), "OK\n", "latitude -120600; longitude 1043100"},
         CommandCase{"ClockWithinAMinute", control::EncodeClock(1088884800.0 + 59.5), "OK\n", ""},
         CommandCase{"ClockOff", control::EncodeClock(1088884800.0 - 3600.0), "OK\n", "clock -3600"},
-        CommandCase{"Watch", "WATCH\n", "", ""}),
+        CommandCase{"Watch", "WATCH\n", "", ""},
+        CommandCase{"GoToNearTheGuardedSun", control::EncodeGoTo(67016.4, kDec),
+                    "ERR cel blisko Słońca: potwierdź filtr słoneczny w oknie programu\n", "sun 67016 139621", true,
+                    true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The exact place travels with the rounded target of a go-to and a sync.
