@@ -74,8 +74,17 @@ std::optional<AlignmentSite> ReadSite(LineReader& line) {
   return site;
 }
 
+constexpr std::string_view kEast = "east";
+constexpr std::string_view kWest = "west";
+
 std::optional<StoredAlignmentPoint> ReadPoint(LineReader& line) {
   StoredAlignmentPoint p;
+  std::string_view ahead = line.rest;
+  const std::string_view side = NextWord(ahead);
+  if (side == kEast || side == kWest) {
+    p.side = side == kWest ? StoredPierSide::West : StoredPierSide::East;
+    line.rest = ahead;
+  }
   const auto ra = line.Number("rektascensja", 0, 86400);
   const auto dec = line.Number("deklinacja", -kHalfPi, kHalfPi);
   const auto hourAngle = line.Number("kąt godzinny", -kLargestAngleRad, kLargestAngleRad);
@@ -113,7 +122,8 @@ AlignmentFileRead ParseAlignmentFile(std::string_view bytes) {
       file.site = *site;
       continue;
     }
-    if (key != "star") return Damaged("wiersz " + std::to_string(i + 1) + ": nieznany wpis \"" + std::string(key) + "\"");
+    if (key != "star")
+      return Damaged("wiersz " + std::to_string(i + 1) + ": nieznany wpis \"" + std::string(key) + "\"");
     if (file.points.size() >= static_cast<std::size_t>(kAlignmentCapacity)) {
       return Damaged("wiersz " + std::to_string(i + 1) + ": więcej niż " + std::to_string(kAlignmentCapacity) +
                      " gwiazd");
@@ -130,8 +140,8 @@ std::string FormatAlignmentFile(const AlignmentFile& file) {
   std::vector<std::string> lines;
   lines.emplace_back(kHeader);
   const AlignmentSite& s = file.site;
-  std::string site = "site " + NumberText(s.longitudeSeconds) + " " + NumberText(s.latitudeRad) + " " +
-                     std::to_string(s.mountType);
+  std::string site =
+      "site " + NumberText(s.longitudeSeconds) + " " + NumberText(s.latitudeRad) + " " + std::to_string(s.mountType);
   for (int16_t ratio : s.gearRatios) site += " " + std::to_string(ratio);
   lines.push_back(site);
   for (const StoredAlignmentPoint& p : file.points) {
@@ -139,9 +149,10 @@ std::string FormatAlignmentFile(const AlignmentFile& file) {
     for (char& c : name) {
       if (c == '\r' || c == '\n') c = ' ';
     }
-    lines.push_back("star " + NumberText(p.rightAscensionSeconds) + " " + NumberText(p.declinationRad) + " " +
-                    NumberText(p.hourAngleRad) + " " + NumberText(p.axisRaAzRad) + " " +
-                    NumberText(p.axisDecAltRad) + " " + name);
+    const std::string_view side = p.side == StoredPierSide::West ? kWest : kEast;
+    lines.push_back("star " + std::string(side) + " " + NumberText(p.rightAscensionSeconds) + " " +
+                    NumberText(p.declinationRad) + " " + NumberText(p.hourAngleRad) + " " + NumberText(p.axisRaAzRad) +
+                    " " + NumberText(p.axisDecAltRad) + " " + name);
   }
   return JoinLines(lines);
 }
