@@ -39,7 +39,17 @@ inline constexpr ConfigKey kPressureHpa{"align/pressureHpa", 300, 1100, 1010};
 inline constexpr ConfigKey kTemperatureC{"align/temperatureC", -40, 45, 10};
 
 // Every key the program reads.
-inline constexpr const ConfigKey* kConfigKeys[] = {&kReverseDecAlt, &kRefraction, &kPressureHpa, &kTemperatureC};
+// The German equatorial mount ("niemiecki", refining the equatorial mount
+// type): 0 a fork, 1 German; the flip's minutes of hour angle past the
+// meridian; 1 "bez przerzutu" (no flip: tracking stops at the limit); the
+// counterweight's limit above horizontal, degrees.
+inline constexpr ConfigKey kGermanMount{"mount/german", 0, 1, 0};
+inline constexpr ConfigKey kFlipMinutes{"mount/flipMinutes", 0, 60, 10};
+inline constexpr ConfigKey kNoFlip{"mount/noFlip", 0, 1, 0};
+inline constexpr ConfigKey kCounterweightLimitDeg{"mount/counterweightLimitDeg", 0, 30, 15};
+
+inline constexpr const ConfigKey* kConfigKeys[] = {&kReverseDecAlt, &kRefraction,  &kPressureHpa, &kTemperatureC,
+                                                   &kGermanMount,   &kFlipMinutes, &kNoFlip,      &kCounterweightLimitDeg};
 
 // $XDG_CONFIG_HOME/<application name>/orbitrak.conf.
 QString DefaultConfigPath();

@@ -7,6 +7,7 @@
 #include "app/controller/alignment.h"
 #include "app/controller/centring.h"
 #include "app/controller/controller_state.h"
+#include "app/controller/pier_side.h"
 #include "app/controller/settings_store.h"
 #include "app/controller/status_board.h"
 #include "align/mount_terms.h"
@@ -188,6 +189,8 @@ class Controller {
   // The target as the pointing model drives to it: the object's place,
   // raised by refraction when it is on, through the fitted alignment model.
   drive::PointingTarget Target();
+  // The object's place now, before refraction, the model and the offsets.
+  drive::PointingTarget TargetPlace() const;
   bool DeclinationReversed() const;
 
   drive::PortLibrary& port_;
@@ -423,6 +426,19 @@ class Controller {
   void WireCentring();
   Centring centring_{state_};
   QString syncPointName_;  // the name a client's sync gives its alignment point
+
+  // ---- The German mount's side of the pier (pier_side.h) ----
+ public:
+  const GermanMount& germanMount() const { return german_; }
+  // The side the tube is on: a German mount's; any other mount's by the
+  // usual rule from the hour angle the model has.
+  align::PierSide PierSideNow() const;
+
+ private:
+  bool GermanNow() const { return german_.active() && !drive::IsAltAzimuth(state_.mountType); }
+  // The target's axes through the German mount's side and limits.
+  drive::PointingTarget GermanTarget(const drive::PointingTarget& target, bool limited);
+  GermanMount german_{status_};
 };
 
 }  // namespace app

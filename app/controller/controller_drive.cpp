@@ -38,12 +38,17 @@ class NoPulseHost final : public drive::PassHost {
 
 }  // namespace
 
-drive::PointingTarget Controller::Target() {
+drive::PointingTarget Controller::TargetPlace() const {
   const sky::SkyPosition& p = state_.sky;
-  const drive::PointingTarget target{p.targetAltitude, p.targetAzimuth, p.declination, p.hourAngle};
+  return {p.targetAltitude, p.targetAzimuth, p.declination, p.hourAngle};
+}
+
+drive::PointingTarget Controller::Target() {
+  const drive::PointingTarget target = TargetPlace();
   CheckAlignmentSite();
   // No points and refraction off: the object's place itself. A centring
   // offset moves the result.
+  if (GermanNow()) return GermanTarget(target, false);
   return centring_.WithOffset(
       alignment_.Active() ? alignment_.AlignedTarget(target, state_.sky.latitude.value(), state_.mountType) : target);
 }
@@ -56,7 +61,8 @@ void Controller::SyncModelToTarget() {
 }
 
 void Controller::ComputeOffsets() {
-  drive::ComputeOffsets(state_.model, Target(), state_.mountType, state_.constants.pi.value());
+  drive::ComputeOffsets(state_.model, GermanNow() ? GermanTarget(TargetPlace(), true) : Target(), state_.mountType,
+                        state_.constants.pi.value());
 }
 
 void Controller::OffsetsToSteps() { drive::OffsetsToSteps(state_.model, state_.geometry); }

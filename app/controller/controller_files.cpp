@@ -26,6 +26,8 @@ void Controller::ApplyConfig(const storage::ConfigFile& config) {
   controls_.reverseDecAlt().SetValue(config.Value(storage::kReverseDecAlt));
   alignment_.SetAir(config.Value(storage::kRefraction) != 0, config.Value(storage::kPressureHpa),
                     config.Value(storage::kTemperatureC));
+  german_.Configure({config.Value(storage::kGermanMount) != 0, config.Value(storage::kFlipMinutes),
+                     config.Value(storage::kNoFlip) != 0, config.Value(storage::kCounterweightLimitDeg)});
 }
 
 void Controller::LoadSettings() {

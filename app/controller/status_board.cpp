@@ -15,6 +15,8 @@ StatusBoard::Severity StatusBoard::SeverityOf(Cause cause) {
     case Cause::ConfigSave:
     case Cause::AlignSave:
       return Severity::Fault;
+    case Cause::PierSide:
+      return Severity::Note;
     default:
       return Severity::Warning;
   }
