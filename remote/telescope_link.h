@@ -28,6 +28,7 @@ struct TelescopeSnapshot {
   bool tracking = false;            // the drive is on: the mount follows the sky
   std::string siteName;             // the observing place as the clients are told it
   bool slewing = false;             // a slew is under way (a tracking pass is none)
+  bool tubeWestOfPier = false;      // the side of the pier the tube is on (:pS#)
 
   // Universal time of the clock reading, seconds from 1899-12-30 00:00:00.
   int64_t UniversalSecondsFromDayZero() const { return sky::SecondsFromDayZero(clock) - zoneShiftSeconds; }

@@ -430,6 +430,9 @@ class Controller {
   // ---- The German mount's side of the pier (pier_side.h) ----
  public:
   const GermanMount& germanMount() const { return german_; }
+  // The German mount's settings as orbitrak.conf gives them, or as the
+  // operator changes them.
+  void ConfigureGermanMount(const GermanMountSettings& settings) { german_.Configure(settings); }
   // The side the tube is on: a German mount's; any other mount's by the
   // usual rule from the hour angle the model has.
   align::PierSide PierSideNow() const;

@@ -32,9 +32,11 @@ drive::PointingTarget Controller::GermanTarget(const drive::PointingTarget& plac
 }
 
 align::PierSide Controller::PierSideNow() const {
-  const drive::PointingModel m = ModelNow();
-  if (GermanNow()) return align::SideOfAxes({m.modelHourAngle, m.modelDeclination.value()});
-  return align::SideForHourAngle(m.modelHourAngle);
+  if (GermanNow()) {
+    const drive::PointingModel m = ModelNow();
+    return align::SideOfAxes({m.modelHourAngle, m.modelDeclination.value()});
+  }
+  return align::SideForHourAngle(state_.sky.hourAngle.value());
 }
 
 }  // namespace app

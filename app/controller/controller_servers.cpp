@@ -60,6 +60,7 @@ remote::TelescopeSnapshot Controller::RemoteSnapshot() {
   s.longitudeSeconds = p.longitudeSeconds.value();
   s.localSiderealTime = p.localSiderealTime.value();
   s.altAzimuthMount = state_.mountType == 0;
+  s.tubeWestOfPier = PierSideNow() == align::PierSide::West;
   s.clock = clock_.Now();
   s.zoneShiftSeconds = p.summerTime.value() >= 1 ? 7200 : 3600;
   s.tracking = state_.port.driveDisabled == 0;
