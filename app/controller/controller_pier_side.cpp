@@ -16,8 +16,8 @@ constexpr double kRadPerSecondOfTime = 3.14159265358979323846 / 43200.0;
 drive::PointingTarget Controller::GermanTarget(const drive::PointingTarget& place, bool limited) {
   CheckAlignmentSite();
   const sky::SkyPosition& p = state_.sky;
-  const align::PierSide side = german_.SideFor(p.rightAscension.value() * kRadPerSecondOfTime,
-                                               p.declination.value(), p.hourAngle.value());
+  const align::PierSide side =
+      german_.SideFor(p.rightAscension.value() * kRadPerSecondOfTime, p.declination.value(), p.hourAngle.value());
   // A centring offset moves the place on the sky, so that "+" moves the same
   // way on either side of the pier.
   drive::PointingTarget axes =

@@ -33,9 +33,9 @@ void GermanMount::Configure(const GermanMountSettings& settings) {
 }
 
 align::PierSide GermanMount::SideFor(double rightAscensionRad, double declinationRad, double hourAngleRad) {
-  const bool same = object_ && std::fabs(std::remainder(rightAscensionRad - object_->first, 2 * kPi)) *
-                                           std::cos(declinationRad) <
-                                       kNewObjectRad &&
+  const bool same = object_ &&
+                    std::fabs(std::remainder(rightAscensionRad - object_->first, 2 * kPi)) * std::cos(declinationRad) <
+                        kNewObjectRad &&
                     std::fabs(declinationRad - object_->second) < kNewObjectRad;
   object_ = {rightAscensionRad, declinationRad};
   if (!same) {
@@ -71,10 +71,9 @@ align::AxisAngles GermanMount::Limited(const align::AxisAngles& target, const al
   const bool held = to.raAzRad < lowest || to.raAzRad > highest;
   if (held) {
     to.raAzRad = std::clamp(to.raAzRad, std::min(lowest, model.raAzRad), std::max(highest, model.raAzRad));
-    status_.Set(Cause::PierLimit,
-                QStringLiteral("Przeciwwaga %1° nad poziomem: granica, prowadzenie zatrzymane%2")
-                    .arg(settings_.counterweightLimitDeg)
-                    .arg(settings_.noFlip ? QStringLiteral(" (bez przerzutu)") : QString()));
+    status_.Set(Cause::PierLimit, QStringLiteral("Przeciwwaga %1° nad poziomem: granica, prowadzenie zatrzymane%2")
+                                      .arg(settings_.counterweightLimitDeg)
+                                      .arg(settings_.noFlip ? QStringLiteral(" (bez przerzutu)") : QString()));
   } else {
     status_.Clear(Cause::PierLimit);
   }
@@ -86,8 +85,8 @@ align::AxisAngles GermanMount::Limited(const align::AxisAngles& target, const al
 void GermanMount::ShowSide() {
   if (!settings_.german) return;
   const QString side = side_ == align::PierSide::East ? QStringLiteral("wschód") : QStringLiteral("zachód");
-  status_.Set(Cause::PierSide, QStringLiteral("strona: %1%2").arg(side, flipping_ ? QStringLiteral(", przerzut w toku")
-                                                                                     : QString()));
+  status_.Set(Cause::PierSide,
+              QStringLiteral("strona: %1%2").arg(side, flipping_ ? QStringLiteral(", przerzut w toku") : QString()));
 }
 
 }  // namespace app

@@ -227,7 +227,9 @@ TEST(Lx200Session, SiteNameIsCutAndCannotEndTheReply) {
   now.siteName = "Obserwatorium #1 na dachu";
   Lx200Session session("ORBITRAK", "5.01");
   EXPECT_EQ(session.Feed(":GM#", now).reply, "Obserwatorium ?#");
-  now.siteName = "\xB3\xF3" "d\xBC";  // non-ASCII bytes
+  now.siteName =
+      "\xB3\xF3"
+      "d\xBC";  // non-ASCII bytes
   EXPECT_EQ(session.Feed(":GM#", now).reply, "??d?#");
 }
 
@@ -249,14 +251,18 @@ TEST(Lx200Session, CountsWholeCommandsAndKnowsWhenOneIsUnfinished) {
   out = session.Feed("0:00#\r\n", now);
   EXPECT_EQ(out.commands, 1);
   EXPECT_FALSE(session.midCommand());  // line ends between commands are no command
-  out = session.Feed("#", now);  // a lone hash is none either
+  out = session.Feed("#", now);        // a lone hash is none either
   EXPECT_EQ(out.commands, 0);
 }
 
 TEST(Lx200Session, ManyCommandsInOneRead) {
   Lx200Session session("ORBITRAK", "5.01");
   const SessionOutput out = session.Feed(":GR#:GD#:GA#:GZ#\x06:Sr 00:00:00#:Sd+00*00#:Q#", WorkedSnapshot());
-  EXPECT_EQ(out.reply, "18:36:56#+38\xDF" "47'01#+54\xDF" "16'44#092\xDF" "28'12#A11");
+  EXPECT_EQ(out.reply,
+            "18:36:56#+38\xDF"
+            "47'01#+54\xDF"
+            "16'44#092\xDF"
+            "28'12#A11");
   EXPECT_EQ(Describe(out.requests), (Requests{"stop"}));
 }
 
@@ -285,11 +291,18 @@ TEST(Lx200Session, SouthernDeclinationsAndPoles) {
   Lx200Session session("ORBITRAK", "5.01");
   TelescopeSnapshot now = WorkedSnapshot();
   now.declination = sky::DmsToRadians(-12, -34, -56);
-  EXPECT_EQ(session.Feed(":GD#", now).reply, "-12\xDF" "34'56#");
+  EXPECT_EQ(session.Feed(":GD#", now).reply,
+            "-12\xDF"
+            "34'56#");
   now.declination = -0.1 / 206264.8;  // rounds to zero: no minus on nothing
-  EXPECT_EQ(session.Feed(":GD#", now).reply, "+00\xDF" "00'00#");
+  EXPECT_EQ(session.Feed(":GD#", now).reply,
+            "+00\xDF"
+            "00'00#");
   now.declination = -sky::kPi / 2;
-  EXPECT_EQ(session.Feed(":GD#:U#:GD#", now).reply, "-90\xDF" "00'00#-90\xDF" "00#");
+  EXPECT_EQ(session.Feed(":GD#:U#:GD#", now).reply,
+            "-90\xDF"
+            "00'00#-90\xDF"
+            "00#");
 }
 
 struct LongLine {
