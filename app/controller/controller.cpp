@@ -32,11 +32,7 @@ QString Digits(int value) { return QString::number(value); }
 }  // namespace
 
 Controller::Controller(drive::PortLibrary& port, sky::Clock& clock, QLocale locale)
-    : port_(port),
-      clock_(clock),
-      decimalSeparator_(SeparatorOf(locale)),
-      driveThread_(std::make_unique<drive::DriveThread>()) {
-  driveThread_->KeepCallerOffDriveProcessor();
+    : port_(port), clock_(clock), decimalSeparator_(SeparatorOf(locale)) {
   WireHandlers();
 }
 
@@ -69,9 +65,10 @@ void Controller::WireHandlers() {
   c.Command3.SetClickHandler([this] { EnterObject(); });
   c.Picture2.SetClickHandler([this] { OpenMap(); });
   c.Picture1.SetClickHandler([this] { EnlargeMap(); });
-  c.Picture1.SetMouseDownHandler([this](int16_t button, int16_t shift, float x, float y) { PickPlace(button, shift, x, y); });
+  c.Picture1.SetMouseDownHandler(
+      [this](int16_t button, int16_t shift, float x, float y) { PickPlace(button, shift, x, y); });
   c.Command8.SetClickHandler([this] { CloseMap(); });
-  WireEditing();
+  inputs_.WireEditing();
 }
 
 void Controller::Mirror(ScrollBar& bar, TextBox& box) {

@@ -7,14 +7,15 @@
 #include "app/controller/alignment.h"
 #include "app/controller/centring.h"
 #include "app/controller/controller_state.h"
+#include "app/controller/drive_session.h"
 #include "app/controller/pier_side.h"
 #include "app/controller/settings_store.h"
+#include "app/controller/sky_inputs.h"
 #include "app/controller/status_board.h"
 #include "align/mount_terms.h"
 #include "align/pointing_fit.h"
 #include "align/simulated_mount.h"
 #include "app/controls/controls.h"
-#include "drive/drive_thread.h"
 #include "remote/telescope_link.h"
 #include "sky/conversions.h"
 
@@ -22,16 +23,13 @@
 #include "storage/config_file.h"
 #include "storage/settings_file.h"
 
-#include <QElapsedTimer>
 #include <QLocale>
-#include <QTimer>
 
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -99,17 +97,16 @@ class Controller {
   void ShowBelowHorizon();
   // The pause of the pulses; the clock-timed pause unless a test gives
   // another. Called on the drive thread.
-  void SetPauser(drive::Pauser* pauser) { pauser_ = pauser; }
+  void SetPauser(drive::Pauser* pauser) { drive_.SetPauser(pauser); }
   // Called when a pass starts on the drive thread: the window then follows
   // it with PollPass until it has ended.
-  void SetPassStartedHook(std::function<void()> hook) { passStartedHook_ = std::move(hook); }
+  void SetPassStartedHook(std::function<void()> hook) { drive_.SetPassStartedHook(std::move(hook)); }
 
   // A pass was started and the window thread has not finished it yet.
-  bool passRunning() const { return passActive_; }
-  // A running pass of kSlewPulses or more on both axes together: what the
-  // planetarium clients are told is a slew. A tracking pass is a pulse or two.
-  bool slewing() const;
-  static constexpr int64_t kSlewPulses = 10;
+  bool passRunning() const { return drive_.running(); }
+  // A running pass that clients are told is a slew (drive_session.h).
+  bool slewing() const { return drive_.slewing(); }
+  static constexpr int64_t kSlewPulses = DriveSession::kSlewPulses;
   // Shows a running pass's countdowns and bars; when it has ended, advances
   // the model by the pulses that went out and says how it ended. The window
   // calls it about every 30 ms; every tick calls it first.
@@ -119,7 +116,7 @@ class Controller {
   bool WaitForPass(std::chrono::milliseconds timeout);
   // Asks the running pass to stop before its next pulse. A stop by the
   // operator (Escape) or a client then holds the mount where it stopped.
-  void StopPass(drive::StopCause cause);
+  void StopPass(drive::StopCause cause) { drive_.Stop(cause); }
   // Escape in the window.
   void StopSlewFromWindow() {
     centring_.StopAll();
@@ -127,9 +124,9 @@ class Controller {
   }
   // Where the pointing model stands now: during a pass, moved on by the
   // pulses that have gone out so far.
-  drive::PointingModel ModelNow() const;
+  drive::PointingModel ModelNow() const { return drive_.ModelNow(); }
   // The drive thread's priority, in plain words, for the port's tooltip.
-  QString drivePriorityNote() const;
+  QString drivePriorityNote() const { return drive_.PriorityNote(); }
 
   // True while any value the pointing model needs (hour angle, declination,
   // latitude, altitude and azimuth) could not be computed from good inputs
@@ -172,8 +169,6 @@ class Controller {
   void DeltaChanged();
   void TrimChanged();
   void PortChanged();
-  void ShowPassProgress();
-  void FinishPass(const drive::DriveThread::Outcome& outcome);
   void StopPassAndWait(drive::StopCause cause);
   void TickDuringPass();
   void RecalculateDrive();
@@ -198,25 +193,6 @@ class Controller {
   char decimalSeparator_;
   Controls controls_;
   ControllerState state_;
-  drive::Pauser* pauser_ = nullptr;
-  std::function<void()> passStartedHook_;
-  // The pass on the drive thread, and what it was started with.
-  struct RunningPass {
-    drive::DriveGeometry geometry;
-    int16_t mountType = 0;
-    bool declinationReversed = false;
-    int64_t plannedPulses = 0;  // both axes
-  };
-  std::unique_ptr<drive::DriveThread> driveThread_;
-  RunningPass pass_;
-  bool passActive_ = false;
-  bool holdWhenPassEnds_ = false;              // a stop from the window or a client
-  std::optional<remote::Target> pendingSync_;  // a client's sync made during the pass
-  // What the step message says, and so what ends it: a stop by the switch when
-  // the drive goes on again; a stop by the operator, a client or a port
-  // change at the end of the next slew; a failed write at the next pass.
-  enum class PassMessage { None, SwitchStop, Stopped, WriteFailed };
-  PassMessage passMessage_ = PassMessage::None;
   bool shutDownDone_ = false;
   bool inputsUnreadable_ = false;
   // A holding tick left the model unsynced because a box was being typed
@@ -226,40 +202,14 @@ class Controller {
   // forgotten by the next holding or tracking tick and by catalogue edits.
   std::optional<int16_t> fallbackBelowHorizon_;
   StatusBoard status_;
+  DriveSession drive_{state_, controls_, port_, status_};
 
-  // Input checks (controller_input.cpp): the twelve place and object boxes
-  // with their bars, what each computed group may use, editing, summer time.
-  struct SkyBox {
-    TextBox* box;
-    ScrollBar* bar;
-    const char* label;  // the operator's name of the box
-  };
-  struct SkyBoxesRead {
-    sky::Triple longitude, latitude, rightAscension, declination;
-    bool longitudeGood = false, latitudeGood = false, rightAscensionGood = false, declinationGood = false;
-    QStringList problems;  // one per marked box, in box order
-  };
-  std::array<SkyBox, 12> SkyBoxes();
-  // Puts a text into one of the twelve boxes and its scroll bar, as an
-  // object or a place is entered, ending any edit of the box by the
-  // operator: the box takes the text, then the bar the number it reads as
-  // (its handler rewrites the box when the value changes). A number outside
-  // the bar's range leaves the bar quietly at its nearer end and the text as
-  // it is; a text that is no number leaves the bar where it stands. The next
-  // recomputation marks either.
-  void EnterBoxText(TextBox& box, ScrollBar& bar, const QString& text);
-  // Reads the twelve boxes, marks each one that cannot be used, says why.
-  SkyBoxesRead ReadSkyBoxes();
-  void WireEditing();
-  // A box that holds a whole number inside its bar's range takes the bar
-  // there without rewriting the text.
-  void BoxEditingFinished(const TextBox& box, ScrollBar& bar);
-  // The message when Check1 disagrees with the system's time zone, else empty.
-  QString SummerTimeProblem();
+  // The twelve place and object boxes (sky_inputs.h).
+  SkyInputs inputs_{controls_, clock_, decimalSeparator_};
+  using SkyBox = SkyInputs::Box;
+  std::array<SkyBox, 12> SkyBoxes() const { return inputs_.Boxes(); }
+  void EnterBoxText(TextBox& box, ScrollBar& bar, const QString& text) { inputs_.Enter(box, bar, text); }
   bool horizontalReady_ = false;  // the last recomputation left fresh inputs for UpdateHorizontal
-  // The message when the system's zone offset from UT now is not the one the
-  // program takes (UT + 1 h, + 1 h more with Check1), else empty.
-  QString TimeZoneProblem();
 
   // Planetarium servers (controller_servers.cpp): what the LX200 and
   // Stellarium clients see of the telescope and what their requests do.
@@ -350,8 +300,9 @@ class Controller {
   void ShiftBasesAfterDelete(int object);
 
   SettingsStore store_{status_};
-  QString duplicateAsked_;  // the listed name the last "Wpisz" asked about; a second press adds it
-                            // ---- end of settings and catalogue files ----
+  // The listed name the last "Wpisz" asked about; a second press adds it.
+  QString duplicateAsked_;
+  // ---- end of settings and catalogue files ----
 
   // ---- Alignment and the simulated mount: controller_align.cpp ----
  public:

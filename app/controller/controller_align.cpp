@@ -91,7 +91,7 @@ bool Controller::AddAlignmentPoint(const QString& name) {
   // (or a fast centring pass) under way refuses the point, the star being
   // no longer in the middle of the field.
   centring_.StopAll();
-  if (passActive_ && (slewing() || !WaitForPass(kPointWaitsForPass))) {
+  if (drive_.running() && (slewing() || !WaitForPass(kPointWaitsForPass))) {
     return refuse(QStringLiteral("montaż jest w ruchu; dodaj gwiazdę, gdy stanie z gwiazdą na środku pola"));
   }
   if (state_.port.driveDisabled != 0) {

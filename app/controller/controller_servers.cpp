@@ -105,15 +105,15 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
                                                                                  : QString::fromUtf8(r->objectName);
     // The model must not be set under a running pass, which advances it
     // when it ends: the sync waits for that end.
-    if (passActive_) {
-      pendingSync_ = r->target;
+    if (drive_.running()) {
+      drive_.SyncWhenPassEnds(r->target);
     } else {
       SyncToObject(r->target);
     }
     controls_.Combo1.SetText(QString::fromUtf8(r->objectName));
   } else if (std::holds_alternative<remote::StopRequest>(request)) {
     centring_.StopAll();
-    if (passActive_) {
+    if (drive_.running()) {
       StopPass(drive::StopCause::Client);  // held where it stops, when the pass has ended
     } else {
       StopWhereTheMountStands();
@@ -159,7 +159,7 @@ void Controller::ShowRemoteProblem(const QString& problem) {
 
 void Controller::GoToObject(const remote::Target& target) {
   Controls& c = controls_;
-  holdWhenPassEnds_ = false;  // a new target after a stop: the next tick drives to it
+  drive_.DropHold();  // a new target after a stop: the next tick drives to it
   // A go-to, a sync or a stop ends every centring move and its offset.
   centring_.StopAll();
   centring_.ClearOffset();

@@ -50,7 +50,7 @@ void Controller::RecalculateDrive() {
 
 void Controller::RecalculateSky() {
   Controls& c = controls_;
-  const SkyBoxesRead read = ReadSkyBoxes();
+  const SkyInputs::Read read = inputs_.ReadAll();
   const sky::SkyConstants constants{
       .epochDate = state_.constants.epochDate.value(),
       .secondsPerDay = state_.constants.secondsPerDay.value(),
@@ -95,8 +95,8 @@ void Controller::RecalculateSky() {
   QString inputProblem = problems.join(QStringLiteral("; "));
   if (!inputProblem.isEmpty()) inputProblem[0] = inputProblem[0].toUpper();
   status_.Set(Cause::Input, inputProblem);
-  status_.Set(Cause::SummerTime, SummerTimeProblem());
-  status_.Set(Cause::TimeZone, TimeZoneProblem());
+  status_.Set(Cause::SummerTime, inputs_.SummerTimeProblem());
+  status_.Set(Cause::TimeZone, inputs_.TimeZoneProblem());
   status_.Publish();
   if (!out) return;
 

@@ -25,17 +25,13 @@ void Controller::ReadDriveSwitch() {
 void Controller::ControlTick() {
   Controls& c = controls_;
   PollPass();
-  if (passActive_) {  // the drive waits for the pass to end
+  if (drive_.running()) {  // the drive waits for the pass to end
     TickDuringPass();
     return;
   }
   ReadDriveSwitch();
   // A stop by the switch is told until the drive is switched on again.
-  if (state_.port.driveDisabled == 0 && passMessage_ == PassMessage::SwitchStop) {
-    passMessage_ = PassMessage::None;
-    status_.Clear(Cause::Step);
-    status_.Publish();
-  }
+  if (state_.port.driveDisabled == 0) drive_.DriveSwitchedOn();
 
   if (state_.port.driveDisabled != 0) {  // holding
     // The switch stops every move; the mount is taken to stand on the object.

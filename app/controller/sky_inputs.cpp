@@ -1,8 +1,4 @@
-// The operator's input as the computations take it: the twelve place and
-// object boxes checked against their scroll bars' ranges, the bars following
-// a finished edit, and the summer-time box checked against the system's zone.
-
-#include "app/controller/controller.h"
+#include "app/controller/sky_inputs.h"
 
 #include "sky/clock.h"
 #include "sky/numeric.h"
@@ -25,25 +21,25 @@ QString AllowedRange(const ScrollBar& bar) {
 
 }  // namespace
 
-std::array<Controller::SkyBox, 12> Controller::SkyBoxes() {
+std::array<SkyInputs::Box, 12> SkyInputs::Boxes() const {
   Controls& c = controls_;
   return {{
-      {&c.L1, &c.VScroll1, "długość, stopnie"},
-      {&c.L2, &c.VScroll2, "długość, minuty"},
-      {&c.L3, &c.VScroll3, "długość, sekundy"},
-      {&c.W1, &c.VScroll4, "szerokość, stopnie"},
-      {&c.W2, &c.VScroll5, "szerokość, minuty"},
-      {&c.W3, &c.VScroll6, "szerokość, sekundy"},
-      {&c.RA1, &c.VScroll7, "rektascensja, godziny"},
-      {&c.RA2, &c.VScroll8, "rektascensja, minuty"},
-      {&c.RA3, &c.VScroll9, "rektascensja, sekundy"},
-      {&c.De1, &c.VScroll10, "deklinacja, stopnie"},
-      {&c.De2, &c.VScroll11, "deklinacja, minuty"},
-      {&c.De3, &c.VScroll12, "deklinacja, sekundy"},
+      {&c.longitudeDegrees(), &c.longitudeDegreesBar(), "długość, stopnie"},
+      {&c.longitudeMinutes(), &c.longitudeMinutesBar(), "długość, minuty"},
+      {&c.longitudeSeconds(), &c.longitudeSecondsBar(), "długość, sekundy"},
+      {&c.latitudeDegrees(), &c.latitudeDegreesBar(), "szerokość, stopnie"},
+      {&c.latitudeMinutes(), &c.latitudeMinutesBar(), "szerokość, minuty"},
+      {&c.latitudeSeconds(), &c.latitudeSecondsBar(), "szerokość, sekundy"},
+      {&c.raHours(), &c.raHoursBar(), "rektascensja, godziny"},
+      {&c.raMinutes(), &c.raMinutesBar(), "rektascensja, minuty"},
+      {&c.raSeconds(), &c.raSecondsBar(), "rektascensja, sekundy"},
+      {&c.decDegrees(), &c.decDegreesBar(), "deklinacja, stopnie"},
+      {&c.decMinutes(), &c.decMinutesBar(), "deklinacja, minuty"},
+      {&c.decSeconds(), &c.decSecondsBar(), "deklinacja, sekundy"},
   }};
 }
 
-void Controller::EnterBoxText(TextBox& box, ScrollBar& bar, const QString& text) {
+void SkyInputs::Enter(TextBox& box, ScrollBar& bar, const QString& text) const {
   box.StopEditing();  // the box now holds a whole value, not the operator's half-typed one
   box.SetText(text);
   const std::optional<double> number = sky::ReadNumber(text.toStdString(), decimalSeparator_);
@@ -56,13 +52,13 @@ void Controller::EnterBoxText(TextBox& box, ScrollBar& bar, const QString& text)
   }
 }
 
-Controller::SkyBoxesRead Controller::ReadSkyBoxes() {
-  SkyBoxesRead read;
+SkyInputs::Read SkyInputs::ReadAll() const {
+  Read read;
   double values[12] = {};
   bool good[12] = {};
-  const std::array<SkyBox, 12> boxes = SkyBoxes();
+  const std::array<Box, 12> boxes = Boxes();
   for (std::size_t i = 0; i < boxes.size(); ++i) {
-    const SkyBox& b = boxes[i];
+    const Box& b = boxes[i];
     // A box that holds a number holds ASCII digits, signs and separators, so
     // its UTF-8 bytes read as they show.
     const std::optional<double> number = sky::ReadNumber(b.box->text().toStdString(), decimalSeparator_);
@@ -92,19 +88,19 @@ Controller::SkyBoxesRead Controller::ReadSkyBoxes() {
   return read;
 }
 
-void Controller::WireEditing() {
+void SkyInputs::WireEditing() const {
   // The program reads what is typed into the twelve boxes only; every other
   // box is a caption or shows what the program computed.
   for (Control* control : controls_.all()) {
     if (auto* box = dynamic_cast<TextBox*>(control)) box->SetLocked(true);
   }
-  for (const SkyBox& b : SkyBoxes()) {
+  for (const Box& b : Boxes()) {
     b.box->SetLocked(false);
-    b.box->SetEditingFinishedHandler([this, box = b.box, bar = b.bar] { BoxEditingFinished(*box, *bar); });
+    b.box->SetEditingFinishedHandler([this, box = b.box, bar = b.bar] { EditingFinished(*box, *bar); });
   }
 }
 
-void Controller::BoxEditingFinished(const TextBox& box, ScrollBar& bar) {
+void SkyInputs::EditingFinished(const TextBox& box, ScrollBar& bar) const {
   const std::optional<double> number = sky::ReadNumber(box.text().toStdString(), decimalSeparator_);
   if (!number || *number != std::floor(*number) || *number < bar.minimum() || *number > bar.maximum()) return;
   bar.SetValueQuietly(static_cast<int>(*number));
@@ -120,25 +116,25 @@ constexpr int kPolishStandardOffsetSeconds = 3600;
 
 // A zone that is Polish time but for summer time says so here; any other
 // zone gets the time-zone message instead, which tells the whole difference.
-QString Controller::SummerTimeProblem() {
+QString SkyInputs::SummerTimeProblem() const {
   const std::optional<bool> inForce = clock_.SummerTimeInForce();
   if (!inForce) return {};
-  const bool ticked = controls_.Check1.value() >= 1;  // grayed counts as ticked
+  const bool ticked = controls_.summerTime().value() >= 1;  // grayed counts as ticked
   if (ticked == *inForce) return {};
   const std::optional<int> offset = clock_.UtcOffsetSeconds();
   if (offset && *offset - (*inForce ? 3600 : 0) != kPolishStandardOffsetSeconds) return {};
   return QStringLiteral("Czas Letni nie zgadza się z zegarem systemu");
 }
 
-QString Controller::TimeZoneProblem() {
+QString SkyInputs::TimeZoneProblem() const {
   const std::optional<int> offset = clock_.UtcOffsetSeconds();
   if (!offset) return {};
-  const bool ticked = controls_.Check1.value() >= 1;
+  const bool ticked = controls_.summerTime().value() >= 1;
   const int assumed = kPolishStandardOffsetSeconds + (ticked ? 3600 : 0);
   if (*offset == assumed) return {};
   if (!SummerTimeProblem().isEmpty()) return {};  // only the box is wrong
   const auto hours = [this](int seconds) {
-    const QString magnitude = ShowDouble(std::abs(seconds) / 3600.0);
+    const QString magnitude = QString::fromStdString(sky::ShowDouble(std::abs(seconds) / 3600.0, decimalSeparator_));
     return (seconds < 0 ? QStringLiteral("\u2212") : QStringLiteral("+")) + magnitude + QStringLiteral(" h");
   };
   return QStringLiteral(

@@ -1,0 +1,116 @@
+#pragma once
+// The drive session: the step pass of a tracking tick on the drive thread,
+// what it was started with, its stops, the hold after a stop by the operator
+// or a client, the sync a client asked for during it, the countdowns and
+// bars that follow it, and the step message that tells how it ended. When a
+// pass ends, the model advances by the pulses that went out, measured with
+// the gear and mount of its start.
+
+#include "app/controller/controller_state.h"
+#include "app/controller/status_board.h"
+#include "app/controls/controls.h"
+#include "drive/drive_thread.h"
+#include "remote/telescope_link.h"
+
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace drive {
+class PortLibrary;
+class Pauser;
+}  // namespace drive
+
+namespace app {
+
+class DriveSession {
+ public:
+  DriveSession(ControllerState& state, Controls& controls, drive::PortLibrary& port, StatusBoard& status);
+  DriveSession(const DriveSession&) = delete;
+  DriveSession& operator=(const DriveSession&) = delete;
+
+  // The pause of the pulses; the clock-timed pause unless a test gives
+  // another. Called on the drive thread.
+  void SetPauser(drive::Pauser* pauser) { pauser_ = pauser; }
+  // Called when a pass starts on the drive thread.
+  void SetPassStartedHook(std::function<void()> hook) { passStartedHook_ = std::move(hook); }
+
+  // The model moved on by the step state's pulses done.
+  void AdvanceModel(bool declinationReversed);
+  // Starts the pass of the model's steps on the drive thread and returns; a
+  // tick with no whole step runs here, and the model advances at once. Never
+  // a second pass while one runs.
+  void Drive(bool declinationReversed);
+
+  bool running() const { return active_; }
+  // A running pass of kSlewPulses or more on both axes together: what the
+  // planetarium clients are told is a slew. A tracking pass is a pulse or two.
+  bool slewing() const { return active_ && pass_.plannedPulses >= kSlewPulses; }
+  static constexpr int64_t kSlewPulses = 10;
+  // How long a stop waits for the pass to reach its next pulse: far longer
+  // than the longest pause ("Delta" 5000 at the end of a move, 7.4 ms).
+  static constexpr std::chrono::milliseconds kStopWait{500};
+
+  // What the controller must do once a pass has ended: hold the mount where
+  // it stopped (a stop by the operator or a client), then the sync a client
+  // asked for meanwhile.
+  struct Ended {
+    bool hold = false;
+    std::optional<remote::Target> sync;
+  };
+  // Shows a running pass's countdowns and bars; when it has ended, advances
+  // the model by the pulses that went out and says how it ended.
+  std::optional<Ended> Poll();
+  // Waits for the running pass to end, showing its progress; false when it
+  // is still running after the timeout. Poll then finishes it.
+  bool WaitForEnd(std::chrono::milliseconds timeout);
+  // Asks the running pass to stop before its next pulse. A stop by the
+  // operator or a client then holds the mount where it stopped.
+  void Stop(drive::StopCause cause);
+  // The model must not be set under a running pass: the sync waits for its end.
+  void SyncWhenPassEnds(const remote::Target& target) { pendingSync_ = target; }
+  // A new target after a stop: the next tick drives to it, no hold.
+  void DropHold() { holdWhenPassEnds_ = false; }
+  // The drive switch is on: a stop by the switch is no longer told.
+  void DriveSwitchedOn();
+
+  // Where the pointing model stands now: during a pass, moved on by the
+  // pulses that have gone out so far.
+  drive::PointingModel ModelNow() const;
+  // The drive thread's priority, in plain words.
+  QString PriorityNote() const { return QString::fromStdString(thread_->PriorityNote()); }
+
+ private:
+  void ShowProgress();
+  Ended Finish(const drive::DriveThread::Outcome& outcome);
+
+  ControllerState& state_;
+  Controls& controls_;
+  drive::PortLibrary& port_;
+  StatusBoard& status_;
+  drive::Pauser* pauser_ = nullptr;
+  std::function<void()> passStartedHook_;
+  std::unique_ptr<drive::DriveThread> thread_;
+  // The pass on the drive thread, and what it was started with.
+  struct RunningPass {
+    drive::DriveGeometry geometry;
+    int16_t mountType = 0;
+    bool declinationReversed = false;
+    int64_t plannedPulses = 0;  // both axes
+  };
+  RunningPass pass_;
+  bool active_ = false;
+  bool holdWhenPassEnds_ = false;              // a stop from the window or a client
+  std::optional<remote::Target> pendingSync_;  // a client's sync made during the pass
+  // What the step message says, and so what ends it: a stop by the switch when
+  // the drive goes on again; a stop by the operator, a client or a port
+  // change at the end of the next slew; a failed write at the next pass.
+  enum class PassMessage { None, SwitchStop, Stopped, WriteFailed };
+  PassMessage passMessage_ = PassMessage::None;
+};
+
+}  // namespace app
