@@ -34,6 +34,8 @@ bool Controller::DeclinationReversed() const { return controls_.reverseDecAlt().
 
 void Controller::SyncModelToTarget() {
   drive::SyncModelToTarget(state_.model, Target());
+  // Synced, a German mount stands on its side: no flip is under way.
+  if (GermanNow()) german_.StandsAt({state_.model.modelHourAngle, state_.model.modelDeclination.value()});
   AimSimulatedMountByHand();
 }
 

@@ -254,3 +254,24 @@ TEST(GermanGoToFromTheLimit, GoesRoundByCounterweightDown) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the drive off the mount is taken to stand on the object: the side
+// follows the sync, and no flip is said to be under way.
+TEST(GermanHolding, NoFlipIsUnderWayWhileTheDriveIsOff) {
+  DriveFixture f({2026, 12, 22, 20, 0, 0});
+  f.c.Option2.Click();
+  app::GermanMountSettings settings;
+  settings.german = true;
+  f.controller.ConfigureGermanMount(settings);
+  EnterAtHourAngle(f, -0.1, 30);
+  f.controller.ControlTick();
+  EXPECT_EQ(f.controller.PierSideNow(), align::PierSide::West);
+  f.clock.Advance(30 * 60);
+  f.controller.ControlTick();
+  EXPECT_FALSE(f.controller.germanMount().flipping());
+  EXPECT_FALSE(f.message.contains(QStringLiteral("przerzut w toku"))) << f.message.toStdString();
+}
+
+}  // namespace
