@@ -42,6 +42,23 @@ FileBytes::Status ConfigFile::Load(QString* error) {
   return FileBytes::Status::Read;
 }
 
+std::map<std::string, std::string> ReadConfigGroup(const QString& path, const QString& group) {
+  std::map<std::string, std::string> keys;
+  if (ReadWholeFile(path).status != FileBytes::Status::Read) return keys;
+  QSettings settings(path, QSettings::IniFormat);
+  if (settings.status() != QSettings::NoError) return keys;
+  settings.beginGroup(group);
+  for (const QString& key : settings.childKeys()) {
+    const QVariant value = settings.value(key);
+    // A value with a comma comes back as a list; it is taken as written.
+    const QString text = value.canConvert<QStringList>() && value.typeId() == QMetaType::QStringList
+                             ? value.toStringList().join(QLatin1Char(','))
+                             : value.toString();
+    keys[key.toStdString()] = text.trimmed().toStdString();
+  }
+  return keys;
+}
+
 int ConfigFile::Value(const ConfigKey& key) const {
   const auto found = values_.find(key.key);
   return found != values_.end() ? found->second : key.defaultValue;

@@ -38,6 +38,11 @@ inline constexpr ConfigKey kRefraction{"align/refraction", 0, 1, 1};
 inline constexpr ConfigKey kPressureHpa{"align/pressureHpa", 300, 1100, 1010};
 inline constexpr ConfigKey kTemperatureC{"align/temperatureC", -40, 45, 10};
 
+// Both axes stepping in one sweep (1) or one after the other (0), and the
+// start and stop ramp's length in steps.
+inline constexpr ConfigKey kAxesTogether{"drive/axesTogether", 0, 1, 0};
+inline constexpr ConfigKey kRampSteps{"drive/rampSteps", 496, 20000, 496};
+
 // Every key the program reads.
 // The German equatorial mount ("niemiecki", refining the equatorial mount
 // type): 0 a fork, 1 German; the flip's minutes of hour angle past the
@@ -48,8 +53,14 @@ inline constexpr ConfigKey kFlipMinutes{"mount/flipMinutes", 0, 60, 10};
 inline constexpr ConfigKey kNoFlip{"mount/noFlip", 0, 1, 0};
 inline constexpr ConfigKey kCounterweightLimitDeg{"mount/counterweightLimitDeg", 0, 30, 15};
 
-inline constexpr const ConfigKey* kConfigKeys[] = {&kReverseDecAlt, &kRefraction,  &kPressureHpa, &kTemperatureC,
-                                                   &kGermanMount,   &kFlipMinutes, &kNoFlip,      &kCounterweightLimitDeg};
+inline constexpr const ConfigKey* kConfigKeys[] = {&kReverseDecAlt, &kRefraction, &kPressureHpa, &kTemperatureC,
+                                                   &kAxesTogether,  &kRampSteps,  &kGermanMount, &kFlipMinutes,
+                                                   &kNoFlip,        &kCounterweightLimitDeg};
+
+// The keys and values of one group of the file as written (the [port]
+// group's backends and lines), empty when the file or the group is missing
+// or the file cannot be read as INI text.
+std::map<std::string, std::string> ReadConfigGroup(const QString& path, const QString& group);
 
 // $XDG_CONFIG_HOME/<application name>/orbitrak.conf.
 QString DefaultConfigPath();

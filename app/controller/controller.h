@@ -7,6 +7,7 @@
 #include "app/controller/alignment.h"
 #include "app/controller/centring.h"
 #include "app/controller/controller_state.h"
+#include "app/controller/port_setup.h"
 #include "app/controller/drive_session.h"
 #include "app/controller/pier_side.h"
 #include "app/controller/settings_store.h"
@@ -202,6 +203,7 @@ class Controller {
   // forgotten by the next holding or tracking tick and by catalogue edits.
   std::optional<int16_t> fallbackBelowHorizon_;
   StatusBoard status_;
+  PortSetup portSetup_;
   DriveSession drive_{state_, controls_, port_, status_};
 
   // The twelve place and object boxes (sky_inputs.h).
@@ -246,6 +248,10 @@ class Controller {
   void SetDataFolder(const QString& folder) { store_.SetDataFolder(folder); }
   const QString& dataFolder() const { return store_.dataFolder(); }
   void SetConfigFile(const QString& path) { store_.SetConfigFile(path); }
+  // The hardware as orbitrak.conf describes it (port_setup.h); a test's GPIO
+  // chips before StartUp.
+  const PortSetup& portSetup() const { return portSetup_; }
+  void SetGpioLibrary(std::shared_ptr<drive::GpioLibrary> library) { portSetup_.SetGpioLibrary(std::move(library)); }
   QString ConfigPath() const;
   void SetSettingsSaveDelayMs(int ms) { store_.SetSaveDelayMs(ms); }
   QString SettingsPath() const;
