@@ -156,8 +156,8 @@ std::optional<AxisAngles> AxesPointingAt(const MountModel& mount, const SkyPlace
   const bool over = side == PierSide::West;
   // The ideal setting of the side: the other one turns the Ra axis half a
   // turn and takes the Dec axis over the pole.
-  const AxisAngles ideal = over ? AxisAngles{target.raAzRad + kPi, kPi - target.decAltRad}
-                                : AxisAngles{target.raAzRad, target.decAltRad};
+  const AxisAngles ideal =
+      over ? AxisAngles{target.raAzRad + kPi, kPi - target.decAltRad} : AxisAngles{target.raAzRad, target.decAltRad};
   if (m.Ideal()) return ideal;
   if (!m.Rotates()) return AxisAngles{ideal.raAzRad - m.index1, ideal.decAltRad - m.index2};
 

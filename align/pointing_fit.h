@@ -82,8 +82,7 @@ PointingFit FitPointingModel(MountKind kind, double latitudeRad, const std::vect
 // point there (within its collimation of the polar axis). side West: the
 // German mount's setting over the pole, its Ra angle within pi of the
 // target's plus pi.
-std::optional<AxisAngles> AxesForTarget(const PointingFit& fit, const SkyPlace& target,
-                                        PierSide side = PierSide::East);
+std::optional<AxisAngles> AxesForTarget(const PointingFit& fit, const SkyPlace& target, PierSide side = PierSide::East);
 
 // Where the tube points, by the model, with the axes at `axes`: the place to
 // report to planetarium programs. With no fitted term, `axes` itself.

@@ -69,7 +69,8 @@ std::vector<FitPoint> AlignOn(const Rig& rig, const SurveyCase& survey, std::mt1
     const double tubeAltitude = apparent + missUp;
     const double tubeAzimuth = azimuth + missAlong / std::cos(tubeAltitude);
     const SkyPlace tube = InMountPair(rig, tubeAzimuth, tubeAltitude, false);
-    const std::optional<StepCounts> counts = rig.mount.CountsPointingAt(TubeInBranch(tube, survey), SideOf(tube, survey));
+    const std::optional<StepCounts> counts =
+        rig.mount.CountsPointingAt(TubeInBranch(tube, survey), SideOf(tube, survey));
     if (!counts) continue;
     points.push_back({ProgramTarget(rig, azimuth, altitude, survey.refraction), rig.mount.AxesAt(*counts)});
   }

@@ -53,9 +53,9 @@ inline constexpr ConfigKey kFlipMinutes{"mount/flipMinutes", 0, 60, 10};
 inline constexpr ConfigKey kNoFlip{"mount/noFlip", 0, 1, 0};
 inline constexpr ConfigKey kCounterweightLimitDeg{"mount/counterweightLimitDeg", 0, 30, 15};
 
-inline constexpr const ConfigKey* kConfigKeys[] = {&kReverseDecAlt, &kRefraction, &kPressureHpa, &kTemperatureC,
-                                                   &kAxesTogether,  &kRampSteps,  &kGermanMount, &kFlipMinutes,
-                                                   &kNoFlip,        &kCounterweightLimitDeg};
+inline constexpr const ConfigKey* kConfigKeys[] = {
+    &kReverseDecAlt, &kRefraction,  &kPressureHpa, &kTemperatureC, &kAxesTogether,
+    &kRampSteps,     &kGermanMount, &kFlipMinutes, &kNoFlip,       &kCounterweightLimitDeg};
 
 // The keys and values of one group of the file as written (the [port]
 // group's backends and lines), empty when the file or the group is missing

@@ -23,8 +23,9 @@ constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
 double Near(double angle, double reference) { return reference + std::remainder(angle - reference, kTwoPi); }
 
 QString UnreachableText() {
-  return QStringLiteral("Model wyrównania: montaż nie może wskazać tego miejsca (zbyt blisko osi), "
-                        "cel bez poprawki modelu");
+  return QStringLiteral(
+      "Model wyrównania: montaż nie może wskazać tego miejsca (zbyt blisko osi), "
+      "cel bez poprawki modelu");
 }
 
 }  // namespace

@@ -85,10 +85,9 @@ AlignmentDialog::AlignmentDialog(Controller& controller, QWidget* parent) : QDia
   buttons->addStretch();
   layout->addLayout(buttons);
 
-  points_ =
-      Table({QStringLiteral("Gwiazda"), QStringLiteral("RA"), QStringLiteral("Dec"), QStringLiteral("Reszta [″]"),
-             QStringLiteral("Strona")},
-            QStringLiteral("alignmentPoints"), this);
+  points_ = Table({QStringLiteral("Gwiazda"), QStringLiteral("RA"), QStringLiteral("Dec"), QStringLiteral("Reszta [″]"),
+                   QStringLiteral("Strona")},
+                  QStringLiteral("alignmentPoints"), this);
   layout->addWidget(points_, 1);
 
   auto* model = new QGroupBox(QStringLiteral("Model"), this);
