@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <ctime>
+#include <sched.h>
 
 namespace drive {
 
@@ -50,7 +51,15 @@ void ClockPauser::Pause(int64_t iterations) {
   const int64_t start = clock_->NowNanoseconds();
   const int64_t length = iterations * kNanosecondsPerIteration;
   const int64_t deadline = start + length;
-  if (length > kSleepAboveNanoseconds) clock_->SleepUntilNanoseconds(deadline - kSpinBeforeDeadlineNanoseconds);
+  if (length > kSleepAboveNanoseconds) {
+    clock_->SleepUntilNanoseconds(deadline - kSpinBeforeDeadlineNanoseconds);
+  } else {
+    // A pause that only spins first lets any thread of the same real-time
+    // priority waiting for this processor run (another program's drive
+    // thread, this one's at its start or end): the deadline stands, so the
+    // pause keeps its length when nobody waits.
+    sched_yield();
+  }
   while (clock_->NowNanoseconds() < deadline) SpinHint();
 }
 

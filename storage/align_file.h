@@ -16,6 +16,7 @@
 // runs from after the sixth number to the line's end.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,6 +26,9 @@
 namespace storage {
 
 inline constexpr int kAlignmentCapacity = 100;
+// The most align.dat is read of: its header, site line and every point,
+// each line with room for a long name.
+inline constexpr std::size_t kAlignmentFileMaxBytes = std::size_t{kAlignmentCapacity + 2} * 1024;
 
 struct AlignmentSite {
   double longitudeSeconds = 0.0;  // seconds of time, east positive

@@ -257,6 +257,13 @@ class Controller {
   QString SettingsPath() const;
   QString CataloguePath() const;
   void SetStarterCatalogue(const QString& path) { store_.SetStarterCatalogue(path); }
+  // Before StartUp: no lock on the data folder could be made (a full disk, a
+  // folder without the right to write), so another copy may be using it
+  // unseen; nothing is written there, and the status bar says why.
+  void RunWithoutSaving(const QString& why);
+  // Before StartUp: what the folder's lock said when it was taken, for the
+  // status bar ("" when nothing).
+  void NoteFolderLock(const QString& text);
 
   // Start-up: the settings into the window and ControllerState, ending with
   // Recalculate, UpdateHorizontal and SyncModelToTarget. A missing, short or
@@ -297,6 +304,8 @@ class Controller {
   storage::SettingsRecord SettingsRecordNow() const;
   std::string SettingsSnapshot() const;
   void StartSettingsWatch();
+  // Tries again, every few seconds, the saves the disk refused.
+  void RetryRefusedSaves();
   // Names the catalogue's values that are no number or out of range.
   void CheckCatalogueValues();
   void FillCatalogue(const std::vector<std::string>& texts, int objects);

@@ -139,7 +139,29 @@ bool Controller::SaveSettings() {
 }
 
 void Controller::StartSettingsWatch() {
-  store_.StartWatch([this] { return SettingsSnapshot(); }, [this] { SaveSettings(); });
+  store_.StartWatch([this] { return SettingsSnapshot(); }, [this] { SaveSettings(); }, [this] { RetryRefusedSaves(); });
+}
+
+void Controller::RetryRefusedSaves() {
+  RefusedSaves& refused = store_.refusedSaves();
+  if (!(refused.Any() || alignment_.saveRefused()) || !refused.Due()) return;
+  // The catalogue first: tel.dat's count goes with it.
+  if (refused.catalogue && SaveCatalogue(state_.objectCount)) {
+    SaveSettings();
+  } else if (refused.settings || refused.config) {
+    SaveSettings();
+  }
+  if (alignment_.saveRefused()) alignment_.SaveAgain();
+  status_.Publish();
+}
+
+void Controller::RunWithoutSaving(const QString& why) {
+  store_.RunWithoutSaving(why);
+  alignment_.BlockWrites();
+}
+
+void Controller::NoteFolderLock(const QString& text) {
+  if (!text.isEmpty()) store_.AddFileProblem(text);
 }
 
 }  // namespace app
