@@ -233,12 +233,16 @@ class Controller {
   // Puts a target into RA1..De3 and their scroll bars as a catalogue object
   // is entered, and hides the below-horizon notice.
   void GoToObject(const remote::Target& target);
+  void CarryOutGoTo(const remote::GoToRequest& goTo);
   void SyncToObject(const remote::Target& target);
   void StopWhereTheMountStands();
   void SetPlaceLatitude(int32_t arcSeconds);
   void SetPlaceLongitude(int32_t arcSeconds);
   void ShowRemoteProblem(const QString& problem);
   std::map<uint64_t, QString> clientClockProblems_;  // per client still connected
+  // A client's go-to that came after a sync waiting for its pass: carried
+  // out after that sync.
+  std::optional<remote::GoToRequest> goToAfterSync_;
   void ShowClientClocks();
   // ---- Settings and catalogue files (settings_store.h) ----
  public:

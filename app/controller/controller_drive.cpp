@@ -57,6 +57,11 @@ void Controller::PollPass() {
   if (!ended) return;
   if (ended->hold) StopWhereTheMountStands();
   if (ended->sync) SyncToObject(*ended->sync);
+  if (goToAfterSync_) {
+    const remote::GoToRequest goTo = *goToAfterSync_;
+    goToAfterSync_.reset();
+    CarryOutGoTo(goTo);
+  }
 }
 
 bool Controller::WaitForPass(std::chrono::milliseconds timeout) {

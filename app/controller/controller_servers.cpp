@@ -18,6 +18,9 @@ namespace app {
 
 namespace {
 
+// A tracking pass is a few pulses: some 75 ms at most, at "Delta" 5000.
+constexpr std::chrono::milliseconds kSyncWaitsForPass{500};
+
 QString SignedSeconds(int64_t seconds) {
   const int64_t magnitude = std::llabs(seconds);
   const QString sign = seconds < 0 ? QStringLiteral("-") : QStringLiteral("+");
@@ -62,7 +65,14 @@ remote::TelescopeSnapshot Controller::RemoteSnapshot() {
   s.altAzimuthMount = state_.mountType == 0;
   s.tubeWestOfPier = PierSideNow() == align::PierSide::West;
   s.clock = clock_.Now();
-  s.zoneShiftSeconds = p.summerTime.value() >= 1 ? 7200 : 3600;
+  // A clock that keeps UTC tells its zone's offset itself; otherwise the
+  // box's Polish time is the zone.
+  if (s.clock.universalSeconds) {
+    const double local = static_cast<double>(sky::SecondsFromDayZero(s.clock)) + s.clock.fraction;
+    s.zoneShiftSeconds = static_cast<int32_t>(std::lround(local - *s.clock.universalSeconds));
+  } else {
+    s.zoneShiftSeconds = p.summerTime.value() >= 1 ? 7200 : 3600;
+  }
   s.tracking = state_.port.driveDisabled == 0;
   s.siteName = SiteName(s.latitude, s.longitudeSeconds);
 
@@ -89,9 +99,13 @@ remote::TelescopeSnapshot Controller::RemoteSnapshot() {
 
 void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t client) {
   if (const auto* r = std::get_if<remote::GoToRequest>(&request)) {
-    GoToObject(r->target);
-    controls_.Combo1.SetText(QString::fromUtf8(r->objectName));
-    ShowRemoteProblem({});
+    // Requests run in order: a go-to after a sync still waiting for its
+    // pass waits too, or the sync would take the boxes back from it.
+    if (drive_.syncWaiting()) {
+      goToAfterSync_ = *r;
+    } else {
+      CarryOutGoTo(*r);
+    }
   } else if (const auto* r = std::get_if<remote::BelowHorizonRequest>(&request)) {
     ShowRemoteProblem(
         QStringLiteral("Klient: obiekt %1 jest pod horyzontem, nie wprowadzono").arg(TargetText(r->target)));
@@ -104,7 +118,9 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
     syncPointName_ = onTheObject && !controls_.Combo1.text().trimmed().isEmpty() ? controls_.Combo1.text()
                                                                                  : QString::fromUtf8(r->objectName);
     // The model must not be set under a running pass, which advances it
-    // when it ends: the sync waits for that end.
+    // when it ends: a tracking pass (a few steps) is waited for, a slew's end
+    // is waited for by the sync.
+    if (drive_.running() && !slewing()) WaitForPass(kSyncWaitsForPass);
     if (drive_.running()) {
       drive_.SyncWhenPassEnds(r->target);
     } else {
@@ -112,6 +128,7 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
     }
     controls_.Combo1.SetText(QString::fromUtf8(r->objectName));
   } else if (std::holds_alternative<remote::StopRequest>(request)) {
+    goToAfterSync_.reset();  // a stop replaces a go-to still waiting
     centring_.StopAll();
     if (drive_.running()) {
       StopPass(drive::StopCause::Client);  // held where it stops, when the pass has ended
@@ -155,6 +172,12 @@ void Controller::ReportServerProblem(const QString& problem) {
 void Controller::ShowRemoteProblem(const QString& problem) {
   status_.Renew(Cause::Remote, problem);
   status_.Publish();
+}
+
+void Controller::CarryOutGoTo(const remote::GoToRequest& goTo) {
+  GoToObject(goTo.target);
+  controls_.Combo1.SetText(QString::fromUtf8(goTo.objectName));
+  ShowRemoteProblem({});
 }
 
 void Controller::GoToObject(const remote::Target& target) {

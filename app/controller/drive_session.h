@@ -74,6 +74,8 @@ class DriveSession {
   void Stop(drive::StopCause cause);
   // The model must not be set under a running pass: the sync waits for its end.
   void SyncWhenPassEnds(const remote::Target& target) { pendingSync_ = target; }
+  // A client's sync waits for the running pass to end.
+  bool syncWaiting() const { return pendingSync_.has_value(); }
   // A new target after a stop: the next tick drives to it, no hold.
   void DropHold() { holdWhenPassEnds_ = false; }
   // The drive switch is on: a stop by the switch is no longer told.

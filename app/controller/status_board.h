@@ -36,6 +36,7 @@ enum class Cause : uint8_t {
   Server,           // a server port that cannot be taken
   Align,            // the alignment's last word (an answer)
   AlignTarget,      // the fitted model cannot be used for the target
+  AlignRefused,     // the fit of the points was refused, the model before kept
   Files,            // what start-up found in the files
   CatalogueValues,  // catalogue values that are no number or out of range
   PierSide,         // a German mount's side of the pier, and a flip under way
