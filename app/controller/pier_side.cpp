@@ -60,13 +60,14 @@ void GermanMount::StandsAt(const align::AxisAngles& axes) {
   ShowSide();
 }
 
-align::AxisAngles GermanMount::Limited(const align::AxisAngles& target, const align::AxisAngles& model) {
+align::AxisAngles GermanMount::Limited(const align::AxisAngles& target, const align::AxisAngles& model,
+                                       double radPerStepRaAz) {
   align::AxisAngles to = target;
   const double turn = to.raAzRad - model.raAzRad;
   if (std::fabs(turn) > kLongestTurnRad) to.raAzRad = model.raAzRad + std::copysign(kLongestTurnRad, turn);
   // The limit's two Ra axis angles: counterweight down plus or minus a
   // quarter turn and the limit.
-  const double reach = kPi / 2 + settings_.counterweightLimitDeg * kRadPerDeg;
+  const double reach = kPi / 2 + settings_.counterweightLimitDeg * kRadPerDeg - radPerStepRaAz;
   const double lowest = align::kCounterweightDownRad - reach, highest = align::kCounterweightDownRad + reach;
   const bool held = to.raAzRad < lowest || to.raAzRad > highest;
   if (held) {

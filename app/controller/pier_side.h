@@ -41,8 +41,10 @@ class GermanMount {
   // The axes a pass may go to from `model` on the way to `target`: the Ra
   // axis at most a quarter turn at a time (so a flip goes round by the
   // counterweight-down side and never over the top) and never beyond the
-  // counterweight limit, where tracking stops with a warning.
-  align::AxisAngles Limited(const align::AxisAngles& target, const align::AxisAngles& model);
+  // counterweight limit, where tracking stops with a warning. The drive
+  // leaves an axis up to a step past its target, so the Ra axis is held a
+  // step (radPerStepRaAz, > 0) short of the limit.
+  align::AxisAngles Limited(const align::AxisAngles& target, const align::AxisAngles& model, double radPerStepRaAz);
 
  private:
   void ShowSide();
