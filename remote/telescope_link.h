@@ -28,7 +28,9 @@ struct TelescopeSnapshot {
   int32_t zoneShiftSeconds = 3600;  // the clock minus universal time (Polish: 3600, 7200 in summer)
   bool tracking = false;            // the drive is on: the mount follows the sky
   std::string siteName;             // the observing place as the clients are told it
-  bool slewing = false;             // a slew is under way (a tracking pass is none)
+  bool slewing = false;             // a slew is under way (a tracking pass is none; a park slew is one)
+  bool parked = false;              // parked: nothing moves until an unpark
+  bool parking = false;             // a park slew is under way
   bool tubeWestOfPier = false;      // the side of the pier the tube is on (:pS#)
 
   // Universal time of the clock reading, seconds from 1899-12-30 00:00:00:
@@ -120,8 +122,31 @@ struct StopMoveRequest {
   Direction direction = Direction::North;
 };
 
+// Park: slew to the park position and stop there; unpark; make where the
+// mount stands the park position.
+struct ParkRequest {};
+struct UnparkRequest {};
+struct SetParkRequest {};
+// Tracking switched on or off (the drive stays on either way).
+struct TrackingRequest {
+  bool on = true;
+};
+// The rate the target moves at among the stars besides the sky's turning:
+// none (sidereal), the Moon's, the Sun's, or the custom rate set last.
+enum class TrackingRateChoice { Sidereal, Lunar, Solar, Custom };
+struct TrackingRateRequest {
+  TrackingRateChoice rate = TrackingRateChoice::Sidereal;
+};
+// A guide pulse of durationMs (1..9999) at the guide rate: north raises the
+// declination, east the right ascension.
+struct GuidePulseRequest {
+  Direction direction = Direction::North;
+  int durationMs = 0;
+};
+
 using Request = std::variant<GoToRequest, BelowHorizonRequest, SyncRequest, StopRequest, LatitudeRequest,
-                             LongitudeRequest, ClockDifferenceRequest, MoveRequest, StopMoveRequest>;
+                             LongitudeRequest, ClockDifferenceRequest, MoveRequest, StopMoveRequest, ParkRequest,
+                             UnparkRequest, SetParkRequest, TrackingRequest, TrackingRateRequest, GuidePulseRequest>;
 
 // What one batch of a client's bytes gives: the bytes to send back, the
 // requests to apply, and whether the connection must be closed (after the

@@ -159,6 +159,8 @@ void Controller::EnterObject() {
   if (!LoadSelectedObject())
     return RefuseEdit(QStringLiteral("Wprowadź do sterowania: najpierw wybierz obiekt z listy"));
   controls_.belowHorizonNotice().SetVisible(false);
+  ObjectEntered();
+  if (park_.state() == ParkState::Unparked) SetTracking(true);  // entered for control: tracked
   status_.Clear(Cause::CatalogueEdit);
   status_.Publish();
 }

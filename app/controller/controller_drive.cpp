@@ -15,9 +15,11 @@
 
 namespace app {
 
-drive::PointingTarget Controller::TargetPlace() const {
+drive::PointingTarget Controller::TargetPlace() {
   const sky::SkyPosition& p = state_.sky;
-  return {p.targetAltitude, p.targetAzimuth, p.declination, p.hourAngle};
+  // The tracking rate and the guide pulses move the object's place itself.
+  return drive::ShiftedTarget({p.targetAltitude, p.targetAzimuth, p.declination, p.hourAngle}, TargetShift(),
+                              p.latitude.value());
 }
 
 drive::PointingTarget Controller::Target() {
@@ -44,7 +46,12 @@ void Controller::ComputeOffsets() {
                         state_.constants.pi.value());
 }
 
-void Controller::OffsetsToSteps() { drive::OffsetsToSteps(state_.model, state_.geometry); }
+void Controller::OffsetsToSteps() {
+  drive::OffsetsToSteps(state_.model, state_.geometry);
+  // The path's order: this pass turns the Ra/Az axis alone.
+  if (raAzAxisOnly_) state_.model.stepsDecAlt = sky::Tagged::Float64(0.0);
+  raAzAxisOnly_ = false;
+}
 
 void Controller::AdvanceModel() { drive_.AdvanceModel(DeclinationReversed()); }
 
@@ -55,6 +62,7 @@ void Controller::DriveSteps() {
 void Controller::PollPass() {
   const std::optional<DriveSession::Ended> ended = drive_.Poll();
   if (!ended) return;
+  PassEndedForMount(ended->cause);
   if (ended->hold) StopWhereTheMountStands();
   if (ended->sync) SyncToObject(*ended->sync);
   if (goToAfterSync_) {

@@ -73,7 +73,11 @@ remote::TelescopeSnapshot Controller::RemoteSnapshot() {
   } else {
     s.zoneShiftSeconds = p.summerTime.value() >= 1 ? 7200 : 3600;
   }
-  s.tracking = state_.port.driveDisabled == 0;
+  // Tracking as it is: the drive on, tracking on, and neither parked nor
+  // on the way there.
+  s.parked = park_.parked();
+  s.parking = park_.parking();
+  s.tracking = state_.port.driveDisabled == 0 && tracking_.on() && park_.state() == ParkState::Unparked;
   s.siteName = SiteName(s.latitude, s.longitudeSeconds);
 
   // The model's axes back through the alignment model and refraction: the
@@ -143,6 +147,22 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
     centring_.MoveFromClient(*r, client);
   } else if (const auto* r = std::get_if<remote::StopMoveRequest>(&request)) {
     centring_.StopMoveFromClient(*r);
+  } else if (std::holds_alternative<remote::ParkRequest>(request)) {
+    Park();
+  } else if (std::holds_alternative<remote::UnparkRequest>(request)) {
+    Unpark();
+  } else if (std::holds_alternative<remote::SetParkRequest>(request)) {
+    SetParkPosition();
+  } else if (const auto* r = std::get_if<remote::TrackingRequest>(&request)) {
+    SetTracking(r->on);
+  } else if (const auto* r = std::get_if<remote::TrackingRateRequest>(&request)) {
+    static constexpr drive::TrackingRate kRates[] = {drive::TrackingRate::Sidereal, drive::TrackingRate::Lunar,
+                                                     drive::TrackingRate::Solar, drive::TrackingRate::Custom};
+    SetTrackingRate(kRates[static_cast<int>(r->rate)]);
+  } else if (const auto* r = std::get_if<remote::GuidePulseRequest>(&request)) {
+    static constexpr drive::GuideDirection kDirections[] = {drive::GuideDirection::North, drive::GuideDirection::South,
+                                                            drive::GuideDirection::East, drive::GuideDirection::West};
+    GuidePulse(kDirections[static_cast<int>(r->direction)], r->durationMs);
   } else if (const auto* r = std::get_if<remote::ClockDifferenceRequest>(&request)) {
     clientClockProblems_[client] =
         QStringLiteral("Zegar klienta różni się od zegara komputera o %1").arg(SignedSeconds(r->seconds));
@@ -183,9 +203,12 @@ void Controller::CarryOutGoTo(const remote::GoToRequest& goTo) {
 void Controller::GoToObject(const remote::Target& target) {
   Controls& c = controls_;
   drive_.DropHold();  // a new target after a stop: the next tick drives to it
-  // A go-to, a sync or a stop ends every centring move and its offset.
+  // A go-to, a sync or a stop ends every centring move and its offset, and
+  // the guide pulses' and the tracking rate's; a go-to tracks again.
   centring_.StopAll();
   centring_.ClearOffset();
+  ObjectEntered();
+  if (park_.state() == ParkState::Unparked && !tracking_.on()) SetTracking(true);
   const remote::ObjectTexts t = remote::ObjectTextsOf(target);
   EnterBoxText(c.RA1, c.VScroll7, QString::fromStdString(t.hours));
   EnterBoxText(c.RA2, c.VScroll8, QString::fromStdString(t.minutes));
@@ -204,6 +227,10 @@ void Controller::GoToObject(const remote::Target& target) {
 // below the horizon) leaves the plain sync. Nothing is synced from stale
 // boxes.
 void Controller::SyncToObject(const remote::Target& target) {
+  if (park_.state() != ParkState::Unparked) {
+    ShowRemoteProblem(QStringLiteral("Klient: synchronizacja odrzucona, montaż zaparkowany"));
+    return;
+  }
   GoToObject(target);
   Recalculate();
   UpdateHorizontal();

@@ -62,6 +62,7 @@ class DriveSession {
   struct Ended {
     bool hold = false;
     std::optional<remote::Target> sync;
+    drive::StopCause cause = drive::StopCause::None;  // why it ended before its last pulse
   };
   // Shows a running pass's countdowns and bars; when it has ended, advances
   // the model by the pulses that went out and says how it ended.

@@ -16,6 +16,7 @@ StatusBoard::Severity StatusBoard::SeverityOf(Cause cause) {
     case Cause::AlignSave:
       return Severity::Fault;
     case Cause::PierSide:
+    case Cause::MountState:
       return Severity::Note;
     default:
       return Severity::Warning;
@@ -23,7 +24,7 @@ StatusBoard::Severity StatusBoard::SeverityOf(Cause cause) {
 }
 
 bool StatusBoard::AnswersAnAction(Cause cause) {
-  return cause == Cause::CatalogueEdit || cause == Cause::Remote || cause == Cause::Align;
+  return cause == Cause::CatalogueEdit || cause == Cause::Remote || cause == Cause::Align || cause == Cause::Mount;
 }
 
 void StatusBoard::Renew(Cause cause, const QString& text) {
