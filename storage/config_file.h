@@ -77,10 +77,13 @@ inline constexpr ConfigKey kNoFlip{"mount/noFlip", 0, 1, 0};
 inline constexpr ConfigKey kCounterweightLimitDeg{"mount/counterweightLimitDeg", 0, 30, 15};
 
 inline constexpr const ConfigKey* kConfigKeys[] = {
-    &kReverseDecAlt,    &kRefraction,           &kPressureHpa,          &kTemperatureC,         &kAxesTogether,
-    &kRampSteps,        &kParkEquatorialRaAz,   &kParkEquatorialDecAlt, &kParkAltAzRaAz,        &kParkAltAzDecAlt,
-    &kCableWrapDegrees, &kLowestAltitudeArcmin, &kHourAngleEastMinutes, &kHourAngleWestMinutes, &kGuideRateHundredths,
-    &kGermanMount,      &kFlipMinutes,          &kNoFlip,               &kCounterweightLimitDeg};
+    &kReverseDecAlt,        &kRefraction,           &kPressureHpa,
+    &kTemperatureC,         &kAxesTogether,         &kRampSteps,
+    &kParkEquatorialRaAz,   &kParkEquatorialDecAlt, &kParkAltAzRaAz,
+    &kParkAltAzDecAlt,      &kCableWrapDegrees,     &kLowestAltitudeArcmin,
+    &kHourAngleEastMinutes, &kHourAngleWestMinutes, &kGuideRateHundredths,
+    &kGermanMount,          &kFlipMinutes,          &kNoFlip,
+    &kCounterweightLimitDeg};
 
 // The keys and values of one group of the file as written (the [port]
 // group's backends and lines), empty when the file or the group is missing

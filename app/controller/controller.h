@@ -418,10 +418,10 @@ class Controller {
   drive::PointingTarget GermanTarget(const drive::PointingTarget& target, bool limited);
   GermanMount german_{status_};
 
-                           // ---- The mount as an observatory uses it: controller_mount.cpp ----
-                           // Park and unpark, tracking, guide pulses and the limits. Every request is
-                           // refused, with the reason in the status bar, when it cannot be carried
-                           // out now; nothing here moves the mount itself: the next ticks do.
+  // ---- The mount as an observatory uses it: controller_mount.cpp ----
+  // Park and unpark, tracking, guide pulses and the limits. Every request is
+  // refused, with the reason in the status bar, when it cannot be carried
+  // out now; nothing here moves the mount itself: the next ticks do.
  public:
   using ParkState = ParkUnit::State;
   ParkState parkState() const { return park_.state(); }

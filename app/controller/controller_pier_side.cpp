@@ -24,9 +24,9 @@ drive::PointingTarget Controller::GermanTarget(const drive::PointingTarget& plac
       alignment_.AlignedTarget(centring_.WithOffset(place), p.latitude.value(), state_.mountType, side);
   if (!limited) return axes;
   const drive::PointingModel& m = state_.model;
-  const align::AxisAngles to = german_.Limited({axes.hourAngle.value(), axes.declination.value()},
-                                               {m.modelHourAngle, m.modelDeclination.value()},
-                                               state_.geometry.radPerStepRaAz);
+  const align::AxisAngles to =
+      german_.Limited({axes.hourAngle.value(), axes.declination.value()},
+                      {m.modelHourAngle, m.modelDeclination.value()}, state_.geometry.radPerStepRaAz);
   axes.hourAngle = sky::Tagged::Float64(to.raAzRad);
   axes.declination = sky::Tagged::Float64(to.decAltRad);
   return axes;

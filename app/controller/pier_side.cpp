@@ -64,7 +64,13 @@ align::AxisAngles GermanMount::Limited(const align::AxisAngles& target, const al
                                        double radPerStepRaAz) {
   align::AxisAngles to = target;
   const double turn = to.raAzRad - model.raAzRad;
-  if (std::fabs(turn) > kLongestTurnRad) to.raAzRad = model.raAzRad + std::copysign(kLongestTurnRad, turn);
+  if (std::fabs(turn) > kLongestTurnRad) {
+    // The Dec axis the same share of its way, so the tube stays high on the
+    // sky between the two settings.
+    const double share = kLongestTurnRad / std::fabs(turn);
+    to.raAzRad = model.raAzRad + std::copysign(kLongestTurnRad, turn);
+    to.decAltRad = model.decAltRad + share * (target.decAltRad - model.decAltRad);
+  }
   // The limit's two Ra axis angles: counterweight down plus or minus a
   // quarter turn and the limit.
   const double reach = kPi / 2 + settings_.counterweightLimitDeg * kRadPerDeg - radPerStepRaAz;
