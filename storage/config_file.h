@@ -52,6 +52,10 @@ inline constexpr ConfigKey kRampSteps{"drive/rampSteps", 496, 20000, 496};
 // Ra/Az angle is the axis's reading, up to one and a half turns either way.
 inline constexpr ConfigKey kParkEquatorialRaAz{"park/equatorialHourAngleArcsec", -1944000, 1944000, 0};
 inline constexpr ConfigKey kParkEquatorialDecAlt{"park/equatorialDeclinationArcsec", -324000, 324000, 324000};
+// A German mount's, as its mechanical axes (the West side's Dec axis past
+// the pole): the counterweight down and the tube at the pole.
+inline constexpr ConfigKey kParkGermanRaAz{"park/germanRaAxisArcsec", -1944000, 1944000, 324000};
+inline constexpr ConfigKey kParkGermanDecAlt{"park/germanDecAxisArcsec", -324000, 972000, 324000};
 inline constexpr ConfigKey kParkAltAzRaAz{"park/altAzAzimuthArcsec", -1944000, 1944000, 0};
 inline constexpr ConfigKey kParkAltAzDecAlt{"park/altAzAltitudeArcsec", -324000, 324000, 0};
 // How far the Ra/Az axis may turn either way from where it started (the
@@ -77,13 +81,13 @@ inline constexpr ConfigKey kNoFlip{"mount/noFlip", 0, 1, 0};
 inline constexpr ConfigKey kCounterweightLimitDeg{"mount/counterweightLimitDeg", 0, 30, 15};
 
 inline constexpr const ConfigKey* kConfigKeys[] = {
-    &kReverseDecAlt,        &kRefraction,           &kPressureHpa,
-    &kTemperatureC,         &kAxesTogether,         &kRampSteps,
-    &kParkEquatorialRaAz,   &kParkEquatorialDecAlt, &kParkAltAzRaAz,
-    &kParkAltAzDecAlt,      &kCableWrapDegrees,     &kLowestAltitudeArcmin,
-    &kHourAngleEastMinutes, &kHourAngleWestMinutes, &kGuideRateHundredths,
-    &kGermanMount,          &kFlipMinutes,          &kNoFlip,
-    &kCounterweightLimitDeg};
+    &kReverseDecAlt,         &kRefraction,           &kPressureHpa,
+    &kTemperatureC,          &kAxesTogether,         &kRampSteps,
+    &kParkEquatorialRaAz,    &kParkEquatorialDecAlt, &kParkAltAzRaAz,
+    &kParkAltAzDecAlt,       &kCableWrapDegrees,     &kLowestAltitudeArcmin,
+    &kHourAngleEastMinutes,  &kHourAngleWestMinutes, &kGuideRateHundredths,
+    &kGermanMount,           &kFlipMinutes,          &kNoFlip,
+    &kCounterweightLimitDeg, &kParkGermanRaAz,       &kParkGermanDecAlt};
 
 // The keys and values of one group of the file as written (the [port]
 // group's backends and lines), empty when the file or the group is missing

@@ -404,7 +404,7 @@ class Controller {
  private:
   void WireCentring();
   Centring centring_{state_};
-  QString syncPointName_;  // the name a client's sync gives its alignment point
+  QString syncPointName_;    // the name a client's sync gives its alignment point
   ExactTarget exactTarget_;  // a control client's target finer than the boxes
 
   // ---- The German mount's side of the pier (pier_side.h) ----
@@ -436,6 +436,8 @@ class Controller {
   bool SetParkPosition();
   // The park position of the mount type now, axis angles in radians.
   ParkAxes ParkPosition() const;
+  // The settings that keep the park position of the mount kind now.
+  std::pair<const storage::ConfigKey*, const storage::ConfigKey*> ParkKeys() const;
   // "Parkuj": with the drive on, slew to the park position by a path inside
   // the limits, then stand parked: nothing moves, whatever the switch or a
   // client asks, until Unpark. park.dat says "parking" before the first

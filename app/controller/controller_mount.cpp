@@ -54,13 +54,15 @@ void Controller::SetModelAxes(const drive::AxisPlace& axes) {
   }
 }
 
+std::pair<const storage::ConfigKey*, const storage::ConfigKey*> Controller::ParkKeys() const {
+  if (drive::IsAltAzimuth(state_.mountType)) return {&storage::kParkAltAzRaAz, &storage::kParkAltAzDecAlt};
+  if (GermanNow()) return {&storage::kParkGermanRaAz, &storage::kParkGermanDecAlt};
+  return {&storage::kParkEquatorialRaAz, &storage::kParkEquatorialDecAlt};
+}
+
 ParkAxes Controller::ParkPosition() const {
-  if (drive::IsAltAzimuth(state_.mountType)) {
-    return {store_.ConfigValue(storage::kParkAltAzRaAz) * kRadPerArcsec,
-            store_.ConfigValue(storage::kParkAltAzDecAlt) * kRadPerArcsec};
-  }
-  return {store_.ConfigValue(storage::kParkEquatorialRaAz) * kRadPerArcsec,
-          store_.ConfigValue(storage::kParkEquatorialDecAlt) * kRadPerArcsec};
+  const auto [raAz, decAlt] = ParkKeys();
+  return {store_.ConfigValue(*raAz) * kRadPerArcsec, store_.ConfigValue(*decAlt) * kRadPerArcsec};
 }
 
 ParkUnit::MountNow Controller::MountNowForPark() const {
@@ -183,9 +185,9 @@ bool Controller::SetParkPosition() {
   if (state_.port.driveDisabled != 0) return refuse(QStringLiteral("napęd wyłączony, położenie osi nieznane"));
   if (passRunning()) return refuse(QStringLiteral("montaż jest w ruchu"));
   const drive::AxisPlace axes = ModelAxes();
-  const bool altAz = drive::IsAltAzimuth(state_.mountType);
-  store_.SetConfigValue(altAz ? storage::kParkAltAzRaAz : storage::kParkEquatorialRaAz, Arcsec(axes.raAzRad));
-  store_.SetConfigValue(altAz ? storage::kParkAltAzDecAlt : storage::kParkEquatorialDecAlt, Arcsec(axes.decAltRad));
+  const auto [raAz, decAlt] = ParkKeys();
+  store_.SetConfigValue(*raAz, Arcsec(axes.raAzRad));
+  store_.SetConfigValue(*decAlt, Arcsec(axes.decAltRad));
   status_.Clear(Cause::Mount);
   SaveSettings();
   return true;

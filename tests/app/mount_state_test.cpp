@@ -5,6 +5,8 @@
 
 #include "drive_fixture.h"
 
+#include "align/pier_side.h"
+
 #include "app/window/main_window.h"
 #include "remote/telescope_link.h"
 #include "storage/park_file.h"
@@ -305,6 +307,58 @@ TEST(ParkAcrossARestart, TheMountStartsWhereItWasParked) {
   // Unparked at exit: the next start aims by hand again.
   ProgramRun third(folder.path());
   EXPECT_EQ(third.controller.parkState(), app::ParkUnit::State::Unparked);
+}
+
+// A German mount parks with the counterweight down and the tube at the pole;
+// after a restart, unparked with the drive on, it slews from there to the
+// object on the side the usual rule gives, the counts following the model.
+TEST(ParkAcrossARestart, AGermanMountParksCounterweightDown) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(QDir(folder.path()).mkpath("config"));
+  {
+    QFile config(QDir(folder.path()).filePath("config/orbitrak.conf"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write("[align]\nrefraction=0\n[mount]\ngerman=1\n");
+  }
+  int64_t countsRaAz = 0, countsDec = 0;
+  {
+    ProgramRun first(folder.path());
+    first.c.VScroll7.SetValue(18), first.c.VScroll8.SetValue(37), first.c.VScroll10.SetValue(38);  // Vega
+    first.Tick(1);
+    first.sim->SetDriveEnabled(true);
+    first.Tick(2);
+    ASSERT_TRUE(first.controller.Park());
+    first.Tick(5);
+    ASSERT_EQ(first.controller.parkState(), app::ParkUnit::State::Parked);
+    EXPECT_NEAR(first.s.model.modelHourAngle, align::kCounterweightDownRad, first.s.geometry.radPerStepRaAz);
+    EXPECT_NEAR(first.s.model.modelDeclination.value(), kPi / 2, first.s.geometry.radPerStepDecAlt);
+    EXPECT_LT(align::CounterweightAboveHorizontalRad(first.s.model.modelHourAngle), -kPi / 2 + 1e-3);
+    countsRaAz = first.sim->StepsRaAz();
+    countsDec = first.sim->StepsDecAlt();
+    first.controller.ShutDown();
+  }
+  ProgramRun second(folder.path(), {2026, 12, 23, 21, 0, 0});
+  ASSERT_EQ(second.controller.parkState(), app::ParkUnit::State::Parked);
+  const double parkedRaAz = second.s.model.modelHourAngle;
+  const double parkedDec = second.s.model.modelDeclination.value();
+  EXPECT_NEAR(parkedRaAz, align::kCounterweightDownRad, second.s.geometry.radPerStepRaAz);
+  second.c.VScroll7.SetValue(5), second.c.VScroll8.SetValue(18), second.c.VScroll10.SetValue(46);  // Capella
+  second.sim->SetDriveEnabled(true);
+  second.Tick(2);
+  ASSERT_TRUE(second.controller.Unpark());
+  second.Tick(6);
+  const double h = second.s.sky.hourAngle.value();
+  const align::PierSide side = align::SideForHourAngle(h);
+  const align::AxisAngles star = align::GermanAxes({h, second.s.sky.declination.value()}, side);
+  EXPECT_EQ(second.controller.PierSideNow(), side);
+  EXPECT_LT(std::fabs(second.s.model.modelHourAngle - star.raAzRad), 1.5 * second.s.geometry.radPerStepRaAz);
+  EXPECT_LT(std::fabs(second.s.model.modelDeclination.value() - star.decAltRad),
+            1.5 * second.s.geometry.radPerStepDecAlt);
+  EXPECT_NEAR((second.s.model.modelHourAngle - parkedRaAz) / second.s.geometry.radPerStepRaAz,
+              static_cast<double>(second.sim->StepsRaAz() - countsRaAz), 1.0);
+  EXPECT_NEAR((second.s.model.modelDeclination.value() - parkedDec) / second.s.geometry.radPerStepDecAlt,
+              static_cast<double>(second.sim->StepsDecAlt() - countsDec), 1.0);
+  second.controller.ShutDown();
 }
 
 // Tracking off for ten minutes: no step, and the place reported to clients
