@@ -79,7 +79,11 @@ SkyPoint SkyPointOf(const AxisPlace& axes, int16_t mountType, double latitudeRad
   const double sine = std::sin(latitudeRad) * std::sin(axes.decAltRad) +
                       std::cos(latitudeRad) * std::cos(axes.decAltRad) * std::cos(axes.raAzRad);
   point.altitudeRad = std::asin(std::clamp(sine, -1.0, 1.0));
-  point.hourAngleRad = std::remainder(axes.raAzRad, 2 * kPi);
+  // With the Dec axis past the pole (a German mount's West side) the tube
+  // points half a turn of hour angle away from the Ra axis's reading; the
+  // altitude above is the same either way.
+  const bool pastThePole = std::cos(axes.decAltRad) < 0.0;
+  point.hourAngleRad = std::remainder(axes.raAzRad + (pastThePole ? kPi : 0.0), 2 * kPi);
   return point;
 }
 

@@ -41,8 +41,10 @@ AxisPlace PathPlace(const AxisPlace& from, const AxisPlace& to, AxisOrder order,
 struct SkyPoint {
   AxisPlace axes;
   double altitudeRad = 0.0;
-  // Equatorial mounts: the hour angle reduced to -pi..pi. Alt-azimuth
-  // mounts: nothing (their limits need no hour angle).
+  // Equatorial mounts: the hour angle the tube points at, reduced to
+  // -pi..pi (with the Dec axis past the pole, half a turn from the Ra
+  // axis's reading). Alt-azimuth mounts: nothing (their limits need no hour
+  // angle).
   std::optional<double> hourAngleRad;
 };
 

@@ -183,6 +183,67 @@ INSTANTIATE_TEST_SUITE_P(Table, GermanGoTo,
                                          GoToCase{0.5, -0.5, -10}, GoToCase{-5, -1, 75}, GoToCase{4, 1, 0},
                                          GoToCase{-1, 5.5, 50}, GoToCase{2, -5.5, 45}));
 
+struct HourAngleLimitCase {
+  double hours;  // the target's hour angle; its side by the usual rule
+  double eastLimitHours;
+  double westLimitHours;
+  const char* refusedBy;  // the limit named in the refusal; nullptr: the go-to is made
+};
+
+class GermanHourAngleLimit : public testing::TestWithParam<HourAngleLimitCase> {};
+
+// The hour-angle limits hold for where the tube points on either side of the
+// pier, not for the Ra axis's reading (half a turn on on the West side).
+TEST_P(GermanHourAngleLimit, HoldsOnEitherSide) {
+  const HourAngleLimitCase& g = GetParam();
+  DriveFixture f({2026, 12, 22, 20, 0, 0});
+  f.c.Option2.Click();
+  app::GermanMountSettings settings;
+  settings.german = true;
+  f.controller.ConfigureGermanMount(settings);
+  f.controller.SetSimulatedMountErrors({});
+  f.controller.SetRefraction(true);
+  drive::SkyLimits limits = f.controller.limits();
+  limits.hourAngleEastRad = g.eastLimitHours * kPi / 12;
+  limits.hourAngleWestRad = g.westLimitHours * kPi / 12;
+  f.controller.SetLimits(limits);
+  // Set by hand a little way off the target, on its side and inside the limits.
+  EnterAtHourAngle(f, g.hours > 0 ? 0.5 : -0.5, 40);
+  f.controller.ControlTick();
+  const int64_t countsRaAz = f.sim->StepsRaAz(), countsDec = f.sim->StepsDecAlt();
+  f.Drive(true);
+  EnterAtHourAngle(f, g.hours, 30);
+  for (int tick = 0; tick < 6; ++tick) f.controller.ControlTick();
+  if (g.refusedBy != nullptr) {
+    EXPECT_TRUE(f.message.contains(QString::fromUtf8(g.refusedBy))) << f.message.toStdString();
+    EXPECT_EQ(f.sim->StepsRaAz(), countsRaAz);
+    EXPECT_EQ(f.sim->StepsDecAlt(), countsDec);
+    return;
+  }
+  EXPECT_FALSE(f.message.contains(QStringLiteral("granic"))) << f.message.toStdString();
+  const double step = f.radRaAz();
+  const align::SimulatedMount mount(align::MountKind::Equatorial, f.s.sky.latitude.value(), {}, step, step);
+  const align::AxisAngles axes = mount.AxesAt({f.sim->StepsRaAz(), f.sim->StepsDecAlt()});
+  const align::PierSide side = align::SideForHourAngle(g.hours * kPi / 12);
+  EXPECT_EQ(align::SideOfAxes(axes), side);
+  const sky::EquatorialPlace seen =
+      sky::ApparentEquatorial(sky::RefractionConstantsFor(sky::kDefaultPressureHpa, sky::kDefaultTemperatureC),
+                              f.s.sky.latitude.value(), {f.s.sky.hourAngle.value(), f.s.sky.declination.value()});
+  const align::AxisAngles star = align::GermanAxes({seen.hourAngleRad, seen.declinationRad}, side);
+  EXPECT_LT(std::fabs(axes.raAzRad - star.raAzRad), 1.5 * step);
+  EXPECT_LT(std::fabs(axes.decAltRad - star.decAltRad), 1.5 * step);
+}
+
+void PrintTo(const HourAngleLimitCase& c, std::ostream* os) {
+  *os << c.hours << " h within " << c.eastLimitHours << " h east, " << c.westLimitHours << " h west";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GermanHourAngleLimit,
+    testing::Values(HourAngleLimitCase{-3, 12, 2, nullptr}, HourAngleLimitCase{-3, 2, 12, "wschodnia granica"},
+                    HourAngleLimitCase{-1.5, 2, 2, nullptr}, HourAngleLimitCase{3, 12, 2, "zachodnia granica"},
+                    HourAngleLimitCase{3, 2, 12, nullptr}, HourAngleLimitCase{1.5, 2, 2, nullptr}));
+
 // :pS# on each kind of mount: the German mount's side as its axes stand, any
 // other mount's by the usual rule from the object's hour angle.
 TEST(PierSideToClients, OnEveryMountKind) {

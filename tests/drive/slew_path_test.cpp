@@ -243,5 +243,37 @@ TEST(PathPlace, LegsMeetAtTheCorner) {
   }
 }
 
+// Both settings of an equatorial mount pointing at one place of the sky (the
+// Dec axis short of the pole, and past it with the Ra axis half a turn on,
+// at any whole turn of the Ra axis) are the same place to the limits: the
+// hour angle is the pointing's, the altitude the same.
+TEST(SkyPointOf, EitherSideOfThePoleIsTheSamePlace) {
+  const double hours[] = {-5.5, -1.0, -0.1, 0.4, 3.0, 11.5};
+  const double declinations[] = {-30.0, 10.0, 45.0, 85.0};
+  for (const double h : hours) {
+    for (const double d : declinations) {
+      const double hourAngle = h * 15 * kDeg;
+      const SkyPoint direct = SkyPointOf({hourAngle, d * kDeg}, kEquatorial, kLatitude);
+      ASSERT_TRUE(direct.hourAngleRad.has_value());
+      EXPECT_NEAR(*direct.hourAngleRad, hourAngle, 1e-12) << h << " h, " << d << " deg";
+      for (const int turns : {-1, 0, 1}) {
+        const AxisPlace pastThePole{hourAngle + kPi + turns * 2 * kPi, kPi - d * kDeg};
+        const SkyPoint other = SkyPointOf(pastThePole, kEquatorial, kLatitude);
+        ASSERT_TRUE(other.hourAngleRad.has_value());
+        EXPECT_NEAR(*other.hourAngleRad, hourAngle, 1e-9) << h << " h, " << d << " deg, " << turns << " turns";
+        EXPECT_NEAR(other.altitudeRad, direct.altitudeRad, 1e-9) << h << " h, " << d << " deg";
+        // An hour-angle limit just inside the place keeps it on both sides
+        // alike, one just past it refuses it on both.
+        SkyLimits keeps = HourAngleLimits(std::abs(h) + 0.01, std::abs(h) + 0.01);
+        SkyLimits refuses = HourAngleLimits(std::abs(h) - 0.01, std::abs(h) - 0.01);
+        keeps.lowestAltitudeRad = refuses.lowestAltitudeRad = -kPi / 2;
+        EXPECT_FALSE(BreachAt(other, keeps).has_value());
+        EXPECT_EQ(BreachAt(other, refuses).value_or(LimitBreach{}).limitName,
+                  BreachAt(direct, refuses).value_or(LimitBreach{}).limitName);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace drive
