@@ -61,8 +61,8 @@ PassGuard GuardPass(const AxisPlace& model, const AxisPlace& target, bool slewin
   // the other turn inside the range, round the other way.
   static constexpr AxisOrder kOneAfterTheOther[] = {AxisOrder::DecAltFirst, AxisOrder::RaAzFirst};
   static constexpr AxisOrder kTogetherFirst[] = {AxisOrder::Together, AxisOrder::DecAltFirst, AxisOrder::RaAzFirst};
-  const std::span<const AxisOrder> orders = axesTogether ? std::span<const AxisOrder>(kTogetherFirst)
-                                                         : std::span<const AxisOrder>(kOneAfterTheOther);
+  const std::span<const AxisOrder> orders =
+      axesTogether ? std::span<const AxisOrder>(kTogetherFirst) : std::span<const AxisOrder>(kOneAfterTheOther);
   const double kTurn = 2 * 3.14159265358979323846;
   double turns[2] = {turn.chosenRad, turn.chosenRad};
   int count = 1;

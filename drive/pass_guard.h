@@ -27,8 +27,8 @@ enum class PassAction {
   Drive,            // both axes, in the step generator's order (one after the other, or together)
   RaAzAxisFirst,    // this pass turns the Ra/Az axis alone; the Dec/Alt axis follows in the next
   DecAltAxisFirst,  // this pass turns the Dec/Alt axis alone; the Ra/Az axis follows in the next
-  RefuseSlew,     // emit nothing; the slew is refused
-  StopTracking,   // emit nothing; tracking stops where the mount stands
+  RefuseSlew,       // emit nothing; the slew is refused
+  StopTracking,     // emit nothing; tracking stops where the mount stands
 };
 
 struct PassGuard {

@@ -168,8 +168,8 @@ std::optional<drive::LimitBreach> Controller::NearTheSunOnThePath(const drive::S
   const sky::SunWatch& sun = solar_.SunAt(UtcSecondNow(), ObservingSiteNow());
   if (!sun.up) return std::nullopt;
   // The Sun's hour angle from the target's: the sidereal time is the same.
-  const double sunHourAngle = state_.sky.hourAngle.value() +
-                              state_.sky.rightAscension.value() * kRadPerSecondOfTime - sun.rightAscensionRad;
+  const double sunHourAngle =
+      state_.sky.hourAngle.value() + state_.sky.rightAscension.value() * kRadPerSecondOfTime - sun.rightAscensionRad;
   // The angle between the two in the axes' own pair (either handedness
   // gives the same angle).
   double sunRaAz = sunHourAngle, sunDecAlt = sun.declinationRad;
@@ -182,8 +182,7 @@ std::optional<drive::LimitBreach> Controller::NearTheSunOnThePath(const drive::S
       sky::kSunGuardRadiusRad) {
     return std::nullopt;
   }
-  return drive::LimitBreach{"Droga do obiektu przechodzi blisko Słońca",
-                            "15° od Słońca"};
+  return drive::LimitBreach{"Droga do obiektu przechodzi blisko Słońca", "15° od Słońca"};
 }
 
 void Controller::GuardTheSunInSnapshot(remote::TelescopeSnapshot& s) {

@@ -74,9 +74,8 @@ double SiderealTime(DriveFixture& f) {
 
 // Types a place of date into the object boxes, as the operator would.
 void EnterPlace(DriveFixture& f, double raRad, double decRad) {
-  const remote::Target t = remote::RoundTarget(std::remainder(raRad, 2 * M_PI) * 43200.0 / M_PI +
-                                                   (std::remainder(raRad, 2 * M_PI) < 0 ? 86400.0 : 0.0),
-                                               decRad);
+  const remote::Target t = remote::RoundTarget(
+      std::remainder(raRad, 2 * M_PI) * 43200.0 / M_PI + (std::remainder(raRad, 2 * M_PI) < 0 ? 86400.0 : 0.0), decRad);
   const remote::ObjectTexts texts = remote::ObjectTextsOf(t);
   app::TextBox* boxes[] = {&f.c.RA1, &f.c.RA2, &f.c.RA3, &f.c.De1, &f.c.De2, &f.c.De3};
   const std::string* values[] = {&texts.hours,   &texts.minutes,    &texts.seconds,
@@ -91,11 +90,11 @@ void EnterPlace(DriveFixture& f, double raRad, double decRad) {
 // Hour angle and declination of an altitude and azimuth (north 0, east
 // +90 degrees), the hour angle positive west.
 std::pair<double, double> EquatorialOf(double azimuth, double altitude) {
-  const double sinDec = std::sin(kLatitude) * std::sin(altitude) +
-                        std::cos(kLatitude) * std::cos(altitude) * std::cos(azimuth);
-  const double hourAngle =
-      std::atan2(-std::sin(azimuth) * std::cos(altitude), std::sin(altitude) * std::cos(kLatitude) -
-                                                              std::cos(altitude) * std::cos(azimuth) * std::sin(kLatitude));
+  const double sinDec =
+      std::sin(kLatitude) * std::sin(altitude) + std::cos(kLatitude) * std::cos(altitude) * std::cos(azimuth);
+  const double hourAngle = std::atan2(
+      -std::sin(azimuth) * std::cos(altitude),
+      std::sin(altitude) * std::cos(kLatitude) - std::cos(altitude) * std::cos(azimuth) * std::sin(kLatitude));
   return {hourAngle, std::asin(sinDec)};
 }
 
@@ -124,8 +123,8 @@ TEST_P(SunOnThePath, ReorderedRefusedOrLeftAlone) {
   DriveFixture f(WithConfig{sc.checkOn ? "" : "[limits]\nsunPathCheck=0\n"}, {2026, 12, 25, sc.hour, 0, 0});
   f.c.Option1.Click();  // alt-azimuth: the path's legs are the Sun's azimuth and altitude
   const double lst = SiderealTime(f);
-  const sky::SunWatch sun = sky::WatchSun(sky::MomentOfUtc(sky::SecondsFromDayZero(f.clock.Now()) - 3600),
-                                          {21.0 * kDeg, kLatitude, 0.0});
+  const sky::SunWatch sun =
+      sky::WatchSun(sky::MomentOfUtc(sky::SecondsFromDayZero(f.clock.Now()) - 3600), {21.0 * kDeg, kLatitude, 0.0});
   ASSERT_EQ(sun.up, sc.hour == 12);
   const double sunHourAngle = lst - sun.rightAscensionRad;
   const double sunAlt = sky::AltitudeOf(kLatitude, sun.declinationRad, sunHourAngle);
@@ -169,18 +168,17 @@ TEST_P(SunOnThePath, ReorderedRefusedOrLeftAlone) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    GoTos, SunOnThePath,
-    testing::Values(
-        // Down the Sun's azimuth one axis after the other goes through it;
-        // the azimuth first keeps away.
-        SunPathCase{"TheOtherOrder", 12, 0.0, 30.0, 30.0, 0.0, true, false, true},
-        // Across the azimuth 10 degrees above it: every order passes it.
-        SunPathCase{"Refused", 12, -25.0, 10.0, 25.0, 10.0, true, true, true},
-        SunPathCase{"CheckSwitchedOff", 12, -25.0, 10.0, 25.0, 10.0, false, false, false},
-        // Set, 4 degrees under the horizon: 12 degrees above it is fine.
-        SunPathCase{"AtNight", 16, -25.0, 12.0, 25.0, 12.0, true, false, false}),
-    [](const testing::TestParamInfo<SunPathCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(GoTos, SunOnThePath,
+                         testing::Values(
+                             // Down the Sun's azimuth one axis after the other goes through it;
+                             // the azimuth first keeps away.
+                             SunPathCase{"TheOtherOrder", 12, 0.0, 30.0, 30.0, 0.0, true, false, true},
+                             // Across the azimuth 10 degrees above it: every order passes it.
+                             SunPathCase{"Refused", 12, -25.0, 10.0, 25.0, 10.0, true, true, true},
+                             SunPathCase{"CheckSwitchedOff", 12, -25.0, 10.0, 25.0, 10.0, false, false, false},
+                             // Set, 4 degrees under the horizon: 12 degrees above it is fine.
+                             SunPathCase{"AtNight", 16, -25.0, 12.0, 25.0, 12.0, true, false, false}),
+                         [](const testing::TestParamInfo<SunPathCase>& info) { return std::string(info.param.name); });
 
 // ---- Both axes together ----
 
