@@ -52,7 +52,8 @@ void Controller::RecalculateDrive() {
 
 void Controller::RecalculateSky() {
   Controls& c = controls_;
-  const SkyInputs::Read read = inputs_.ReadAll();
+  SkyInputs::Read read = inputs_.ReadAll();
+  if (read.rightAscensionGood && read.declinationGood) exactTarget_.Refine(read.rightAscension, read.declination);
   const sky::SkyConstants constants{
       .epochDate = state_.constants.epochDate.value(),
       .secondsPerDay = state_.constants.secondsPerDay.value(),
