@@ -106,9 +106,11 @@ void Settle(DriveFixture& f) {
 
 struct SunPathCase {
   const char* name;
-  int hour;  // local time on 2026-12-25: the Sun up at 12, set at 16
-  // The start and the target, degrees from the Sun's azimuth and altitude.
-  double startAz, startAlt, targetAz, targetAlt;
+  int16_t mountType;  // 0 alt-azimuth, 1 equatorial
+  int hour;           // local time on 2026-12-25: the Sun up at 12, set at 16
+  // The start and the target, degrees from the Sun in the axes' own pair:
+  // azimuth and altitude, or hour angle and declination.
+  double startRaAz, startDecAlt, targetRaAz, targetDecAlt;
   bool checkOn;
   bool refused;
   bool keepsAway;  // every pulse stays 15 degrees or more from the Sun
@@ -121,7 +123,7 @@ class SunOnThePath : public testing::TestWithParam<SunPathCase> {};
 TEST_P(SunOnThePath, ReorderedRefusedOrLeftAlone) {
   const SunPathCase& sc = GetParam();
   DriveFixture f(WithConfig{sc.checkOn ? "" : "[limits]\nsunPathCheck=0\n"}, {2026, 12, 25, sc.hour, 0, 0});
-  f.c.Option1.Click();  // alt-azimuth: the path's legs are the Sun's azimuth and altitude
+  (sc.mountType == 0 ? f.c.Option1 : f.c.Option2).Click();
   const double lst = SiderealTime(f);
   const sky::SunWatch sun =
       sky::WatchSun(sky::MomentOfUtc(sky::SecondsFromDayZero(f.clock.Now()) - 3600), {21.0 * kDeg, kLatitude, 0.0});
@@ -129,22 +131,27 @@ TEST_P(SunOnThePath, ReorderedRefusedOrLeftAlone) {
   const double sunHourAngle = lst - sun.rightAscensionRad;
   const double sunAlt = sky::AltitudeOf(kLatitude, sun.declinationRad, sunHourAngle);
   const double sunAz = sky::AzimuthOf(sun.declinationRad, kLatitude, sunAlt, sunHourAngle);
-  const auto enter = [&](double az, double alt) {
-    const auto [hourAngle, dec] = EquatorialOf(sunAz + az * kDeg, sunAlt + alt * kDeg);
+  // The Sun in the axes' pair.
+  const drive::AxisPlace sunAxes =
+      sc.mountType == 0 ? drive::AxisPlace{sunAz, sunAlt} : drive::AxisPlace{sunHourAngle, sun.declinationRad};
+  const auto enter = [&](double raAz, double decAlt) {
+    const drive::AxisPlace at{sunAxes.raAzRad + raAz * kDeg, sunAxes.decAltRad + decAlt * kDeg};
+    const auto [hourAngle, dec] =
+        sc.mountType == 0 ? EquatorialOf(at.raAzRad, at.decAltRad) : std::pair{at.raAzRad, at.decAltRad};
     EnterPlace(f, lst - hourAngle, dec);
   };
   const auto fromSun = [&](const drive::AxisPlace& p) {
-    return sky::AngularSeparationRad(p.raAzRad, p.decAltRad, sunAz, sunAlt) / kDeg;
+    return sky::AngularSeparationRad(p.raAzRad, p.decAltRad, sunAxes.raAzRad, sunAxes.decAltRad) / kDeg;
   };
 
-  enter(sc.startAz, sc.startAlt);
+  enter(sc.startRaAz, sc.startDecAlt);
   f.controller.ControlTick();
   f.Drive(true);
   Settle(f);
   PulseLog log(f);
   ASSERT_GT(fromSun(log.Now()), 15.0);
-  ASSERT_GT(f.s.model.modelAltitude.value(), 0.0);
-  enter(sc.targetAz, sc.targetAlt);
+  ASSERT_GT(f.s.sky.targetAltitude.value(), 0.0);
+  enter(sc.targetRaAz, sc.targetDecAlt);
   Settle(f);
   ASSERT_FALSE(f.controller.sunQuestionOpen()) << "the ends lie far from the Sun";
 
@@ -168,16 +175,20 @@ TEST_P(SunOnThePath, ReorderedRefusedOrLeftAlone) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(GoTos, SunOnThePath,
-                         testing::Values(
-                             // Down the Sun's azimuth one axis after the other goes through it;
-                             // the azimuth first keeps away.
-                             SunPathCase{"TheOtherOrder", 12, 0.0, 30.0, 30.0, 0.0, true, false, true},
-                             // Across the azimuth 10 degrees above it: every order passes it.
-                             SunPathCase{"Refused", 12, -25.0, 10.0, 25.0, 10.0, true, true, true},
-                             SunPathCase{"CheckSwitchedOff", 12, -25.0, 10.0, 25.0, 10.0, false, false, false},
-                             // Set, 4 degrees under the horizon: 12 degrees above it is fine.
-                             SunPathCase{"AtNight", 16, -25.0, 12.0, 25.0, 12.0, true, false, false}),
+const SunPathCase kSunPathCases[] = {
+    // Down to the Sun's azimuth (hour angle) the Dec/Alt axis first goes
+    // through it; the Ra/Az axis first keeps away.
+    {"TheOtherOrder", 0, 12, 0.0, 30.0, 30.0, 0.0, true, false, true},
+    {"TheOtherOrderEquatorial", 1, 12, 0.0, 30.0, 35.0, 0.0, true, false, true},
+    // Across it 10 degrees above (north): every order passes it.
+    {"Refused", 0, 12, -25.0, 10.0, 25.0, 10.0, true, true, true},
+    {"RefusedEquatorial", 1, 12, -25.0, 10.0, 25.0, 10.0, true, true, true},
+    {"CheckSwitchedOff", 0, 12, -25.0, 10.0, 25.0, 10.0, false, false, false},
+    // Set, 4 degrees under the horizon: 12 degrees above it is fine.
+    {"AtNight", 0, 16, -25.0, 12.0, 25.0, 12.0, true, false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(GoTos, SunOnThePath, testing::ValuesIn(kSunPathCases),
                          [](const testing::TestParamInfo<SunPathCase>& info) { return std::string(info.param.name); });
 
 // ---- Both axes together ----
