@@ -34,6 +34,7 @@ QString Digits(int value) { return QString::number(value); }
 Controller::Controller(drive::PortLibrary& port, sky::Clock& clock, QLocale locale)
     : port_(port), clock_(clock), decimalSeparator_(SeparatorOf(locale)) {
   WireHandlers();
+  AddPathLimit([this](const drive::SkyPoint& point) { return NearTheSunOnThePath(point); });
 }
 
 void Controller::WireHandlers() {

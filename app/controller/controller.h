@@ -540,7 +540,9 @@ class Controller {
   std::vector<drive::ExtraLimit> extraLimits_;
   drive::CableWrap wrap_;
   bool wrapSet_ = false;
-  bool raAzAxisOnly_ = false;  // this pass turns the Ra/Az axis alone (the path's order)
+  // How this pass starts the path's order: both axes, or one of them alone.
+  drive::PassAction passStart_ = drive::PassAction::Drive;
+  bool sunPathCheck_ = true;  // the Sun's neighbourhood is a path limit
   // The object (right ascension, declination) the last tracking tick followed.
   std::optional<std::pair<double, double>> trackedObject_;
   double trackedAtSeconds_ = 0.0;
@@ -581,6 +583,9 @@ class Controller {
   void RefuseNearSun(const QString& why);
   void CloseSunQuestion();
   void GuardTheSunInSnapshot(remote::TelescopeSnapshot& snapshot);
+  // The path limit of the risen Sun's neighbourhood, while no filter is
+  // confirmed and the settings check it.
+  std::optional<drive::LimitBreach> NearTheSunOnThePath(const drive::SkyPoint& point);
 
   SolarTarget solar_;
   SunConfirmation sunWord_;
