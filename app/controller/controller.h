@@ -323,8 +323,12 @@ class Controller {
   // (the axes are then not known), the boxes cannot be read, the object is
   // below the horizon or the list is full.
   bool AddAlignmentPoint(const QString& name);
-  void DeleteAlignmentPoint(int index) { alignment_.Delete(index); }
-  void ClearAlignmentPoints() { alignment_.Clear(); }
+  // With the drive on, the mount then holds where it stands, by the model
+  // left, until the next go-to: the change is no jump.
+  void DeleteAlignmentPoint(int index);
+  void ClearAlignmentPoints();
+  int AlignmentPointsAside() const { return alignment_.pointsAside(); }
+  QString AlignmentBackupPath() const { return alignment_.BackupPath(); }
   std::vector<AlignmentPointView> AlignmentPoints() const { return alignment_.Points(); }
   const align::PointingFit& alignmentFit() const { return alignment_.fit(); }
   // The alignment's last word for the operator (a point refused, the points
@@ -346,6 +350,8 @@ class Controller {
   void LoadAlignment();
   storage::AlignmentSite SiteNow() const;
   void CheckAlignmentSite();
+  // Changes the points; with the drive on the mount holds where it stands.
+  void ChangeAlignmentPoints(const std::function<void()>& change);
   // Where the tube points by the model with the axes where the pointing
   // model has them, in the mount's pair, without refraction.
   align::SkyPlace ModelPlaceOnSky() const;
