@@ -158,6 +158,8 @@ void Controller::EnterObject() {
   duplicateAsked_.clear();
   if (!LoadSelectedObject())
     return RefuseEdit(QStringLiteral("Wprowadź do sterowania: najpierw wybierz obiekt z listy"));
+  // The object entered is where the mount goes: a held button's offset ends.
+  centring_.ClearOffset();
   controls_.belowHorizonNotice().SetVisible(false);
   status_.Clear(Cause::CatalogueEdit);
   status_.Publish();
