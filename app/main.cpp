@@ -4,6 +4,7 @@
 
 #include "app/controller/controller.h"
 #include "app/program/translations.h"
+#include "app/program/window_raising.h"
 #include "app/controller/sim_errors_option.h"
 #include "app/controller/termination_signals.h"
 #include "app/window/main_window.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QSessionManager>
 
 #include <cstdio>
@@ -26,16 +28,33 @@ namespace {
 
 // One program per data folder: a second one would overwrite the first one's
 // files. Taken before any file is read; held until the program ends. A lock
-// whose program is gone is taken over. nullopt when another running copy
-// holds it (said on stderr); a folder that cannot be locked at all (not
-// writable) is left to start-up to report.
-std::optional<storage::FolderLock> LockDataFolder() {
-  const QString folder = storage::DefaultDataFolder();
-  if (!storage::EnsureFolder(folder, nullptr)) return storage::FolderLock{};
+// no running program holds is taken over. nullopt when another running copy
+// holds it: said on stderr and, for a copy started from the desktop's menu,
+// in a dialog, and the running copy is asked to bring its window forward.
+// A folder that cannot be locked at all (not writable, a full disk) gives
+// a FolderLock without a lock, and the program runs without saving.
+std::optional<storage::FolderLock> LockDataFolder(const QString& folder) {
+  QString error;
+  if (!storage::EnsureFolder(folder, &error)) {
+    storage::FolderLock none;
+    none.why = error;
+    return none;
+  }
   storage::FolderLock lock = storage::LockFolder(folder);
   if (!lock.heldElsewhere) return lock;
-  std::fprintf(stderr, "orbitrak: program już działa na folderze danych %s (%s); ta kopia kończy pracę\n",
-               QDir::toNativeSeparators(folder).toLocal8Bit().constData(), lock.why.toLocal8Bit().constData());
+  const QString text =
+      QStringLiteral("program już działa na folderze danych %1 (%2)").arg(QDir::toNativeSeparators(folder), lock.why);
+  std::fprintf(stderr, "orbitrak: %s; ta kopia kończy pracę\n", text.toLocal8Bit().constData());
+  const bool raised = app::AskToRaise(folder, 1000);
+  // Nobody would see a dialog on a platform without a screen.
+  const QString platform = QGuiApplication::platformName();
+  if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal")) {
+    QMessageBox::information(
+        nullptr, QStringLiteral("ORBITRAK"),
+        QStringLiteral("Ten program już działa na folderze danych %1 (%2).\n%3")
+            .arg(QDir::toNativeSeparators(folder), lock.why,
+                 raised ? QStringLiteral("Jego okno zostało przywołane.") : QStringLiteral("Ta kopia kończy pracę.")));
+  }
   return std::nullopt;
 }
 
@@ -77,13 +96,17 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("orbitrak"));
   app::InstallPolishTranslations(application);
 
-  const std::optional<storage::FolderLock> folderLock = LockDataFolder();
+  const QString dataFolder = storage::DefaultDataFolder();
+  const std::optional<storage::FolderLock> folderLock = LockDataFolder(dataFolder);
   if (!folderLock) return 1;
 
   drive::PortLibrary port;
   sky::SystemClock clock;
   app::Controller controller(port, clock);
   if (options.simulatedMount.given) controller.SetSimulatedMountErrors(options.simulatedMount.errors);
+  // Two copies on one folder would overwrite each other's files.
+  if (!folderLock->lock) controller.RunWithoutSaving(folderLock->why);
+  controller.NoteFolderLock(folderLock->takenOver);
   app::MainWindow window(controller);
 
   auto endProgram = [&controller] {
@@ -99,6 +122,12 @@ int main(int argc, char* argv[]) {
   app::RemoteServers servers(controller, options.remote);
   servers.ShowIn([&window](QWidget* entry) { window.addStatusEntry(entry); });
   servers.Start();
+  app::RaiseRequests raiseRequests;
+  raiseRequests.Listen(dataFolder, [&window] {
+    window.showNormal();
+    window.raise();
+    window.activateWindow();
+  });
   window.show();
   const int status = QApplication::exec();
   controller.ShutDown();

@@ -5,12 +5,17 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/prctl.h>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace drive {
 
@@ -24,6 +29,55 @@ constexpr int kRealTimePriority = 10;
 constexpr auto kEndWait = std::chrono::seconds(2);
 
 int AxisIndex(Axis axis) { return axis == Axis::DecAlt ? 0 : 1; }
+
+// Busy and total time of each processor so far, from /proc/stat ("cpuN user
+// nice system idle iowait irq softirq steal ..."), indexed by processor.
+std::vector<std::pair<uint64_t, uint64_t>> ProcessorTimes() {
+  std::vector<std::pair<uint64_t, uint64_t>> times;
+  std::FILE* file = std::fopen("/proc/stat", "re");
+  if (file == nullptr) return times;
+  char line[512];
+  while (std::fgets(line, sizeof line, file) != nullptr) {
+    unsigned cpu = 0;
+    unsigned long long v[8] = {};
+    if (std::sscanf(line, "cpu%u %llu %llu %llu %llu %llu %llu %llu %llu", &cpu, &v[0], &v[1], &v[2], &v[3], &v[4],
+                    &v[5], &v[6], &v[7]) < 5 ||
+        cpu >= CPU_SETSIZE) {
+      continue;
+    }
+    uint64_t total = 0;
+    for (unsigned long long x : v) total += x;
+    if (times.size() <= cpu) times.resize(cpu + 1);
+    times[cpu] = {total - v[3] - v[4], total};
+  }
+  std::fclose(file);
+  return times;
+}
+
+// Of the allowed processors, the one least busy over a short look (another
+// program's spinning drive thread keeps its own one fully busy); the last
+// allowed one when nothing can be told apart or /proc is missing.
+int LeastBusyProcessor(const cpu_set_t& allowed) {
+  const auto before = ProcessorTimes();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  const auto after = ProcessorTimes();
+  int best = -1;
+  double bestLoad = 2.0;
+  for (int cpu = CPU_SETSIZE - 1; cpu >= 0; --cpu) {
+    if (!CPU_ISSET(cpu, &allowed)) continue;
+    const auto index = static_cast<std::size_t>(cpu);
+    double load = 1.0;  // unknown: as busy as can be
+    if (index < before.size() && index < after.size() && after[index].second > before[index].second) {
+      load = static_cast<double>(after[index].first - before[index].first) /
+             static_cast<double>(after[index].second - before[index].second);
+    }
+    if (best < 0 || load < bestLoad - 0.05) {  // the last one among equals
+      best = cpu;
+      bestLoad = load;
+    }
+  }
+  return best;
+}
 
 }  // namespace
 
@@ -152,12 +206,34 @@ DriveThread::DriveThread(bool realTime)
         core->endedCv.notify_all();
       }) {
   // The priority is known from the start: the status bar tells it at once.
+  // A thread that got no time on the processor it chose (taken by another
+  // real-time thread after all) is let run anywhere rather than waited for.
+  const auto known = [this] { return core_->priorityKnown.load(std::memory_order_acquire); };
   std::unique_lock lock(core_->mutex);
-  core_->endedCv.wait(lock, [this] { return core_->priorityKnown.load(std::memory_order_acquire); });
+  if (core_->endedCv.wait_for(lock, std::chrono::milliseconds(500), known)) return;
+  lock.unlock();
+  ReleaseProcessor();
+  lock.lock();
+  core_->endedCv.wait(lock, known);
+}
+
+void DriveThread::ReleaseProcessor() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
+    pthread_setaffinity_np(thread_.native_handle(), sizeof(allowed), &allowed);
+  }
+  sched_param normal{};
+  pthread_setschedparam(thread_.native_handle(), SCHED_OTHER, &normal);
+  std::lock_guard lock(core_->mutex);
+  core_->driveProcessor = -1;
 }
 
 DriveThread::~DriveThread() {
   Stop(StopCause::ShutDown);
+  // Its own processor may be held by another program's real-time thread:
+  // the end is not left to wait for that one to let go.
+  ReleaseProcessor();
   bool finished = false;
   {
     std::unique_lock lock(core_->mutex);
@@ -243,20 +319,17 @@ void DriveThread::Core::TryRealTime() {
   bool granted = false;
   int bound = -1;
   // A spinning real-time thread keeps its processor to itself: only with a
-  // second one for the window, and bound to the last one the process may use.
+  // second one for the window, and bound to the least busy one the process
+  // may use (not one where another program's drive thread spins).
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
-  int last = -1;
-  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-      if (CPU_ISSET(cpu, &allowed)) last = cpu;
-    }
-  }
+  const bool known = sched_getaffinity(0, sizeof(allowed), &allowed) == 0;
   if (!wantRealTime) {
     note = "priorytet zwykły (bez czasu rzeczywistego)";
-  } else if (last < 0 || CPU_COUNT(&allowed) < 2) {
+  } else if (!known || CPU_COUNT(&allowed) < 2) {
     note = "napęd z priorytetem zwykłym: jeden procesor, okno musi odpowiadać w trakcie ruchu";
   } else {
+    const int chosen = LeastBusyProcessor(allowed);
     sched_param param{};
     param.sched_priority = kRealTimePriority;
     const int error = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
@@ -264,8 +337,8 @@ void DriveThread::Core::TryRealTime() {
       granted = true;
       cpu_set_t one;
       CPU_ZERO(&one);
-      CPU_SET(last, &one);
-      if (pthread_setaffinity_np(pthread_self(), sizeof(one), &one) == 0) bound = last;
+      CPU_SET(chosen, &one);
+      if (pthread_setaffinity_np(pthread_self(), sizeof(one), &one) == 0) bound = chosen;
       note = "napęd w czasie rzeczywistym (SCHED_FIFO, priorytet " + std::to_string(kRealTimePriority) + ")";
     } else {
       note = "napęd z priorytetem zwykłym: brak uprawnień do czasu rzeczywistego (" +

@@ -101,6 +101,8 @@ class DriveThread {
   void KeepCallerOffDriveProcessor() const;
 
  private:
+  // Lets the thread run on any allowed processor at normal priority.
+  void ReleaseProcessor();
   struct Core;  // everything the thread touches; shared with it
   std::shared_ptr<Core> core_;
   std::thread thread_;  // last: starts once everything above exists

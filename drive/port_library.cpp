@@ -171,6 +171,12 @@ void PortLibrary::SetListener(std::function<void()> listener) { errors_->SetList
 
 bool PortLibrary::IsOpen() const { return Current() != nullptr; }
 
+bool PortLibrary::SetFactory(Factory factory) {
+  if (IsOpen()) return false;
+  factory_ = std::move(factory);
+  return true;
+}
+
 void PortLibrary::SelectPort(int16_t portSelect) {
   const PortTableRow* row = &PortRow(portSelect);
   if (row == selected_) return;

@@ -52,6 +52,10 @@ class PortLibrary final : public ParallelPort {
   std::string Name() const override;
   std::string LastError() const override;
 
+  // The backends of later opens: only while closed (false, and nothing
+  // changes, while open).
+  bool SetFactory(Factory factory);
+
   // The live backend, held open for as long as the returned port lives, on
   // the registers of the port selected now; its failures are told as the
   // library's own. Null when closed.

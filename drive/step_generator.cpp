@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <ctime>
+#include <sched.h>
 
 namespace drive {
 
@@ -50,23 +51,42 @@ void ClockPauser::Pause(int64_t iterations) {
   const int64_t start = clock_->NowNanoseconds();
   const int64_t length = iterations * kNanosecondsPerIteration;
   const int64_t deadline = start + length;
-  if (length > kSleepAboveNanoseconds) clock_->SleepUntilNanoseconds(deadline - kSpinBeforeDeadlineNanoseconds);
+  if (length > kSleepAboveNanoseconds) {
+    clock_->SleepUntilNanoseconds(deadline - kSpinBeforeDeadlineNanoseconds);
+  } else {
+    // A pause that only spins first lets any thread of the same real-time
+    // priority waiting for this processor run (another program's drive
+    // thread, this one's at its start or end): the deadline stands, so the
+    // pause keeps its length when nobody waits.
+    sched_yield();
+  }
   while (clock_->NowNanoseconds() < deadline) SpinHint();
 }
 
-int PauseFactor(int64_t stepsDone, int64_t stepsLeft) {
-  const float m = stepsDone > 1000 && stepsLeft > 1000 ? 1000.0f : static_cast<float>(std::min(stepsDone, stepsLeft));
-  const float factor = sky::StoreFloat32(sky::WholePart(1.0 / (m / 5.0 + 1.0) * 100.0));
-  return static_cast<int>(factor);
+namespace {
+
+float RampFactor(float m) { return sky::StoreFloat32(sky::WholePart(1.0 / (m / 5.0 + 1.0) * 100.0)); }
+
+}  // namespace
+
+int PauseFactor(int64_t stepsDone, int64_t stepsLeft, int32_t rampSteps) {
+  const int64_t ramp = std::clamp<int64_t>(rampSteps, kDefaultRampSteps, kMaxRampSteps);
+  const int64_t m = std::min(stepsDone, stepsLeft);
+  if (ramp == kDefaultRampSteps || m < 1) {
+    return static_cast<int>(RampFactor(stepsDone > 1000 && stepsLeft > 1000 ? 1000.0f : static_cast<float>(m)));
+  }
+  // 1..ramp onto 1..496; the mapped place grows by 0 or 1 a pulse.
+  const int64_t place = m >= ramp ? kDefaultRampSteps : 1 + (m - 1) * (kDefaultRampSteps - 1) / (ramp - 1);
+  return static_cast<int>(RampFactor(static_cast<float>(place)));
 }
 
-int64_t PauseIterations(int64_t stepsDone, int64_t stepsLeft, int16_t delay) {
-  const int64_t factor = PauseFactor(stepsDone, stepsLeft);
+int64_t PauseIterations(int64_t stepsDone, int64_t stepsLeft, int16_t delay, int32_t rampSteps) {
+  const int64_t factor = PauseFactor(stepsDone, stepsLeft, rampSteps);
   return factor * delay + 10 * static_cast<int64_t>(delay);
 }
 
-void StepPause(int64_t stepsDone, int64_t stepsLeft, int16_t delay, Pauser& pauser) {
-  pauser.Pause(PauseIterations(stepsDone, stepsLeft, delay));
+void StepPause(int64_t stepsDone, int64_t stepsLeft, int16_t delay, Pauser& pauser, int32_t rampSteps) {
+  pauser.Pause(PauseIterations(stepsDone, stepsLeft, delay, rampSteps));
 }
 
 uint8_t RestByte(int dirRaAz, int dirDecAlt) {
@@ -97,36 +117,57 @@ AxisMove MoveFor(double driven) {
 
 double SignOf(double v) { return v > 0 ? 1.0 : v < 0 ? -1.0 : 0.0; }
 
-// Emits the pulses of one axis; returns how many went out whole.
-int64_t Pulses(Axis axis, int64_t n, uint8_t rest, uint8_t stepBit, const PassRequest& request, ParallelPort& port,
-               PassHost& host, Pauser& pauser, bool& stopped, bool& writeFailed) {
-  int64_t k = 0;
-  for (int64_t i = n; i >= 1; --i) {
+// One axis of a pass: its pulses, its step bit, and how many have
+// gone out whole.
+struct Lane {
+  Axis axis;
+  int64_t total;
+  uint8_t stepBit;
+  int64_t emitted = 0;
+};
+
+// Reports a whole pulse of the lane as Pulses does: `left` is the countdown
+// before it.
+void Emitted(Lane& lane, PassHost& host) {
+  const int64_t left = lane.total - lane.emitted;
+  ++lane.emitted;
+  host.PulsesEmitted(lane.axis, lane.emitted);
+  if (left % 10 == 0) host.ShowProgress(lane.axis, left, lane.total);
+  host.ShowCount(lane.axis, left);
+}
+
+// The pulses of the lead axis, and among them those of the follower (none
+// when its total is 0): the follower's j-th pulse goes out in the same write
+// as the lead's ceil(j x lead / follower)-th, so with a follower no longer
+// than the lead both end in the last write. Pause and ramp are the lead's.
+void Sweep(Lane& lead, Lane& follow, uint8_t rest, const PassRequest& request, ParallelPort& port, PassHost& host,
+           Pauser& pauser, bool& stopped, bool& writeFailed) {
+  int64_t error = 0;
+  for (int64_t i = lead.total; i >= 1; --i) {
     if (!host.DriveStillEnabled()) {
       stopped = true;
-      return k;
+      return;
     }
-    if (!port.Write(request.dataPort, static_cast<uint8_t>(rest - stepBit))) {
+    const bool both = error + follow.total >= lead.total;
+    const uint8_t low = static_cast<uint8_t>(rest - lead.stepBit - (both ? follow.stepBit : 0));
+    if (!port.Write(request.dataPort, low)) {
       stopped = writeFailed = true;
-      return k;
+      return;
     }
-    StepPause(k + 1, i, request.stepDelay, pauser);
+    StepPause(lead.emitted + 1, i, request.stepDelay, pauser, request.rampSteps);
     if (!port.Write(request.dataPort, rest)) {
       stopped = writeFailed = true;
-      // The step line is still low. Once more before the failure is told:
-      // back at rest, the step its rise makes is one the model counts.
-      if (!port.Write(request.dataPort, rest)) return k;
-      ++k;
-      host.PulsesEmitted(axis, k);
-      host.ShowCount(axis, i);
-      return k;
+      // The step lines are still low. Once more before the failure is told:
+      // back at rest, the step their rise makes is one the model counts.
+      if (!port.Write(request.dataPort, rest)) return;
+      Emitted(lead, host);
+      if (both) Emitted(follow, host);
+      return;
     }
-    ++k;
-    host.PulsesEmitted(axis, k);
-    if (i % 10 == 0) host.ShowProgress(axis, i, n);
-    host.ShowCount(axis, i);
+    error += follow.total - (both ? lead.total : 0);
+    Emitted(lead, host);
+    if (both) Emitted(follow, host);
   }
-  return k;
 }
 
 // The part of a nudge that did not go out when its axis stopped with
@@ -170,12 +211,18 @@ PassResult DriveSteps(const PassRequest& request, StepState& steps, ParallelPort
   const uint8_t rest = RestByte(raAz.direction, decAlt.direction);
   PassResult result;
   bool stopped = false, writeFailed = false;
-  result.pulsesDecAlt =
-      Pulses(Axis::DecAlt, decAlt.pulses, rest, kStepDecAltBit, request, port, host, pauser, stopped, writeFailed);
-  if (!stopped) {
-    result.pulsesRaAz =
-        Pulses(Axis::RaAz, raAz.pulses, rest, kStepRaAzBit, request, port, host, pauser, stopped, writeFailed);
+  Lane dec{Axis::DecAlt, decAlt.pulses, kStepDecAltBit};
+  Lane ra{Axis::RaAz, raAz.pulses, kStepRaAzBit};
+  if (request.axesTogether) {
+    const bool decLeads = dec.total >= ra.total;
+    Sweep(decLeads ? dec : ra, decLeads ? ra : dec, rest, request, port, host, pauser, stopped, writeFailed);
+  } else {
+    Lane none{Axis::RaAz, 0, 0};
+    Sweep(dec, none, rest, request, port, host, pauser, stopped, writeFailed);
+    if (!stopped) Sweep(ra, none, rest, request, port, host, pauser, stopped, writeFailed);
   }
+  result.pulsesDecAlt = dec.emitted;
+  result.pulsesRaAz = ra.emitted;
   result.completed = !stopped;
   result.writeFailed = writeFailed;
 

@@ -1,9 +1,10 @@
 #pragma once
 // The step generator: one pass per driving tick turns the model's fractional
 // steps into whole step pulses on the data register, first every pulse of the
-// Dec/Alt axis, then every pulse of the Ra/Az axis. Each pulse holds the
-// axis's step line low for a counted pause that is long at both ends of a
-// move and short in between: the motors' start and stop ramp.
+// Dec/Alt axis, then every pulse of the Ra/Az axis (or, as a setting, both
+// axes in one sweep). Each pulse holds the axis's step line low for a counted
+// pause that is long at both ends of a move and short in between: the
+// motors' start and stop ramp.
 
 #include "drive/drive_state.h"
 #include "drive/parallel_port.h"
@@ -52,17 +53,29 @@ class ClockPauser final : public Pauser {
   Clock* clock_;
 };
 
+// The ramp's length in pulses, counted from either end of a move to the
+// first pulse at cruising speed: 496 unless set longer, for motors under a
+// load that cannot follow so steep a start.
+inline constexpr int32_t kDefaultRampSteps = 496;
+inline constexpr int32_t kMaxRampSteps = 20'000;
+
 // The ramp factor of a pulse: the whole part of 500 / (m + 5), where m is
 // the smaller of the pulses done (this one included) and the pulses left
 // (this one included), or 1000 when both exceed 1000. 83 at either end of a
 // move, 0 from the 496th pulse from both ends on.
-int PauseFactor(int64_t stepsDone, int64_t stepsLeft);
+//
+// A longer ramp (rampSteps 497..20,000; other values are held to 496..20,000)
+// stretches the same curve: m is first mapped linearly from 1..rampSteps onto
+// 1..496, so the factor is still 83 at either end, 1 on the pulse before the
+// rampSteps-th and 0 from there on, passing every factor of the short ramp.
+int PauseFactor(int64_t stepsDone, int64_t stepsLeft, int32_t rampSteps = kDefaultRampSteps);
 
 // Iterations of the pause of one pulse: (factor + 10) x delay.
-int64_t PauseIterations(int64_t stepsDone, int64_t stepsLeft, int16_t delay);
+int64_t PauseIterations(int64_t stepsDone, int64_t stepsLeft, int16_t delay, int32_t rampSteps = kDefaultRampSteps);
 
 // Pauses one pulse: PauseIterations counted on the pauser.
-void StepPause(int64_t stepsDone, int64_t stepsLeft, int16_t delay, Pauser& pauser);
+void StepPause(int64_t stepsDone, int64_t stepsLeft, int16_t delay, Pauser& pauser,
+               int32_t rampSteps = kDefaultRampSteps);
 
 // What a pass reports while it runs, and the emergency stop.
 class PassHost {
@@ -93,6 +106,13 @@ struct PassRequest {
   bool declinationReversed = false;  // "Odwrotna" ticked
   int16_t stepDelay = 1;             // "Delta", 1..5000
   uint16_t dataPort = 0;             // the data register's address
+  // Both axes in one sweep: the longer axis pulses as it would alone (its
+  // ramp, its pauses), and the shorter one's pulses fall evenly among them
+  // (Bresenham), its step bit going low in the same write as the longer
+  // one's. A move then takes the longer axis's time, not the sum. Off: every
+  // Dec/Alt pulse, then every Ra/Az pulse.
+  bool axesTogether = false;
+  int32_t rampSteps = kDefaultRampSteps;  // see PauseFactor
 };
 
 // The byte at rest: both step lines high, the direction bits of the pass.

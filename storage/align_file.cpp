@@ -113,7 +113,8 @@ AlignmentFileRead ParseAlignmentFile(std::string_view bytes) {
       file.site = *site;
       continue;
     }
-    if (key != "star") return Damaged("wiersz " + std::to_string(i + 1) + ": nieznany wpis \"" + std::string(key) + "\"");
+    if (key != "star")
+      return Damaged("wiersz " + std::to_string(i + 1) + ": nieznany wpis \"" + std::string(key) + "\"");
     if (file.points.size() >= static_cast<std::size_t>(kAlignmentCapacity)) {
       return Damaged("wiersz " + std::to_string(i + 1) + ": więcej niż " + std::to_string(kAlignmentCapacity) +
                      " gwiazd");
@@ -130,8 +131,8 @@ std::string FormatAlignmentFile(const AlignmentFile& file) {
   std::vector<std::string> lines;
   lines.emplace_back(kHeader);
   const AlignmentSite& s = file.site;
-  std::string site = "site " + NumberText(s.longitudeSeconds) + " " + NumberText(s.latitudeRad) + " " +
-                     std::to_string(s.mountType);
+  std::string site =
+      "site " + NumberText(s.longitudeSeconds) + " " + NumberText(s.latitudeRad) + " " + std::to_string(s.mountType);
   for (int16_t ratio : s.gearRatios) site += " " + std::to_string(ratio);
   lines.push_back(site);
   for (const StoredAlignmentPoint& p : file.points) {
@@ -140,8 +141,8 @@ std::string FormatAlignmentFile(const AlignmentFile& file) {
       if (c == '\r' || c == '\n') c = ' ';
     }
     lines.push_back("star " + NumberText(p.rightAscensionSeconds) + " " + NumberText(p.declinationRad) + " " +
-                    NumberText(p.hourAngleRad) + " " + NumberText(p.axisRaAzRad) + " " +
-                    NumberText(p.axisDecAltRad) + " " + name);
+                    NumberText(p.hourAngleRad) + " " + NumberText(p.axisRaAzRad) + " " + NumberText(p.axisDecAltRad) +
+                    " " + name);
   }
   return JoinLines(lines);
 }

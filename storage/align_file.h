@@ -13,6 +13,7 @@
 // runs from after the sixth number to the line's end.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +23,9 @@
 namespace storage {
 
 inline constexpr int kAlignmentCapacity = 100;
+// The most align.dat is read of: its header, site line and every point,
+// each line with room for a long name.
+inline constexpr std::size_t kAlignmentFileMaxBytes = std::size_t{kAlignmentCapacity + 2} * 1024;
 
 struct AlignmentSite {
   double longitudeSeconds = 0.0;  // seconds of time, east positive
@@ -36,7 +40,7 @@ struct AlignmentSite {
 // A star as it was centred: its place of date, its hour angle at that
 // moment, and where the pointing model had the axes.
 struct StoredAlignmentPoint {
-  std::string name;                   // no CR or LF
+  std::string name;                    // no CR or LF
   double rightAscensionSeconds = 0.0;  // seconds of time, 0..86400
   double declinationRad = 0.0;         // -pi/2..pi/2
   double hourAngleRad = 0.0;           // |value| <= 100

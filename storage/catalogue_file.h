@@ -6,6 +6,7 @@
 
 #include "storage/settings_file.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,9 @@
 namespace storage {
 
 inline constexpr int kTextsPerObject = 7;
+// The most dane.dat is read of: a full catalogue with room for long lines
+// (160 bytes each; a name is rarely a tenth of that).
+inline constexpr std::size_t kCatalogueFileMaxBytes = std::size_t{kCatalogueCapacity} * kTextsPerObject * 160;
 
 struct CatalogueRead {
   std::vector<std::string> texts;  // 7 x objects texts, as read

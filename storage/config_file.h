@@ -15,12 +15,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <map>
 #include <string>
 
 namespace storage {
 
 inline constexpr char kConfigFileName[] = "orbitrak.conf";
+// A handful of keys: anything larger is damaged beyond that.
+inline constexpr std::size_t kConfigFileMaxBytes = 64 * 1024;
 
 struct ConfigKey {
   const char* key;  // "group/name"
@@ -38,8 +41,19 @@ inline constexpr ConfigKey kRefraction{"align/refraction", 0, 1, 1};
 inline constexpr ConfigKey kPressureHpa{"align/pressureHpa", 300, 1100, 1010};
 inline constexpr ConfigKey kTemperatureC{"align/temperatureC", -40, 45, 10};
 
+// Both axes stepping in one sweep (1) or one after the other (0), and the
+// start and stop ramp's length in steps.
+inline constexpr ConfigKey kAxesTogether{"drive/axesTogether", 0, 1, 0};
+inline constexpr ConfigKey kRampSteps{"drive/rampSteps", 496, 20000, 496};
+
 // Every key the program reads.
-inline constexpr const ConfigKey* kConfigKeys[] = {&kReverseDecAlt, &kRefraction, &kPressureHpa, &kTemperatureC};
+inline constexpr const ConfigKey* kConfigKeys[] = {&kReverseDecAlt, &kRefraction,   &kPressureHpa,
+                                                   &kTemperatureC,  &kAxesTogether, &kRampSteps};
+
+// The keys and values of one group of the file as written (the [port]
+// group's backends and lines), empty when the file or the group is missing
+// or the file cannot be read as INI text.
+std::map<std::string, std::string> ReadConfigGroup(const QString& path, const QString& group);
 
 // $XDG_CONFIG_HOME/<application name>/orbitrak.conf.
 QString DefaultConfigPath();
@@ -50,25 +64,33 @@ class ConfigFile {
   const QString& path() const { return path_; }
 
   // Reads the file. Missing: every key its default. Unreadable (not a
-  // regular file, no access, not INI text): every key its default, and
-  // *error says why. A key missing or outside its range takes its default;
-  // one that was there but could not be used is named in unusableKeys().
+  // regular file, no access): every key its default, and *error says why.
+  // Read but no INI text (binary bytes, lines of neither "[group]" nor
+  // "key=value", larger than kConfigFileMaxBytes): every key its default,
+  // damage() says what is wrong and the next save writes a new file
+  // instead of keeping any of it. A key missing or outside its range takes
+  // its default; one that was there but could not be used is named in
+  // unusableKeys().
   FileBytes::Status Load(QString* error);
   const QStringList& unusableKeys() const { return unusableKeys_; }
+  const QString& damage() const { return damage_; }
 
   // The value read or set last, else the key's default.
   int Value(const ConfigKey& key) const;
   // Held to the key's range.
   void SetValue(const ConfigKey& key, int value);
 
-  // Writes every value held, creating the folder when missing; false with
-  // the reason when it cannot.
+  // Writes every value held into the text read, creating the folder when
+  // missing; nothing is written when the file holds them already. false
+  // with the reason when it cannot.
   bool Save(QString* error);
 
  private:
   QString path_;
   std::map<std::string, int> values_;
   QStringList unusableKeys_;
+  QString damage_;
+  std::string text_;  // the file as read or saved last, the base of the next save
 };
 
 }  // namespace storage

@@ -5,11 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include <QLockFile>
 
 namespace storage {
 
@@ -28,15 +28,25 @@ QString DefaultDataFolder();
 // Creates the folder when missing; false with the reason when it cannot.
 bool EnsureFolder(const QString& folder, QString* error);
 
+// The most any file of the program is read of, whatever lies on disk: a
+// file of its kind holds far less, so a larger one is damaged beyond that.
+inline constexpr std::size_t kReadLimitBytes = std::size_t{4} << 20;
+
 struct FileBytes {
   enum class Status { Read, Missing, Unreadable };
   Status status = Status::Missing;
-  std::string bytes;
-  QString error;  // why it could not be read
+  std::string bytes;           // at most the limit read with
+  bool truncated = false;      // the file is larger than the limit: bytes is its head
+  std::uint64_t fileSize = 0;  // bytes on disk
+  QString error;               // why it could not be read
 };
 // Reads regular files only: a folder, a FIFO, a device or a socket of that
 // name is Unreadable ("nie jest plikiem ..."), and opening it never blocks.
-FileBytes ReadWholeFile(const QString& path);
+// Reads at most maxBytes; of a larger file the head, marked truncated.
+FileBytes ReadWholeFile(const QString& path, std::size_t maxBytes = kReadLimitBytes);
+
+// "1,0 GiB", "64 KiB", "120 B": a file's size as a message says it.
+QString SizeText(std::uint64_t bytes);
 
 // "" for a regular file or none at all; else what the name is instead
 // ("folder", "potok (FIFO)", "urządzenie", ...), links followed.
@@ -47,33 +57,93 @@ QString NotAFile(const QString& path);
 // nothing behind.
 bool CanReplace(const QString& path, QString* error);
 
+// The bytes the user may still write on the file system of the path (the
+// simulated space when one is set); nullopt when it cannot be told.
+std::optional<std::uint64_t> FreeBytes(const QString& path);
+// Less than this free, a save of the program's files may not fit.
+inline constexpr std::uint64_t kLowSpaceBytes = 256 * 1024;
+
 // Keeps the bytes of a damaged file beside it without ever overwriting an
 // earlier copy: "tel.dat.bad", then "tel.dat.bad.2", "tel.dat.bad.3", ...;
 // only the newest kBadCopiesKept copies stay. The name of the new copy, or
 // empty when it could not be written.
 QString KeepBadCopy(const QString& path, const std::string& bytes);
 
+// The temporary file of a save of <name> is ".orbitrak-save.<name>.XXXXXX"
+// (six letters and digits) beside it, so a leftover is known by that prefix.
+inline constexpr char kSaveTemporaryPrefix[] = ".orbitrak-save.";
+bool IsSaveLeftover(const QString& entry, const QString& name);
+
 // Removes what interrupted saves of the files named left beside them: the
-// temporary "<name>.XXXXXX" files of the atomic replacement (six letters and
-// digits; a plain lower-case word such as "backup" is taken to be the
-// operator's own copy and stays). The names of the removed files.
+// program's own temporary files, and the "<name>.XXXXXX" ones that earlier
+// versions made (six letters and digits; a plain lower-case word such as
+// "backup" is taken to be the operator's own copy and stays), and the
+// "orbitrak.conf.lock" that an interrupted settings save of those versions
+// left.
+// The names of the removed files.
 QStringList RemoveSaveLeftovers(const QString& folder, const QStringList& names);
 
-// The lock of one running program on its data folder ("orbitrak.lock").
-// A lock left by a process that no longer runs is taken over; one held by a
-// running program never is, however old.
+// The lock of one running program on its data folder ("orbitrak.lock"): an
+// advisory lock (flock) on a regular file, which the kernel lets go when
+// the process ends however it ends; the file names the holder's PID and
+// host for the message of a second copy. Whatever else lies at that path
+// (an empty or damaged file no one holds, a folder, a FIFO, a link) is
+// stale and taken over, never opened in a way that could block.
+class HeldLock {
+ public:
+  HeldLock(int fd, QString path) : fd_(fd), path_(std::move(path)) {}
+  ~HeldLock();
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  const QString& path() const { return path_; }
+
+ private:
+  int fd_;
+  QString path_;
+};
 struct FolderLock {
-  std::unique_ptr<QLockFile> lock;  // held while it lives; null when not taken
-  bool heldElsewhere = false;       // another running program holds it
-  QString why;                      // who holds it ("PID 1234, komputer nazwa"), or why none was made
+  std::unique_ptr<HeldLock> lock;  // held while it lives; null when not taken
+  bool heldElsewhere = false;      // another running program holds it
+  qint64 holderPid = 0;            // its PID when the lock names one
+  QString why;                     // who holds it ("PID 1234, komputer nazwa"), or why none was made
+  QString takenOver;               // what stale lock was taken over, for the status row; "" when none
 };
 FolderLock LockFolder(const QString& folder);
 
 // Replaces the file with the bytes in one step: whoever reads it, and a crash
-// or power cut at any moment, finds the old file or the new one whole.
-// false with the reason when it cannot. A file that already holds exactly
-// these bytes is left as it is.
+// or power cut at any moment, finds the old file or the new one whole. Every
+// write is checked, flushed to disk and read back before the new file takes
+// the old one's name; on any failure the old file stays as it was and the
+// temporary one goes. false with the reason when it cannot: on a full disk
+// the reason is NoSpaceText(). A file that already holds exactly these bytes
+// is left as it is. Every file of the program is saved through this.
 bool ReplaceFile(const QString& path, const std::string& bytes, QString* error);
+
+// The reason ReplaceFile gives when the disk (or the user's quota) is full.
+QString NoSpaceText();
+// The status row's text of a save that did not happen: "brak miejsca na
+// dysku: tel.dat nie zapisano" on a full disk, else "Nie można zapisać
+// tel.dat w <where>: <why>" (without " w <where>" when where is empty).
+QString NotSavedText(const QString& fileName, const QString& where, const QString& error);
+
+// For a file read only in part: "plik ma 1,0 GiB, więcej niż może mieć;
+// wczytano pierwsze 64 KiB"; "" for a file read whole.
+QString TruncatedText(const FileBytes& file);
+
+// A seam for tests: the bytes the disk takes of the saves from now on
+// (nullopt: all of them). A write past them fails with ENOSPC, or, with
+// silent set, seems to succeed while the bytes are lost, as on a disk that
+// finds out only later that it is full.
+struct SimulatedDiskSpace {
+  std::uint64_t bytesFree = 0;
+  bool silent = false;
+};
+void SimulateDiskSpace(std::optional<SimulatedDiskSpace> space);
+
+// A seam for tests: told at each step of every save from now on (null: none),
+// so a test can end the process at exactly that point.
+enum class SaveStep { TemporaryCreated, Written, Flushed, ReadBack, Renamed };
+void SetSaveStepHook(void (*hook)(SaveStep step));
 
 // A text as the files hold it, in Windows-1250; nullopt when it holds a
 // character that code page lacks.

@@ -18,6 +18,7 @@
 // 23     sidereal trim                         number  0..10000
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -28,6 +29,8 @@ namespace storage {
 
 inline constexpr int kSettingsLines = 23;
 inline constexpr int kCatalogueCapacity = 1428;  // objects a catalogue can hold
+// The most tel.dat is read of: 23 lines, each with room for a long text.
+inline constexpr std::size_t kSettingsFileMaxBytes = 64 * 1024;
 
 // What SaveSettings writes: the box texts as the boxes hold them, the
 // numbers from their variables.

@@ -12,8 +12,9 @@ cd "$work"
 # The program's data and config folders, away from the home folder.
 export XDG_DATA_HOME="$work/data"
 export XDG_CONFIG_HOME="$work/config"
+# Never the default ports, which a running program of the user's may hold.
 for sig in TERM INT HUP; do
-  QT_QPA_PLATFORM=offscreen "$program" >"$work/out.txt" 2>&1 &
+  QT_QPA_PLATFORM=offscreen "$program" --lx200-port 0 --stellarium-port 0 >"$work/out.txt" 2>&1 &
   pid=$!
   sleep 1.5
   if ! kill -0 "$pid" 2>/dev/null; then

@@ -251,20 +251,25 @@ QString Alignment::Load(const QString& folder, const storage::AlignmentSite& sit
   if (folder_.isEmpty()) return problem;
   {
     const QString name = QString::fromLatin1(kAlignmentFileName);
-    storage::RemoveSaveLeftovers(folder_, {name});
-    const storage::FileBytes file = storage::ReadWholeFile(Path());
+    if (!writeBlocked_) storage::RemoveSaveLeftovers(folder_, {name});
+    const storage::FileBytes file = storage::ReadWholeFile(Path(), storage::kAlignmentFileMaxBytes);
     if (file.status == storage::FileBytes::Status::Unreadable) {
       writeBlocked_ = true;
       problem = QStringLiteral("Nie można odczytać %1 (%2): bez punktów wyrównania, plik nie zostanie nadpisany")
                     .arg(name, file.error);
     } else if (file.status == storage::FileBytes::Status::Read) {
-      const storage::AlignmentFileRead read = storage::ParseAlignmentFile(file.bytes);
+      storage::AlignmentFileRead read = storage::ParseAlignmentFile(file.bytes);
+      if (file.truncated) {
+        read.file.reset();
+        read.error = storage::TruncatedText(file).toStdString();
+      }
       if (read.file) {
         site_ = read.file->site;
         points_ = read.file->points;
       } else {
         problem = QStringLiteral("%1: %2; bez punktów wyrównania").arg(name, QString::fromStdString(read.error));
-        if (const QString copy = storage::KeepBadCopy(Path(), file.bytes); !copy.isEmpty()) {
+        if (const QString copy = writeBlocked_ ? QString() : storage::KeepBadCopy(Path(), file.bytes);
+            !copy.isEmpty()) {
           problem += QStringLiteral(", plik zachowano jako %1").arg(copy);
         } else {
           writeBlocked_ = true;
@@ -295,8 +300,10 @@ void Alignment::Save() {
     if (read.file && !read.file->points.empty()) storage::ReplaceFile(BackupPath(), old.bytes, &error);
   }
   if (!storage::EnsureFolder(folder_, &error) || !storage::ReplaceFile(Path(), bytes, &error)) {
-    status_.Set(Cause::AlignSave, QStringLiteral("Nie można zapisać %1: %2").arg(name, error));
+    status_.Set(Cause::AlignSave, storage::NotSavedText(name, QString(), error));
+    saveRefused_ = true;
   } else {
+    saveRefused_ = false;
     status_.Clear(Cause::AlignSave);
   }
 }

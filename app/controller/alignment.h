@@ -77,6 +77,12 @@ class Alignment {
   // Brings the board up to date and tells the hook.
   void Changed();
 
+  // Nothing is written to align.dat from now on (the program runs without saving).
+  void BlockWrites() { writeBlocked_ = true; }
+  // The last save of align.dat was refused by the disk; SaveAgain tries again.
+  bool saveRefused() const { return saveRefused_; }
+  void SaveAgain() { Save(); }
+
  private:
   void Refit();
   void Save();
@@ -89,6 +95,7 @@ class Alignment {
   std::vector<storage::StoredAlignmentPoint> aside_;
   storage::AlignmentSite asideSite_;
   bool writeBlocked_ = false;
+  bool saveRefused_ = false;
   bool loaded_ = false;
   align::PointingFit fit_;
   bool refraction_ = true;

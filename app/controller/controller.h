@@ -7,6 +7,7 @@
 #include "app/controller/alignment.h"
 #include "app/controller/centring.h"
 #include "app/controller/controller_state.h"
+#include "app/controller/port_setup.h"
 #include "app/controller/drive_session.h"
 #include "app/controller/settings_store.h"
 #include "app/controller/sky_inputs.h"
@@ -199,6 +200,7 @@ class Controller {
   // forgotten by the next holding or tracking tick and by catalogue edits.
   std::optional<int16_t> fallbackBelowHorizon_;
   StatusBoard status_;
+  PortSetup portSetup_;
   DriveSession drive_{state_, controls_, port_, status_};
 
   // The twelve place and object boxes (sky_inputs.h).
@@ -243,11 +245,22 @@ class Controller {
   void SetDataFolder(const QString& folder) { store_.SetDataFolder(folder); }
   const QString& dataFolder() const { return store_.dataFolder(); }
   void SetConfigFile(const QString& path) { store_.SetConfigFile(path); }
+  // The hardware as orbitrak.conf describes it (port_setup.h); a test's GPIO
+  // chips before StartUp.
+  const PortSetup& portSetup() const { return portSetup_; }
+  void SetGpioLibrary(std::shared_ptr<drive::GpioLibrary> library) { portSetup_.SetGpioLibrary(std::move(library)); }
   QString ConfigPath() const;
   void SetSettingsSaveDelayMs(int ms) { store_.SetSaveDelayMs(ms); }
   QString SettingsPath() const;
   QString CataloguePath() const;
   void SetStarterCatalogue(const QString& path) { store_.SetStarterCatalogue(path); }
+  // Before StartUp: no lock on the data folder could be made (a full disk, a
+  // folder without the right to write), so another copy may be using it
+  // unseen; nothing is written there, and the status bar says why.
+  void RunWithoutSaving(const QString& why);
+  // Before StartUp: what the folder's lock said when it was taken, for the
+  // status bar ("" when nothing).
+  void NoteFolderLock(const QString& text);
 
   // Start-up: the settings into the window and ControllerState, ending with
   // Recalculate, UpdateHorizontal and SyncModelToTarget. A missing, short or
@@ -288,6 +301,8 @@ class Controller {
   storage::SettingsRecord SettingsRecordNow() const;
   std::string SettingsSnapshot() const;
   void StartSettingsWatch();
+  // Tries again, every few seconds, the saves the disk refused.
+  void RetryRefusedSaves();
   // Names the catalogue's values that are no number or out of range.
   void CheckCatalogueValues();
   void FillCatalogue(const std::vector<std::string>& texts, int objects);

@@ -40,7 +40,9 @@ void Controller::OffsetsToSteps() { drive::OffsetsToSteps(state_.model, state_.g
 
 void Controller::AdvanceModel() { drive_.AdvanceModel(DeclinationReversed()); }
 
-void Controller::DriveSteps() { drive_.Drive(DeclinationReversed()); }
+void Controller::DriveSteps() {
+  drive_.Drive(DeclinationReversed(), portSetup_.axesTogether(), portSetup_.rampSteps());
+}
 
 void Controller::PollPass() {
   const std::optional<DriveSession::Ended> ended = drive_.Poll();

@@ -26,6 +26,7 @@ void Controller::ApplyConfig(const storage::ConfigFile& config) {
   controls_.reverseDecAlt().SetValue(config.Value(storage::kReverseDecAlt));
   alignment_.SetAir(config.Value(storage::kRefraction) != 0, config.Value(storage::kPressureHpa),
                     config.Value(storage::kTemperatureC));
+  portSetup_.SetStepping(config.Value(storage::kAxesTogether) != 0, config.Value(storage::kRampSteps));
 }
 
 void Controller::LoadSettings() {
@@ -136,7 +137,29 @@ bool Controller::SaveSettings() {
 }
 
 void Controller::StartSettingsWatch() {
-  store_.StartWatch([this] { return SettingsSnapshot(); }, [this] { SaveSettings(); });
+  store_.StartWatch([this] { return SettingsSnapshot(); }, [this] { SaveSettings(); }, [this] { RetryRefusedSaves(); });
+}
+
+void Controller::RetryRefusedSaves() {
+  RefusedSaves& refused = store_.refusedSaves();
+  if (!(refused.Any() || alignment_.saveRefused()) || !refused.Due()) return;
+  // The catalogue first: tel.dat's count goes with it.
+  if (refused.catalogue && SaveCatalogue(state_.objectCount)) {
+    SaveSettings();
+  } else if (refused.settings || refused.config) {
+    SaveSettings();
+  }
+  if (alignment_.saveRefused()) alignment_.SaveAgain();
+  status_.Publish();
+}
+
+void Controller::RunWithoutSaving(const QString& why) {
+  store_.RunWithoutSaving(why);
+  alignment_.BlockWrites();
+}
+
+void Controller::NoteFolderLock(const QString& text) {
+  if (!text.isEmpty()) store_.AddFileProblem(text);
 }
 
 }  // namespace app

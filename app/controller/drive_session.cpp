@@ -42,7 +42,7 @@ void DriveSession::AdvanceModel(bool declinationReversed) {
   drive::AdvanceModel(state_.model, state_.geometry, state_.steps, state_.mountType, declinationReversed);
 }
 
-void DriveSession::Drive(bool declinationReversed) {
+void DriveSession::Drive(bool declinationReversed, bool axesTogether, int32_t rampSteps) {
   if (active_) return;  // one pass at a time; the tick never starts a second
   drive::PassRequest request{
       .stepsDecAlt = state_.model.stepsDecAlt.value(),
@@ -51,6 +51,8 @@ void DriveSession::Drive(bool declinationReversed) {
       .declinationReversed = declinationReversed,
       .stepDelay = state_.steps.stepDelay,
       .dataPort = 0,
+      .axesTogether = axesTogether,
+      .rampSteps = rampSteps,
   };
   // An address that is no register gets no pulse: the pass then stops at its
   // first write, and the model moves by nothing.

@@ -43,8 +43,9 @@ class DriveSession {
   void AdvanceModel(bool declinationReversed);
   // Starts the pass of the model's steps on the drive thread and returns; a
   // tick with no whole step runs here, and the model advances at once. Never
-  // a second pass while one runs.
-  void Drive(bool declinationReversed);
+  // a second pass while one runs. axesTogether and rampSteps: how the pass
+  // steps (drive::PassRequest).
+  void Drive(bool declinationReversed, bool axesTogether = false, int32_t rampSteps = drive::kDefaultRampSteps);
 
   bool running() const { return active_; }
   // A running pass of kSlewPulses or more on both axes together: what the

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <utility>
 
 namespace app {
@@ -39,8 +41,8 @@ QString LineList(const std::vector<int>& lines) {
 // Keeps a damaged file's bytes beside it before anything overwrites it and
 // says so in `text`; false when no copy could be kept: the file must then
 // never be overwritten.
-bool KeepBadCopy(const QString& path, const std::string& bytes, QString& text) {
-  const QString copy = storage::KeepBadCopy(path, bytes);
+bool KeepBadCopy(const QString& path, const std::string& bytes, QString& text, bool savesOff) {
+  const QString copy = savesOff ? QString() : storage::KeepBadCopy(path, bytes);
   if (copy.isEmpty()) {
     text += QStringLiteral("; nie można zachować jego kopii, więc nie zostanie nadpisany");
     return false;
@@ -68,6 +70,14 @@ QString SettingsStore::CataloguePath() const {
 
 QString SettingsStore::ConfigPath() const { return configPath_.isEmpty() ? storage::DefaultConfigPath() : configPath_; }
 
+void SettingsStore::RunWithoutSaving(const QString& why) {
+  savesOff_ = true;
+  settingsWriteBlocked_ = catalogueWriteBlocked_ = configWriteBlocked_ = true;
+  AddFileProblem(
+      QStringLiteral("Praca bez zapisu: nie można zablokować folderu danych (%1); zmiany nie zostaną zapisane")
+          .arg(why));
+}
+
 void SettingsStore::AddFileProblem(const QString& text) {
   const QString& before = status_.Text(Cause::Files);
   status_.Set(Cause::Files, before.isEmpty() ? text : before + QStringLiteral("; ") + text);
@@ -94,26 +104,37 @@ void SettingsStore::CheckFilesCanBeReplaced() {
     if (blocked || storage::CanReplace(path, &error)) continue;
     problems << QStringLiteral("%1 (%2)").arg(QFileInfo(path).fileName(), error);
   }
-  if (problems.isEmpty()) return;
-  AddFileProblem(QStringLiteral("Nie można zapisywać w folderze danych %1: %2; zmiany nie zostaną zapisane")
-                     .arg(Shown(dataFolder_), problems.join(QStringLiteral(", "))));
+  if (!problems.isEmpty()) {
+    AddFileProblem(QStringLiteral("Nie można zapisywać w folderze danych %1: %2; zmiany nie zostaną zapisane")
+                       .arg(Shown(dataFolder_), problems.join(QStringLiteral(", "))));
+  }
+  for (const QString& folder : {dataFolder_, QFileInfo(ConfigPath()).absolutePath()}) {
+    const std::optional<std::uint64_t> free = storage::FreeBytes(folder);
+    if (!free || *free >= storage::kLowSpaceBytes) continue;
+    AddFileProblem(QStringLiteral("%1 w %2 (wolne %3): zmiany mogą nie zostać zapisane")
+                       .arg(storage::NoSpaceText(), Shown(folder), storage::SizeText(*free)));
+    break;
+  }
 }
 
 const storage::ConfigFile& SettingsStore::ReadConfig() {
   const QString path = ConfigPath();
   const QString name = QString::fromLatin1(storage::kConfigFileName);
   config_.SetPath(path);
-  storage::RemoveSaveLeftovers(QFileInfo(path).absolutePath(), {name});
+  if (!savesOff_) storage::RemoveSaveLeftovers(QFileInfo(path).absolutePath(), {name});
   QString error;
   const storage::FileBytes::Status status = config_.Load(&error);
   if (status == storage::FileBytes::Status::Unreadable) {
     configWriteBlocked_ = true;
     AddFileProblem(QStringLiteral("Nie można odczytać %1 (%2): ustawienia domyślne, plik nie zostanie nadpisany")
                        .arg(Shown(path), error));
-  } else if (!config_.unusableKeys().isEmpty()) {
-    QString text = QStringLiteral("%1: %2 nie do użycia, przyjęto wartości domyślne")
-                       .arg(name, config_.unusableKeys().join(QStringLiteral(", ")));
-    if (!KeepBadCopy(path, storage::ReadWholeFile(path).bytes, text)) configWriteBlocked_ = true;
+  } else if (!config_.unusableKeys().isEmpty() || !config_.damage().isEmpty()) {
+    QString text = config_.damage().isEmpty()
+                       ? QStringLiteral("%1: %2 nie do użycia, przyjęto wartości domyślne")
+                             .arg(name, config_.unusableKeys().join(QStringLiteral(", ")))
+                       : QStringLiteral("%1 jest uszkodzony (%2): ustawienia domyślne").arg(name, config_.damage());
+    if (!KeepBadCopy(path, storage::ReadWholeFile(path, storage::kConfigFileMaxBytes).bytes, text, savesOff_))
+      configWriteBlocked_ = true;
     AddFileProblem(text);
   }
   return config_;
@@ -125,11 +146,12 @@ storage::SettingsRead SettingsStore::ReadSettings() {
   objectCountKnown_ = false;
 
   folderFound_ = FindDataFolder();
-  if (folderFound_) {
+  if (folderFound_ && !savesOff_) {
     storage::RemoveSaveLeftovers(dataFolder_, {QString::fromLatin1(storage::kSettingsFileName),
                                                QString::fromLatin1(storage::kCatalogueFileName)});
   }
-  const storage::FileBytes file = folderFound_ ? storage::ReadWholeFile(SettingsPath()) : storage::FileBytes{};
+  const storage::FileBytes file =
+      folderFound_ ? storage::ReadWholeFile(SettingsPath(), storage::kSettingsFileMaxBytes) : storage::FileBytes{};
   const QString name = QString::fromLatin1(storage::kSettingsFileName);
   if (file.status == storage::FileBytes::Status::Missing) {
     if (folderFound_) {
@@ -143,10 +165,14 @@ storage::SettingsRead SettingsStore::ReadSettings() {
   } else {
     read = storage::ParseSettings(file.bytes);
     objectCountKnown_ = read.LineUsable(19);
-    if (!read.unusableLines.empty()) {
-      QString text =
-          QStringLiteral("%1: %2 nie do użycia, przyjęto wartości domyślne").arg(name, LineList(read.unusableLines));
-      if (!KeepBadCopy(SettingsPath(), file.bytes, text)) settingsWriteBlocked_ = true;
+    if (!read.unusableLines.empty() || file.truncated) {
+      QStringList parts;
+      if (file.truncated) parts << storage::TruncatedText(file);
+      if (!read.unusableLines.empty()) {
+        parts << QStringLiteral("%1 nie do użycia, przyjęto wartości domyślne").arg(LineList(read.unusableLines));
+      }
+      QString text = QStringLiteral("%1: %2").arg(name, parts.join(QStringLiteral("; ")));
+      if (!KeepBadCopy(SettingsPath(), file.bytes, text, savesOff_)) settingsWriteBlocked_ = true;
       AddFileProblem(text);
     }
   }
@@ -163,10 +189,11 @@ bool SettingsStore::SaveSettingsFile(const storage::SettingsRecord& record, bool
   QString error;
   if (!storage::EnsureFolder(dataFolder_, &error) ||
       !storage::ReplaceFile(SettingsPath(), storage::FormatSettings(record), &error)) {
-    status_.Set(Cause::SettingsSave,
-                QStringLiteral("Nie można zapisać %1 w %2: %3").arg(name, Shown(dataFolder_), error));
+    status_.Set(Cause::SettingsSave, storage::NotSavedText(name, dataFolder_, error));
+    refused_.Refused(refused_.settings);
     return false;
   }
+  refused_.settings = false;
   if (!objectTextWhole || !storage::TextItemReadsBack(record.objectText)) {
     status_.Set(
         Cause::SettingsSave,
@@ -192,9 +219,11 @@ bool SettingsStore::SaveConfig(const ConfigValues& values) {
   config_.SetValue(storage::kTemperatureC, values.temperatureC);
   QString error;
   if (!config_.Save(&error)) {
-    status_.Set(Cause::ConfigSave, QStringLiteral("Nie można zapisać %1: %2").arg(Shown(path), error));
+    status_.Set(Cause::ConfigSave, storage::NotSavedText(Shown(path), QString(), error));
+    refused_.Refused(refused_.config);
     return false;
   }
+  refused_.config = false;
   status_.Clear(Cause::ConfigSave);
   return true;
 }
@@ -202,8 +231,9 @@ bool SettingsStore::SaveConfig(const ConfigValues& values) {
 SettingsStore::CatalogueRead SettingsStore::ReadCatalogue(int stated) {
   CatalogueRead result;
   const QString name = QString::fromLatin1(storage::kCatalogueFileName);
-  const storage::FileBytes file =
-      dataFolder_.isEmpty() ? storage::FileBytes{} : storage::ReadWholeFile(CataloguePath());
+  const storage::FileBytes file = dataFolder_.isEmpty()
+                                      ? storage::FileBytes{}
+                                      : storage::ReadWholeFile(CataloguePath(), storage::kCatalogueFileMaxBytes);
   if (file.status == storage::FileBytes::Status::Missing) {
     if (LoadStarterCatalogue(result)) return result;
     if (objectCountKnown_ && stated > 0) {
@@ -232,11 +262,14 @@ SettingsStore::CatalogueRead SettingsStore::ReadCatalogue(int stated) {
   catalogueFileObjects_ = read.objects;
   const bool disagree = objectCountKnown_ && stated != read.objects;
   // Lines not read (half an object, or past the capacity), blank lines at the end apart.
-  if (read.linesToLastText > read.objects * kTexts) {
+  if (read.linesToLastText > read.objects * kTexts || file.truncated) {
     QString text =
         QStringLiteral("%1: wczytano %2 z %3 wierszy pliku").arg(name, ObjectsText(read.objects)).arg(read.linesInFile);
+    if (file.truncated) {
+      text = QStringLiteral("%1: %2; %3").arg(name, storage::TruncatedText(file), ObjectsText(read.objects));
+    }
     if (disagree) text += QStringLiteral(" (ustawienia podają %1)").arg(ObjectsText(stated));
-    if (!KeepBadCopy(CataloguePath(), file.bytes, text)) catalogueWriteBlocked_ = true;
+    if (!KeepBadCopy(CataloguePath(), file.bytes, text, savesOff_)) catalogueWriteBlocked_ = true;
     AddFileProblem(text);
   } else if (disagree) {
     AddFileProblem(QStringLiteral("%1 ma %2, a %3 podawał %4: wczytano wszystkie, liczbę w %3 poprawiono")
@@ -255,11 +288,14 @@ bool SettingsStore::LoadStarterCatalogue(CatalogueRead& result) {
   result.objects = read.objects;
   objectCountKnown_ = true;
   const QString name = QString::fromLatin1(storage::kCatalogueFileName);
-  QString error;
-  if (dataFolder_.isEmpty() || !storage::ReplaceFile(CataloguePath(), starter.bytes, &error)) {
+  QString error = QStringLiteral("pliki nie są zapisywane");
+  if (dataFolder_.isEmpty() || catalogueWriteBlocked_ ||
+      !storage::ReplaceFile(CataloguePath(), starter.bytes, &error)) {
     catalogueFileObjects_ = 0;
-    AddFileProblem(QStringLiteral("Wczytano katalog startowy (%1), ale nie można go zapisać jako %2: %3")
-                       .arg(ObjectsText(read.objects), name, error));
+    AddFileProblem(QStringLiteral("Wczytano katalog startowy (%1); %2")
+                       .arg(ObjectsText(read.objects), storage::NotSavedText(name, dataFolder_, error)));
+    // Written once there is room, with the count in tel.dat.
+    if (!dataFolder_.isEmpty() && !catalogueWriteBlocked_) refused_.Refused(refused_.catalogue);
     return true;
   }
   catalogueFileObjects_ = read.objects;
@@ -282,23 +318,27 @@ bool SettingsStore::SaveCatalogue(const std::array<QString, kCatalogueTexts>& ca
   QString error;
   if (!storage::EnsureFolder(dataFolder_, &error) ||
       !storage::ReplaceFile(CataloguePath(), storage::FormatCatalogue(texts), &error)) {
-    status_.Set(Cause::CatalogueSave,
-                QStringLiteral("Nie można zapisać %1 w %2: %3").arg(name, Shown(dataFolder_), error));
+    status_.Set(Cause::CatalogueSave, storage::NotSavedText(name, dataFolder_, error));
+    refused_.Refused(refused_.catalogue);
     status_.Publish();
     return false;
   }
+  refused_.catalogue = false;
   catalogueFileObjects_ = objects;
   status_.Clear(Cause::CatalogueSave);
   status_.Publish();
   return true;
 }
 
-// Polled from the event loop: a change is saved once it has stood for the
-// delay, so a run that ends without its shut-down (a kill, a flat battery)
-// loses at most the last moments.
-void SettingsStore::StartWatch(std::function<std::string()> snapshot, std::function<void()> save) {
+// Polled from the event loop: a change is saved the delay after it, however
+// many changes follow it (go-tos from a planetarium every second), so a run
+// that ends without its shut-down (a kill, a flat battery) loses at most
+// the last moments.
+void SettingsStore::StartWatch(std::function<std::string()> snapshot, std::function<void()> save,
+                               std::function<void()> retry) {
   snapshot_ = std::move(snapshot);
   save_ = std::move(save);
+  retry_ = std::move(retry);
   savedSnapshot_ = snapshot_();
   changedSnapshot_.clear();
   watchStopped_ = false;
@@ -317,12 +357,14 @@ void SettingsStore::StopWatch() {
 
 void SettingsStore::WatchSettings() {
   if (watchStopped_) return;
+  if (retry_) retry_();
   const std::string now = snapshot_();
   if (now == savedSnapshot_) {
     changedSnapshot_.clear();
     return;
   }
-  if (now != changedSnapshot_) {
+  // The delay runs from the first change not yet saved.
+  if (changedSnapshot_.empty()) {
     changedSnapshot_ = now;
     changed_.start();
     return;

@@ -10,6 +10,7 @@
 // atomically whenever written.
 
 #include "app/controller/controller_state.h"
+#include "app/controller/save_retry.h"
 #include "app/controller/status_board.h"
 #include "storage/config_file.h"
 #include "storage/settings_file.h"
@@ -99,10 +100,19 @@ class SettingsStore {
   // Adds to the files' standing message.
   void AddFileProblem(const QString& text);
 
-  // The watch, polled from the event loop: once the snapshot has differed
-  // from the one last saved and then stood unchanged for the delay, `save`
-  // runs. Without an event loop there is no watch.
-  void StartWatch(std::function<std::string()> snapshot, std::function<void()> save);
+  // Before the files are read: no lock on the data folder could be made (a
+  // full disk, no right to write), so another copy may use it unseen;
+  // nothing is written there from now on, and the files' message says why.
+  void RunWithoutSaving(const QString& why);
+  bool savesOff() const { return savesOff_; }
+  // The saves the disk refused, tried again by the watch.
+  RefusedSaves& refusedSaves() { return refused_; }
+
+  // The watch, polled from the event loop: the delay after the snapshot
+  // first differed from the one last saved, however it changes meanwhile,
+  // `save` runs; `retry` runs at every poll, for the saves the disk
+  // refused. Without an event loop there is no watch.
+  void StartWatch(std::function<std::string()> snapshot, std::function<void()> save, std::function<void()> retry);
   void StopWatch();
   // The snapshot just saved (a failed save is tried again at the next change).
   void Saved(std::string snapshot) { savedSnapshot_ = std::move(snapshot); }
@@ -139,6 +149,9 @@ class SettingsStore {
   bool watchStopped_ = false;
   std::function<std::string()> snapshot_;
   std::function<void()> save_;
+  std::function<void()> retry_;
+  RefusedSaves refused_;
+  bool savesOff_ = false;
   std::string savedSnapshot_;    // the snapshot last saved (or found at start)
   std::string changedSnapshot_;  // the snapshot of an unsaved change, while it settles
   QElapsedTimer changed_;

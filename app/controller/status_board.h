@@ -20,6 +20,7 @@ namespace app {
 enum class Cause : uint8_t {
   Port,             // no port chosen or none readable: drive off
   PortError,        // the port's own report of a failed device
+  PortSetup,        // the settings file's [port] group cannot be used: the simulation runs
   Step,             // how the last pass ended, when it matters
   SettingsSave,     // tel.dat could not be written
   CatalogueSave,    // dane.dat could not be written

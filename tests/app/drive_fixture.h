@@ -19,14 +19,23 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <utility>
 
 // ClockType is sky::FixedClock unless a test wants another (the accelerated
 // clock takes its speed after the start reading).
+// More lines for orbitrak.conf before the start ("[drive]\naxesTogether=1\n").
+struct WithConfig {
+  std::string text;
+};
+
 template <typename ClockType = sky::FixedClock>
 struct BasicDriveFixture {
   template <typename... ClockArguments>
   explicit BasicDriveFixture(sky::ClockReading start = {2026, 12, 22, 22, 0, 0}, ClockArguments... clockArguments)
+      : BasicDriveFixture(WithConfig{}, start, clockArguments...) {}
+  template <typename... ClockArguments>
+  BasicDriveFixture(const WithConfig& extra, sky::ClockReading start, ClockArguments... clockArguments)
       : port([this](const drive::PortTableRow& row) {
           auto p = std::make_unique<drive::SimulatedPort>(row);
           p->Open();
@@ -47,6 +56,7 @@ struct BasicDriveFixture {
     QDir(dataFolder.path()).mkpath("config");
     if (QFile config(QDir(dataFolder.path()).filePath("config/orbitrak.conf")); config.open(QIODevice::WriteOnly)) {
       config.write("[align]\nrefraction=0\n");
+      config.write(extra.text.c_str());
     }
     controller.SetStarterCatalogue(QString());
     // Each tick's pass is waited for as it starts and then finished as the

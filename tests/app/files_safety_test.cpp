@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -17,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <sys/stat.h>
 
 namespace {
@@ -287,6 +292,198 @@ TEST(FolderLock, TheLockOfAProcessThatIsGoneIsTakenOver) {
   const storage::FolderLock taken = storage::LockFolder(folder.path());
   EXPECT_NE(taken.lock, nullptr) << taken.why.toStdString();
   EXPECT_FALSE(taken.heldElsewhere);
+}
+
+// Whatever lies at the lock's path with no live program holding it is
+// taken over at once, with a word of what it was; nothing there blocks.
+TEST(FolderLock, WhatNoProgramHoldsIsTakenOverAtOnceAndSaid) {
+  const struct {
+    const char* kind;
+    std::function<bool(const QString&)> make;
+  } cases[] = {
+      {"empty", [](const QString& p) { return QFile(p).open(QIODevice::WriteOnly); }},
+      {"garbage",
+       [](const QString& p) {
+         QFile f(p);
+         return f.open(QIODevice::WriteOnly) && f.write(QByteArray("\x01\xff\0zz", 5)) == 5;
+       }},
+      {"live PID, other host",
+       [](const QString& p) {
+         QFile f(p);
+         return f.open(QIODevice::WriteOnly) && f.write("1\norbitrak\ninny-komputer\n") > 0;
+       }},
+      {"folder", [](const QString& p) { return QDir().mkdir(p); }},
+      {"dangling link", [](const QString& p) { return QFile::link(p + ".nowhere", p); }},
+      {"link to /dev/zero", [](const QString& p) { return QFile::link("/dev/zero", p); }},
+      {"fifo", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0644) == 0; }},
+  };
+  for (const auto& c : cases) {
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath("orbitrak.lock");
+    ASSERT_TRUE(c.make(path)) << c.kind;
+    const storage::FolderLock taken = storage::LockFolder(folder.path());
+    EXPECT_NE(taken.lock, nullptr) << c.kind << ": " << taken.why.toStdString();
+    EXPECT_FALSE(taken.heldElsewhere) << c.kind;
+    EXPECT_TRUE(taken.takenOver.contains(QString::fromUtf8("Przejęto nieaktualną blokadę"))) << c.kind;
+    EXPECT_TRUE(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink()) << c.kind;
+    // Held now: the next one is refused and told whose it is.
+    const storage::FolderLock second = storage::LockFolder(folder.path());
+    EXPECT_TRUE(second.heldElsewhere) << c.kind;
+    EXPECT_EQ(second.holderPid, QCoreApplication::applicationPid()) << c.kind;
+  }
+}
+
+// Changes that keep coming (go-tos from a planetarium every second) never
+// hold a save back for longer than the delay after the first of them.
+TEST(SettingsSavedSoon, ChangesThatKeepComingAreSavedAtMostTheDelayAfterTheFirst) {
+  ControllerFixture f;
+  f.controller.SetSettingsSaveDelayMs(300);
+  f.controller.StartUp();
+  const std::string before = f.ReadFile("tel.dat");
+  auto& c = f.controller.controls();
+  bool savedWhileChanging = false;
+  // A change every 100 ms, for ten times the delay.
+  for (int i = 0; i < 30 && !savedWhileChanging; ++i) {
+    c.L1.TypeText(QString::number(10 + i % 2));
+    QTest::qWait(100);
+    savedWhileChanging = f.ReadFile("tel.dat") != before;
+  }
+  EXPECT_TRUE(savedWhileChanging) << "nothing saved while the changes kept coming";
+}
+
+// A lock file beside orbitrak.conf, left by a kill in an earlier version's
+// save, is removed at start; no save waits for it, and a run with nothing
+// changed writes nothing.
+TEST(ConfigFile, AStaleLockIsRemovedNothingWaitsForItAndNothingUnchangedIsWritten) {
+  Started f;
+  QDir().mkpath(f.PathOf("config"));
+  f.WriteFile("config/orbitrak.conf", "[drive]\nreverseDecAlt=0\n[user]\nown=1\n");
+  f.WriteFile("config/orbitrak.conf.lock", "");
+  f.Start();
+  EXPECT_FALSE(f.Exists("config/orbitrak.conf.lock"));
+  const QFileInfo before(f.PathOf("config/orbitrak.conf"));
+  struct stat was {};
+  ASSERT_EQ(::stat(QFile::encodeName(before.filePath()).constData(), &was), 0);
+  f.WriteFile("config/orbitrak.conf.lock", "");  // even one that appears meanwhile
+  QElapsedTimer timer;
+  timer.start();
+  f.controller.controls().Check2.Click();
+  f.controller.SaveSettings();
+  EXPECT_LT(timer.elapsed(), 5000) << "the save waited for the lock";
+  const std::string saved = f.ReadFile("config/orbitrak.conf");
+  EXPECT_NE(saved.find("reverseDecAlt=1"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("own=1"), std::string::npos) << "a key of the user's was lost: " << saved;
+  Again g(f);
+  struct stat now {};
+  ASSERT_EQ(::stat(QFile::encodeName(before.filePath()).constData(), &now), 0);
+  const ino_t savedInode = now.st_ino;
+  g.controller.ShutDown();
+  ASSERT_EQ(::stat(QFile::encodeName(before.filePath()).constData(), &now), 0);
+  EXPECT_EQ(now.st_ino, savedInode) << "rewritten with nothing changed";
+}
+
+// Binary bytes as orbitrak.conf are a damaged file: said, kept as a .bad
+// copy, and none of them enters the new file.
+TEST(ConfigFile, BinaryGarbageIsADamagedFileKeptAndNotMerged) {
+  Started f;
+  QDir().mkpath(f.PathOf("config"));
+  const std::string garbage(
+      "\x7f"
+      "ELF\x02\x01\x01\0\0\0reverseDecAlt=1\n\xff\xfe=\x01\n",
+      32);
+  f.WriteFile("config/orbitrak.conf", garbage);
+  f.Start();
+  EXPECT_TRUE(f.message.contains("orbitrak.conf")) << f.message.toStdString();
+  EXPECT_TRUE(f.message.contains("orbitrak.conf.bad")) << f.message.toStdString();
+  EXPECT_EQ(f.ReadFile("config/orbitrak.conf.bad"), garbage);
+  EXPECT_EQ(f.controller.controls().Check2.value(), 0) << "a value read out of garbage";
+  f.controller.controls().Check2.Click();
+  f.controller.ShutDown();
+  const std::string saved = f.ReadFile("config/orbitrak.conf");
+  EXPECT_NE(saved.find("reverseDecAlt=1"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("ELF"), std::string::npos) << saved;
+  EXPECT_TRUE(std::all_of(saved.begin(), saved.end(), [](char ch) { return ch == '\n' || ch >= 0x20; })) << saved;
+}
+
+// Whatever size a file has grown to, the start reads only what a file of
+// its kind can hold, names the rest as damage with the file's size, and
+// keeps a copy only of the head.
+TEST(HugeFiles, AreReadOnlyAsFarAsTheirKindCanHoldAndSaid) {
+  constexpr qint64 kGiB = qint64{1} << 30;
+  const struct {
+    const char* name;
+    std::string head;
+    qint64 size;  // the rest NUL bytes (a sparse file), or newlines when small enough
+    bool newlines;
+  } cases[] = {
+      {"tel.dat", LinesFile(SettingsLines()), kGiB, false},
+      {"tel.dat", "", 24 << 20, true},
+      {"dane.dat", CatalogueFile({{"M 31"}, {"M 42"}}), kGiB, false},
+      {"dane.dat", "", 24 << 20, true},
+      {"align.dat", "ORBITRAK align 1\r\n", kGiB, false},
+      {"config/orbitrak.conf", "[drive]\nreverseDecAlt=1\n", kGiB, false},
+  };
+  for (const auto& c : cases) {
+    Started f;
+    QDir().mkpath(f.PathOf("config"));
+    {
+      QFile file(f.PathOf(c.name));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(c.head.data(), static_cast<qint64>(c.head.size()));
+      if (c.newlines) {
+        const QByteArray block(1 << 20, '\n');
+        while (file.size() < c.size) file.write(block);
+      } else {
+        ASSERT_TRUE(file.resize(c.size));
+      }
+    }
+    QElapsedTimer timer;
+    timer.start();
+    f.Start();
+    const qint64 ms = timer.elapsed();
+    const QString name = QFileInfo(QString::fromLatin1(c.name)).fileName();
+    EXPECT_TRUE(f.message.contains(name)) << c.name << ": " << f.message.toStdString();
+    EXPECT_TRUE(f.message.contains(storage::SizeText(static_cast<std::uint64_t>(c.size))))
+        << c.name << ": " << f.message.toStdString();
+    const QFileInfo copy(f.PathOf(QString::fromLatin1(c.name) + ".bad"));
+    EXPECT_TRUE(copy.exists()) << c.name;
+    EXPECT_LE(copy.size(), qint64{4} << 20) << c.name;
+    EXPECT_EQ(QFileInfo(f.PathOf(c.name)).size(), c.size) << c.name << ": the damaged file was replaced";
+    RecordProperty(std::string("start_ms_") + name.toStdString() + (c.newlines ? "_newlines" : "_nul"),
+                   static_cast<int>(ms));
+    EXPECT_LT(ms, 5000) << c.name;
+  }
+}
+
+// No lock could be made on the data folder (a full disk, no right to
+// write): another copy may be using it unseen, so this one writes nothing
+// there and says so.
+TEST(FolderLock, WithoutALockNothingIsWrittenAndTheStatusBarSaysSo) {
+  const storage::FolderLock none = storage::LockFolder(QStringLiteral("/proc/self"));
+  EXPECT_EQ(none.lock, nullptr);
+  EXPECT_FALSE(none.heldElsewhere);
+  EXPECT_FALSE(none.why.isEmpty());
+
+  Started f;
+  WriteCatalogue(f, {{"M 31"}, {"M 42"}}, 2);
+  f.WriteFile("tel.dat.XflGVy", "another copy's save under way\r\n");
+  const auto listing = [&f] {
+    std::map<QString, std::string> files;
+    QDirIterator it(f.dataFolder.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) files[it.next()] = f.ReadFile(QDir(f.dataFolder.path()).relativeFilePath(it.filePath()));
+    return files;
+  };
+  const auto before = listing();
+  f.controller.RunWithoutSaving(none.why);
+  f.Start();
+  EXPECT_TRUE(f.message.contains(QString::fromUtf8("Praca bez zapisu"))) << f.message.toStdString();
+  auto& c = f.controller.controls();
+  c.Check2.Click();
+  c.L1.TypeText("17");
+  c.Combo1.TypeText("NOWY");
+  f.controller.AddObject();
+  f.controller.ShutDown();
+  EXPECT_EQ(listing(), before) << "a file was written without the lock";
 }
 
 }  // namespace

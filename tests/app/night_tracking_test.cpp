@@ -23,6 +23,7 @@ struct NightCase {
   Coordinates object;
   Coordinates other;  // slewed to for an hour in the middle of the night
   bool sets;
+  bool axesTogether = false;  // both axes in one sweep
 };
 
 // M42, and the pole star of today.
@@ -43,7 +44,8 @@ TEST_P(NightTracking, TwelveHoursOfFiftyMillisecondTicks) {
   const NightCase& n = GetParam();
   // 17:15 local winter time on the shortest day: M42 rises at about 17:32
   // and sets at about 04:40.
-  DriveFixture f({2026, 12, 22, 17, 15, 0});
+  DriveFixture f(WithConfig{n.axesTogether ? "[drive]\naxesTogether=1\n" : ""}, {2026, 12, 22, 17, 15, 0});
+  ASSERT_EQ(f.controller.portSetup().axesTogether(), n.axesTogether);
   (n.mountType == 0 ? f.c.Option1 : f.c.Option2).Click();
   f.c.Check2.SetValue(n.reversed ? 1 : 0);
   auto enter = [&](const Coordinates& o) { f.SetObject(o.h, o.m, o.s, o.d, o.dm, o.ds); };
@@ -118,7 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
                     NightCase{"EquatorialRisingAndSetting", 1, false, kOrionNebula, kNearPole, true},
                     NightCase{"EquatorialReversedRisingAndSetting", 1, true, kOrionNebula, kNearPole, true},
                     NightCase{"EquatorialNearThePole", 1, false, kNearPole, kOrionNebula, false},
-                    NightCase{"EquatorialReversedNearThePole", 1, true, kNearPole, kOrionNebula, false}),
+                    NightCase{"EquatorialReversedNearThePole", 1, true, kNearPole, kOrionNebula, false},
+                    NightCase{"AltAzAxesTogether", 0, false, kOrionNebula, kNearPole, true, true},
+                    NightCase{"EquatorialAxesTogether", 1, true, kNearPole, kOrionNebula, false, true}),
     [](const testing::TestParamInfo<NightCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <ctime>
+#include <future>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -308,6 +309,35 @@ TEST(DriveThread, RunsWithOrWithoutRealTimePriority) {
   ASSERT_TRUE(asked.WaitForEnd(std::chrono::seconds(5)));
   EXPECT_TRUE(asked.TakeOutcome()->result.completed);
   EXPECT_EQ(port.bytes.size(), 6u);
+}
+
+// A second program's drive thread (here a second thread of this one) starts
+// and ends at once while the first one spins through a fast slew at real
+// time: it neither waits for the first one's processor nor is stuck on it.
+TEST(DriveThread, ASecondOneStartsAndEndsWhileTheFirstSpinsAtRealTime) {
+  DriveThread first(true);
+  if (!first.RealTime()) GTEST_SKIP() << "no real-time priority here: " << first.PriorityNote();
+  TracePort port;
+  RecordingHost host;
+  // "Delta" 1 on the clock: every pause only spins; tens of seconds of pulses.
+  ASSERT_TRUE(first.Start({Request(3e7, 0.0), StepState{}, Unowned(port), nullptr, sky::Tagged(), &host}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // well into the slew
+  ASSERT_FALSE(first.Ended());
+  for (int round = 0; round < 3; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    std::future<void> second = std::async(std::launch::async, [] {
+      DriveThread other(true);
+      (void)other.PriorityNote();
+    });
+    const bool done = second.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(done) << "round " << round << ": the second drive thread hung";
+    if (!done) break;
+    RecordProperty("second_thread_start_and_end_ms", static_cast<int>(seconds * 1000));
+  }
+  EXPECT_FALSE(first.Ended()) << "the slew ran on meanwhile";
+  first.Stop(StopCause::ShutDown);
+  ASSERT_TRUE(first.WaitForEnd(std::chrono::seconds(30)));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace {
@@ -137,6 +138,80 @@ TEST(DataFiles, ABadCopyNeverReplacesAnEarlierOne) {
   QFile third(QDir(dir.path()).filePath("dane.dat.bad.3"));
   ASSERT_TRUE(third.open(QIODevice::ReadOnly));
   EXPECT_EQ(third.readAll().toStdString(), "copy 3");
+}
+
+// A disk that fills up under a save: whether it says so at once or only
+// loses the bytes, the old file stays whole, nothing is left behind and the
+// reason says the disk is full.
+TEST(DataFiles, AFullDiskKeepsTheOldFileAndSaysSo) {
+  const std::string before = "52\r\n21\r\n";
+  const std::string after(5000, 'x');
+  const std::uint64_t budgets[] = {0, 1, after.size() / 2, after.size() - 1};
+  for (const bool silent : {false, true}) {
+    for (const std::uint64_t free : budgets) {
+      QTemporaryDir dir;
+      const QString path = QDir(dir.path()).filePath("tel.dat");
+      ASSERT_TRUE(storage::ReplaceFile(path, before, nullptr));
+      storage::SimulateDiskSpace(storage::SimulatedDiskSpace{free, silent});
+      QString error;
+      const bool saved = storage::ReplaceFile(path, after, &error);
+      storage::SimulateDiskSpace(std::nullopt);
+      const std::string where = "free " + std::to_string(free) + (silent ? ", silent" : "");
+      EXPECT_FALSE(saved) << where;
+      EXPECT_TRUE(error.startsWith(storage::NoSpaceText())) << where << ": " << error.toStdString();
+      EXPECT_EQ(storage::NotSavedText("tel.dat", dir.path(), error),
+                QString::fromUtf8("brak miejsca na dysku: tel.dat nie zapisano"));
+      EXPECT_EQ(storage::ReadWholeFile(path).bytes, before) << where;
+      EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"tel.dat"}) << where;
+    }
+  }
+  // Room for exactly the file: saved.
+  QTemporaryDir dir;
+  const QString path = QDir(dir.path()).filePath("tel.dat");
+  storage::SimulateDiskSpace(storage::SimulatedDiskSpace{after.size(), true});
+  EXPECT_TRUE(storage::ReplaceFile(path, after, nullptr));
+  storage::SimulateDiskSpace(std::nullopt);
+  EXPECT_EQ(storage::ReadWholeFile(path).bytes, after);
+}
+
+// What a file of its kind cannot hold is not read: the head, and the size said.
+TEST(DataFiles, AReadStopsAtItsLimitAndSaysTheFileIsLarger) {
+  QTemporaryDir dir;
+  const QString path = QDir(dir.path()).filePath("dane.dat");
+  const struct {
+    std::size_t size;
+    std::size_t limit;
+    bool truncated;
+  } cases[] = {{10, 10, false}, {11, 10, true}, {0, 10, false}, {3u << 20, 1024, true}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(storage::ReplaceFile(path, std::string(c.size, '\n'), nullptr));
+    const storage::FileBytes read = storage::ReadWholeFile(path, c.limit);
+    EXPECT_EQ(read.status, storage::FileBytes::Status::Read);
+    EXPECT_EQ(read.truncated, c.truncated) << c.size;
+    EXPECT_EQ(read.bytes.size(), std::min(c.size, c.limit)) << c.size;
+    EXPECT_EQ(read.fileSize, c.size);
+  }
+  EXPECT_EQ(storage::SizeText(3u << 20), "3,0 MiB");
+  EXPECT_EQ(storage::SizeText(120), "120 B");
+}
+
+// The program's temporary files are known by their prefix, whatever
+// letters follow; an operator's own copies never are.
+TEST(DataFiles, OnlyTheProgramsOwnTemporaryNamesAreLeftovers) {
+  const struct {
+    const char* entry;
+    bool leftover;
+  } cases[] = {{".orbitrak-save.tel.dat.abcdef", true},
+               {".orbitrak-save.tel.dat.A1b2C3", true},
+               {".orbitrak-save.tel.dat.abcde", false},
+               {".orbitrak-save.dane.dat.abcdef", false},
+               {"tel.dat.backup", false},
+               {".orbitrak-save.tel.dat.abc-ef", false}};
+  for (const auto& c : cases) EXPECT_EQ(storage::IsSaveLeftover(c.entry, "tel.dat"), c.leftover) << c.entry;
+  QTemporaryDir dir;
+  for (const auto& c : cases) ASSERT_TRUE(storage::ReplaceFile(QDir(dir.path()).filePath(c.entry), "x", nullptr));
+  storage::RemoveSaveLeftovers(dir.path(), {"tel.dat"});
+  for (const auto& c : cases) EXPECT_NE(QFileInfo::exists(QDir(dir.path()).filePath(c.entry)), c.leftover) << c.entry;
 }
 
 }  // namespace
