@@ -11,6 +11,7 @@
 #include "app/controller/drive_session.h"
 #include "app/controller/settings_store.h"
 #include "app/controller/sky_inputs.h"
+#include "app/controller/typed_object.h"
 #include "app/controller/status_board.h"
 #include "align/mount_terms.h"
 #include "align/pointing_fit.h"
@@ -205,6 +206,10 @@ class Controller {
 
   // The twelve place and object boxes (sky_inputs.h).
   SkyInputs inputs_{controls_, clock_, decimalSeparator_};
+  // An object typed with the drive on waits for Enter (typed_object.h).
+  TypedObject typed_{status_};
+  void ObjectBoxEdited(bool byEnter);
+  void ConfirmTypedObject();
   using SkyBox = SkyInputs::Box;
   std::array<SkyBox, 12> SkyBoxes() const { return inputs_.Boxes(); }
   void EnterBoxText(TextBox& box, ScrollBar& bar, const QString& text) { inputs_.Enter(box, bar, text); }

@@ -156,6 +156,7 @@ void Controller::DeleteObject() {
 
 void Controller::EnterObject() {
   duplicateAsked_.clear();
+  if (typed_.waiting()) return ConfirmTypedObject();
   if (!LoadSelectedObject())
     return RefuseEdit(QStringLiteral("Wprowadź do sterowania: najpierw wybierz obiekt z listy"));
   // The object entered is where the mount goes: a held button's offset ends.

@@ -159,6 +159,7 @@ void Controller::ShowRemoteProblem(const QString& problem) {
 void Controller::GoToObject(const remote::Target& target) {
   Controls& c = controls_;
   drive_.DropHold();  // a new target after a stop: the next tick drives to it
+  typed_.Drop();
   // A go-to, a sync or a stop ends every centring move and its offset.
   centring_.StopAll();
   centring_.ClearOffset();

@@ -50,7 +50,15 @@ void Controller::RecalculateDrive() {
 
 void Controller::RecalculateSky() {
   Controls& c = controls_;
-  const SkyInputs::Read read = inputs_.ReadAll();
+  SkyInputs::Read read = inputs_.ReadAll();
+  bool objectBeingTyped = false;
+  for (std::size_t i = 6; i < 12; ++i) objectBeingTyped = objectBeingTyped || SkyBoxes()[i].box->editing();
+  typed_.Hold(read, objectBeingTyped && state_.port.driveDisabled == 0);
+  if (typed_.refused()) {
+    for (std::size_t i = 6; i < 12; ++i) {
+      SkyBoxes()[i].box->SetMarked(true, QStringLiteral("obiekt odrzucony, montaż prowadzi poprzedni cel"));
+    }
+  }
   const sky::SkyConstants constants{
       .epochDate = state_.constants.epochDate.value(),
       .secondsPerDay = state_.constants.secondsPerDay.value(),

@@ -37,6 +37,7 @@ enum class Cause : uint8_t {
   Align,            // the alignment's last word (an answer)
   AlignTarget,      // the fitted model cannot be used for the target
   Files,            // what start-up found in the files
+  TypedObject,      // a typed object waits for its confirmation, or was refused
   CatalogueValues,  // catalogue values that are no number or out of range
 };
 inline constexpr std::size_t kCauseCount = static_cast<std::size_t>(Cause::CatalogueValues) + 1;
