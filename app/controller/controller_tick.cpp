@@ -35,7 +35,8 @@ void Controller::ControlTick() {
   if (state_.port.driveDisabled == 0) drive_.DriveSwitchedOn();
 
   if (state_.port.driveDisabled != 0) {  // holding
-    typed_.Drop();  // nothing waits: the boxes are where the mount stands    // The switch stops every move; the mount is taken to stand on the object.
+    typed_.Drop();  // nothing waits: the boxes are where the mount stands    // The switch stops every move; the mount
+                    // is taken to stand on the object.
     centring_.StopAll();
     centring_.ClearOffset();
     c.Text21.SetVisible(false);
@@ -150,9 +151,9 @@ void Controller::ConfirmTypedObject() {
   Recalculate();
   UpdateHorizontal();
   if (!inputsUnreadable_ && state_.sky.targetAltitude.value() < 0.0) {
-    typed_.Refuse(QStringLiteral("pod horyzontem (wysokość %1), dozwolone od 0°")
-                      .arg(QString::fromStdString(sky::SignedDegreesText(state_.sky.targetAltitude.value(), 0,
-                                                                          "°", "′", "″"))));
+    typed_.Refuse(
+        QStringLiteral("pod horyzontem (wysokość %1), dozwolone od 0°")
+            .arg(QString::fromStdString(sky::SignedDegreesText(state_.sky.targetAltitude.value(), 0, "°", "′", "″"))));
     Recalculate();
     UpdateHorizontal();
   }
