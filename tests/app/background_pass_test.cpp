@@ -205,6 +205,31 @@ INSTANTIATE_TEST_SUITE_P(Background, StopSources,
                                          StopCase{"ShutDown", Stop::ShutDown, "", false}),
                          [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
+// The stop's message tells of the slew it stopped: the next slew ends it as
+// it starts, not when it is over.
+TEST(BackgroundPass, ANewSlewEndsTheLastStopsMessageAsItStarts) {
+  for (const bool byClient : {false, true}) {
+    BackgroundFixture b;
+    b.gate.Allow(20);
+    b.StartSlew(-1000.5);
+    ASSERT_TRUE(b.gate.WaitUntilEntered(21));
+    if (byClient) {
+      b.f.controller.ApplyRemoteRequest(remote::StopRequest{});
+    } else {
+      b.f.controller.StopSlewFromWindow();
+    }
+    b.gate.Open();
+    ASSERT_TRUE(b.f.controller.WaitForPass(std::chrono::seconds(5)));
+    ASSERT_TRUE(b.f.message.contains(QStringLiteral("Ruch zatrzymany"))) << b.f.message.toStdString();
+    const int64_t entered = b.gate.entered();
+    b.gate.Allow(entered + 5);
+    b.StartSlew(-800.5);
+    ASSERT_TRUE(b.gate.WaitUntilEntered(entered + 6));
+    EXPECT_FALSE(b.f.message.contains(QStringLiteral("Ruch zatrzymany"))) << byClient << b.f.message.toStdString();
+    ASSERT_TRUE(b.Finish());
+  }
+}
+
 TEST(BackgroundPass, ClientsSeeTheMountOnItsWayAndTheSlewingMark) {
   BackgroundFixture b;
   remote::Lx200Session lx200("ORBITRAK", "1.0");
