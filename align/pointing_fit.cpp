@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace align {
 
@@ -18,6 +19,11 @@ constexpr double kDeadColumn = 1e-3;
 // Smallest singular value of the column-normalised design matrix, relative
 // to the largest, for the terms to count as separable.
 constexpr double kSeparable = 0.005;
+// No Gauss-Newton step moves a term by more than this, radians (3 degrees).
+constexpr double kLargestStepRad = 3.0 * kPi / 180.0;
+constexpr int kMostIterations = 50;
+// How often a step that does not lower the squares is halved.
+constexpr int kMostHalvings = 40;
 
 using Eigen::MatrixXd;
 using Eigen::VectorXd;
@@ -112,27 +118,44 @@ void Sync(const FitPoint& point, PointingFit& fit) {
   fit.fitted = {{own[0], fit.model.terms[own[0]], std::nullopt}, {own[1], decAlt, std::nullopt}};
 }
 
+// Gauss-Newton from the model's own values: each step bounded to
+// kLargestStepRad and halved until it lowers the sum of squares, so the
+// sum never grows; it ends when no step lowers it any more.
 void GaussNewton(const std::vector<Term>& terms, const std::vector<FitPoint>& points, PointingFit& fit) {
   fit.converged = false;
-  for (fit.iterations = 1; fit.iterations <= 30; ++fit.iterations) {
+  double squares = SquaredResiduals(fit.model, points);
+  for (fit.iterations = 1; fit.iterations <= kMostIterations; ++fit.iterations) {
     const MatrixXd j = DesignMatrix(fit.model, terms, points);
-    const VectorXd step = j.colPivHouseholderQr().solve(Residuals(fit.model, points));
-    for (std::size_t k = 0; k < terms.size(); ++k) fit.model.terms[terms[k]] += step(k);
-    if (step.cwiseAbs().maxCoeff() < 1e-12) {
+    VectorXd step = j.colPivHouseholderQr().solve(Residuals(fit.model, points));
+    if (!step.allFinite()) break;
+    const double largest = step.cwiseAbs().maxCoeff();
+    if (largest > kLargestStepRad) step *= kLargestStepRad / largest;
+    bool lowered = false;
+    for (int halving = 0; halving < kMostHalvings && !lowered; ++halving, step /= 2) {
+      MountModel tried = fit.model;
+      for (std::size_t k = 0; k < terms.size(); ++k) tried.terms[terms[k]] += step(k);
+      const double triedSquares = SquaredResiduals(tried, points);
+      if (triedSquares < squares) {
+        fit.model = tried;
+        squares = triedSquares;
+        lowered = true;
+      }
+    }
+    if (!lowered || step.cwiseAbs().maxCoeff() < 1e-12) {
       fit.converged = true;
       break;
     }
   }
-  fit.iterations = std::min(fit.iterations, 30);
+  fit.iterations = std::min(fit.iterations, kMostIterations);
 }
 
 void Uncertainties(const std::vector<Term>& terms, const std::vector<FitPoint>& points, PointingFit& fit) {
   const VectorXd r = Residuals(fit.model, points);
   const int freedom = static_cast<int>(r.size()) - static_cast<int>(terms.size());
   std::optional<MatrixXd> covariance;
-  if (freedom > 0) {
-    const double variance = r.squaredNorm() / freedom;
-    fit.rmsArcsec = std::sqrt(variance) * kArcsecPerRad;
+  const double variance = freedom > 0 ? r.squaredNorm() / freedom : 0.0;
+  if (freedom > 0) fit.rmsArcsec = std::sqrt(variance) * kArcsecPerRad;
+  if (freedom > 0 && !terms.empty()) {
     const MatrixXd j = DesignMatrix(fit.model, terms, points);
     const Eigen::JacobiSVD<MatrixXd> svd(j, Eigen::ComputeThinV);
     const VectorXd inverseSquares = svd.singularValues().cwiseAbs2().cwiseInverse();
@@ -172,7 +195,90 @@ std::vector<Term> StagedTerms(MountKind kind, int points) {
   return {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(count)};
 }
 
-PointingFit FitPointingModel(MountKind kind, double latitudeRad, const std::vector<FitPoint>& points) {
+double SquaredResiduals(const MountModel& model, const std::vector<FitPoint>& points) {
+  return Residuals(model, points).squaredNorm();
+}
+
+namespace {
+
+// The terms of the model beyond kLargestFittedTermRad, or not numbers.
+std::vector<Term> AbsurdTerms(const MountModel& model) {
+  std::vector<Term> absurd;
+  for (Term t : TermsOf(model.kind)) {
+    if (!(std::fabs(model.terms[t]) <= kLargestFittedTermRad)) absurd.push_back(t);
+  }
+  return absurd;
+}
+
+std::string ArcsecText(double rad) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f\u2033", rad * kArcsecPerRad);
+  return text;
+}
+
+// The fit of the points with the terms staged for them, from `start`.
+PointingFit Fitted(MountKind kind, double latitudeRad, const std::vector<FitPoint>& points, const MountModel& start) {
+  PointingFit fit;
+  fit.model = start;
+  fit.model.kind = kind;
+  fit.model.latitudeRad = latitudeRad;
+  const std::vector<Term> terms =
+      SeparableTerms(fit.model, StagedTerms(kind, static_cast<int>(points.size())), points, fit.dropped, kind);
+  // Terms not fitted now keep nothing of the model started from.
+  for (Term t : TermsOf(kind)) {
+    if (std::find(terms.begin(), terms.end(), t) == terms.end()) fit.model.terms[t] = 0.0;
+  }
+  GaussNewton(terms, points, fit);
+  Uncertainties(terms, points, fit);
+  PointResiduals(points, fit);
+  return fit;
+}
+
+// The point that stands out most: the one without which the others fit
+// best, 1-based, and how far that fit leaves it.
+std::string WorstPoint(MountKind kind, double latitudeRad, const std::vector<FitPoint>& points,
+                       const MountModel& start) {
+  std::size_t worst = 0;
+  double best = -1.0, off = 0.0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    std::vector<FitPoint> others = points;
+    others.erase(others.begin() + static_cast<std::ptrdiff_t>(i));
+    MountModel model = start;
+    if (others.size() == 1) {
+      PointingFit sync;
+      sync.model.kind = kind;
+      sync.model.latitudeRad = latitudeRad;
+      Sync(others.front(), sync);
+      model = sync.model;
+    } else {
+      model = Fitted(kind, latitudeRad, others, start).model;
+    }
+    const double squares = SquaredResiduals(model, others);
+    if (best < 0.0 || squares < best) {
+      best = squares;
+      worst = i;
+      off = SeparationRad(TruePointing(model, points[i].axes), points[i].star);
+    }
+  }
+  return "najbardziej odstaje punkt " + std::to_string(worst + 1) + " (" + ArcsecText(off) + ")";
+}
+
+// The model kept instead of a refused fit, told at the points it now has.
+PointingFit Kept(const PointingFit& kept, const std::vector<FitPoint>& points, std::string why) {
+  PointingFit fit = kept;
+  std::vector<Term> terms;
+  for (const FittedTerm& t : kept.fitted) terms.push_back(t.term);
+  fit.rmsArcsec.reset();
+  Uncertainties(terms, points, fit);
+  PointResiduals(points, fit);
+  fit.refusal = std::move(why);
+  return fit;
+}
+
+}  // namespace
+
+PointingFit FitPointingModel(MountKind kind, double latitudeRad, const std::vector<FitPoint>& points,
+                             const PointingFit* before) {
   PointingFit fit;
   fit.model.kind = kind;
   fit.model.latitudeRad = latitudeRad;
@@ -182,11 +288,35 @@ PointingFit FitPointingModel(MountKind kind, double latitudeRad, const std::vect
     PointResiduals(points, fit);
     return fit;
   }
-  const std::vector<Term> terms =
-      SeparableTerms(fit.model, StagedTerms(kind, static_cast<int>(points.size())), points, fit.dropped, kind);
-  GaussNewton(terms, points, fit);
-  Uncertainties(terms, points, fit);
-  PointResiduals(points, fit);
+  const bool withBefore = before != nullptr && before->model.kind == kind;
+  const PointingFit identity = fit;
+  // From the ideal mount, and from the model before: the lower of the two.
+  // The second never ends above the model before; the first escapes a
+  // valley the model before may sit in.
+  fit = Fitted(kind, latitudeRad, points, identity.model);
+  if (withBefore) {
+    PointingFit fromBefore = Fitted(kind, latitudeRad, points, before->model);
+    if (SquaredResiduals(fromBefore.model, points) < SquaredResiduals(fit.model, points)) fit = std::move(fromBefore);
+  }
+  const std::vector<Term> absurd = AbsurdTerms(fit.model);
+  const bool contradictory = fit.rmsArcsec && *fit.rmsArcsec * kRadPerArcsec > kLargestFittedRmsRad;
+  if (!absurd.empty() || contradictory) {
+    const std::string what = !absurd.empty() ? std::string(TermName(absurd.front())) + " = " +
+                                                   ArcsecText(fit.model.terms[absurd.front()]) + " to nie błąd montażu"
+                                             : "RMS " + ArcsecText(*fit.rmsArcsec * kRadPerArcsec);
+    const std::string why = "model odrzucony: " + what + "; punkty sobie przeczą, " +
+                            WorstPoint(kind, latitudeRad, points, identity.model) +
+                            " — usuń go i dodaj gwiazdę ponownie";
+    return Kept(withBefore ? *before : identity, points, why);
+  }
+  if (withBefore) {
+    const double was = SquaredResiduals(before->model, points);
+    if (SquaredResiduals(fit.model, points) > was * (1 + 1e-9) + 1e-30) {
+      return Kept(*before, points,
+                  "model odrzucony: wskazywałby te punkty gorzej niż model dotychczasowy; " +
+                      WorstPoint(kind, latitudeRad, points, identity.model));
+    }
+  }
   return fit;
 }
 

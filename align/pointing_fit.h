@@ -15,6 +15,15 @@
 // A term whose effect the points cannot tell apart from the others' (all
 // points near the pole or the zenith, or along one hour or vertical circle)
 // is left out and named with the reason.
+//
+// A fit never makes pointing worse: each Gauss-Newton step is bounded and
+// taken only as far as it lowers the sum of squared residuals, starting
+// from the model before (when one is given); and the result is refused,
+// with the model before kept, when it points worse at these points than
+// the model before, or when a term comes out beyond any mount's error
+// (kLargestFittedTermRad) or the points stay degrees apart
+// (kLargestFittedRmsRad): points that contradict each other so (a star
+// paired with the axes of another) cannot be a mount.
 
 #include "align/mount_geometry.h"
 #include "align/mount_terms.h"
@@ -63,15 +72,34 @@ struct PointingFit {
   // without a degree of freedom.
   std::optional<double> rmsArcsec;
   int iterations = 0;
-  bool converged = true;  // false: Gauss-Newton did not settle in 30 passes
+  bool converged = true;  // false: Gauss-Newton did not settle in 50 passes
+  // Why the fit of these points was refused and the model before kept
+  // (Polish, for the alignment dialog); empty when the fit was taken.
+  std::string refusal;
 };
+
+// Larger than any term of a mount that can be pointed with a model: 30
+// degrees (a fit of two or three stars on a mount far off takes index
+// terms of 15 degrees and more in good faith).
+inline constexpr double kLargestFittedTermRad = 30.0 * 3600.0 * kRadPerArcsec;
+// A fit that leaves its points a degree apart on average: points that no
+// mount explains.
+inline constexpr double kLargestFittedRmsRad = 3600.0 * kRadPerArcsec;
 
 // The terms staged for this many points, in order.
 std::vector<Term> StagedTerms(MountKind kind, int points);
 
 // The fit. latitudeRad: the site's, -pi/2..pi/2 (equatorial tube flexure).
-// No points gives the identity model.
-PointingFit FitPointingModel(MountKind kind, double latitudeRad, const std::vector<FitPoint>& points);
+// No points gives the identity model. `before`, when given and of the same
+// kind, is the model the points were taken with: the fit starts from it
+// and never ends worse than it at these points (see above); without it the
+// fit starts from the ideal mount and is refused only for absurd terms, the
+// identity then standing.
+PointingFit FitPointingModel(MountKind kind, double latitudeRad, const std::vector<FitPoint>& points,
+                             const PointingFit* before = nullptr);
+
+// Sum over the points of the squared residuals on the sky, radians squared.
+double SquaredResiduals(const MountModel& model, const std::vector<FitPoint>& points);
 
 // The axis angles the pointing model should drive to so that the tube truly
 // points at `target` (the mount's pair, radians). With no fitted term it is

@@ -19,7 +19,7 @@ void RecalculateAndUpdateHorizontal(benchmark::State& state, sky::Clock& clock) 
     const drive::DriveGeometry geometry = drive::ComputeDriveGeometry(ratios);
     const drive::DriveGeometryTexts geometryTexts = drive::ShowDriveGeometry(geometry, ',');
     const sky::SkyTextsRead read = sky::ReadSkyTexts(texts, ',');
-    const std::optional<sky::SkyOutputs> out = sky::ComputeSky(*read.values, clock.Now(), 1, constants);
+    const std::optional<sky::SkyOutputs> out = sky::ComputeSkyOfDate(*read.values, clock.Now(), 1, constants);
     const sky::SkyBoxTexts skyTexts = sky::ShowSkyBoxes(*out, ',');
     const sky::HorizontalPosition position = sky::ComputeHorizontal(out->latitude, out->declination, out->hourAngle);
     const sky::HorizontalBoxTexts horizontalTexts = sky::ShowHorizontalBoxes(position, ',');

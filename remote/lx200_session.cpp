@@ -71,6 +71,21 @@ std::optional<Direction> DirectionOf(std::string_view command, char letter) {
   }
 }
 
+// :Mgn#### .. :Mgw####: a guide pulse of 1..9999 ms, the length in one to
+// four digits (INDI's drivers send four).
+std::optional<GuidePulseRequest> GuidePulseOf(std::string_view command) {
+  if (command.size() < 4 || command.size() > 7 || command.substr(0, 2) != "Mg") return std::nullopt;
+  const std::optional<Direction> direction = DirectionOf(command.substr(1, 2), 'g');
+  if (!direction) return std::nullopt;
+  int ms = 0;
+  for (const char c : command.substr(3)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    ms = ms * 10 + (c - '0');
+  }
+  if (ms < 1) return std::nullopt;
+  return GuidePulseRequest{*direction, ms};
+}
+
 }  // namespace
 
 Lx200Session::Lx200Session(Firmware firmware) : firmware_(std::move(firmware)) {}
@@ -78,9 +93,7 @@ Lx200Session::Lx200Session(Firmware firmware) : firmware_(std::move(firmware)) {
 Lx200Session::Lx200Session(std::string productName, std::string version)
     : Lx200Session(Firmware{std::move(productName), std::move(version)}) {}
 
-bool Lx200Session::midCommand() const {
-  return line_.find_first_not_of(" \r\n\t") != std::string::npos;
-}
+bool Lx200Session::midCommand() const { return line_.find_first_not_of(" \r\n\t") != std::string::npos; }
 
 SessionOutput Lx200Session::Feed(std::string_view bytes, const TelescopeSnapshot& now) {
   SessionOutput out;
@@ -142,10 +155,40 @@ void Lx200Session::Handle(std::string_view command, const TelescopeSnapshot& now
     out.reply += kSyncedReply;
     out.requests.push_back(SyncRequest{Target{*targetRightAscension_, *targetDeclination_}, "LX200"});
   } else if (command == "D") {
-    // The distance bars: one bar (0x7F) while a slew runs, none otherwise.
+    // The distance bars: one bar (0x7F) while a slew (a park slew too) runs,
+    // none otherwise.
     out.reply += now.slewing ? "\x7F#" : "#";
   } else if (command == "Q") {
     out.requests.push_back(StopRequest{});
+  } else if (const std::optional<GuidePulseRequest> pulse = GuidePulseOf(command)) {
+    out.requests.push_back(*pulse);  // no reply is due
+  } else if (command == "hP") {
+    out.requests.push_back(ParkRequest{});  // no reply, as the hand box gives none
+  } else if (command == "hR" || command == "hW") {
+    // :hR# (OnStep's dialect) answers 1; :hW# (the hand box's wake-up) nothing.
+    if (command == "hR") out.reply += '1';
+    out.requests.push_back(UnparkRequest{});
+  } else if (command == "hQ" || command == "hS") {
+    if (command == "hQ") out.reply += '1';
+    out.requests.push_back(SetParkRequest{});
+  } else if (command == "Te" || command == "Td") {
+    out.reply += '1';
+    out.requests.push_back(TrackingRequest{command == "Te"});
+  } else if (command == "TQ") {
+    out.requests.push_back(TrackingRateRequest{TrackingRateChoice::Sidereal});
+  } else if (command == "TL") {
+    out.requests.push_back(TrackingRateRequest{TrackingRateChoice::Lunar});
+  } else if (command == "TS") {
+    out.requests.push_back(TrackingRateRequest{TrackingRateChoice::Solar});
+  } else if (command == "TM") {
+    out.requests.push_back(TrackingRateRequest{TrackingRateChoice::Custom});
+  } else if (command == "GU") {
+    // OnStep's status: n not tracking, N no slew under way, then P parked,
+    // I parking or p not parked.
+    if (!now.tracking) out.reply += 'n';
+    if (!now.slewing) out.reply += 'N';
+    out.reply += now.parked ? 'P' : now.parking ? 'I' : 'p';
+    out.reply += '#';
   } else if (const std::optional<Direction> direction = DirectionOf(command, 'M')) {
     out.requests.push_back(MoveRequest{*direction, moveRate_});
   } else if (const std::optional<Direction> direction = DirectionOf(command, 'Q')) {

@@ -79,8 +79,8 @@ bool DeclinationInRange(int32_t field) {
   return field >= -static_cast<int32_t>(kQuarterTurnField) && field <= static_cast<int32_t>(kQuarterTurnField);
 }
 
-int64_t MicrosecondsSince1970(int64_t universalSecondsFromDayZero) {
-  return (universalSecondsFromDayZero - kDayZeroTo1970Seconds) * 1000000;
+int64_t MicrosecondsSince1970(double universalSecondsFromDayZero) {
+  return static_cast<int64_t>(std::llround((universalSecondsFromDayZero - kDayZeroTo1970Seconds) * 1e6));
 }
 
 }  // namespace stellarium
@@ -88,8 +88,8 @@ int64_t MicrosecondsSince1970(int64_t universalSecondsFromDayZero) {
 void StellariumSession::AddGoTo(const stellarium::Coordinates& c, const TelescopeSnapshot& now, SessionOutput& out) {
   using namespace stellarium;
   const sky::EquatorialPosition ofDate =
-      sky::J2000ToOfDate({RightAscensionSeconds(c.rightAscension), DeclinationRadians(c.declination)},
-                         sky::TerrestrialTimeOf(now.UniversalSecondsFromDayZero()));
+      sky::J2000ToApparent({RightAscensionSeconds(c.rightAscension), DeclinationRadians(c.declination)},
+                           sky::TerrestrialTimeAt(now.UniversalSeconds()));
   const Target target = RoundTarget(ofDate.rightAscension, ofDate.declination);
   if (AboveHorizon(now, target)) {
     out.requests.push_back(GoToRequest{target, "Stellarium"});
@@ -151,9 +151,9 @@ SessionOutput StellariumSession::Feed(std::string_view bytes, const TelescopeSna
 
 std::string StellariumSession::PositionMessage(const TelescopeSnapshot& now) {
   using namespace stellarium;
-  const int64_t universal = now.UniversalSecondsFromDayZero();
+  const double universal = now.UniversalSeconds();
   const sky::EquatorialPosition j2000 =
-      sky::OfDateToJ2000({now.rightAscension, now.declination}, sky::TerrestrialTimeOf(universal));
+      sky::ApparentToJ2000({now.rightAscension, now.declination}, sky::TerrestrialTimeAt(universal));
   Coordinates c;
   c.timeMicroseconds = MicrosecondsSince1970(universal);
   c.rightAscension = RightAscensionField(j2000.rightAscension);

@@ -46,7 +46,7 @@ bool DeclinationInRange(int32_t field);
 
 // Microseconds since 1970-01-01 00:00:00 UT of a universal time counted from
 // 1899-12-30 00:00:00, and back.
-int64_t MicrosecondsSince1970(int64_t universalSecondsFromDayZero);
+int64_t MicrosecondsSince1970(double universalSecondsFromDayZero);
 
 }  // namespace stellarium
 

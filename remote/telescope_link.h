@@ -4,6 +4,7 @@
 // answer queries), and the requests a client's bytes turn into (applied by
 // the controller after the codec has answered).
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -15,7 +16,7 @@ namespace remote {
 
 // The telescope at the moment a client's bytes are handled.
 struct TelescopeSnapshot {
-  double rightAscension = 0.0;     // seconds of time, 0..86400, equinox of date
+  double rightAscension = 0.0;     // seconds of time, 0..86400, apparent place of date (true equinox)
   double declination = 0.0;        // radians, -pi/2..pi/2
   double altitude = 0.0;           // radians, positive above the horizon
   double azimuth = 0.0;            // radians, 0 north, pi/2 east
@@ -24,13 +25,22 @@ struct TelescopeSnapshot {
   double longitudeSeconds = 0.0;   // seconds of time, east positive (15 degrees = 3600 s)
   double localSiderealTime = 0.0;  // seconds, as the last tick computed it
   sky::ClockReading clock;         // the PC clock, local civil time
-  int32_t zoneShiftSeconds = 3600;  // the clock minus universal time (3600, 7200 in summer)
+  int32_t zoneShiftSeconds = 3600;  // the clock minus universal time (Polish: 3600, 7200 in summer)
   bool tracking = false;            // the drive is on: the mount follows the sky
   std::string siteName;             // the observing place as the clients are told it
-  bool slewing = false;             // a slew is under way (a tracking pass is none)
+  bool slewing = false;             // a slew is under way (a tracking pass is none; a park slew is one)
+  bool parked = false;              // parked: nothing moves until an unpark
+  bool parking = false;             // a park slew is under way
 
-  // Universal time of the clock reading, seconds from 1899-12-30 00:00:00.
-  int64_t UniversalSecondsFromDayZero() const { return sky::SecondsFromDayZero(clock) - zoneShiftSeconds; }
+  // Universal time of the clock reading, seconds from 1899-12-30 00:00:00:
+  // the clock's own UTC when it keeps one, else the local reading less the
+  // zone shift; with the fraction of the second, and to the whole second
+  // (counted down).
+  double UniversalSeconds() const {
+    if (clock.universalSeconds) return *clock.universalSeconds;
+    return static_cast<double>(sky::SecondsFromDayZero(clock) - zoneShiftSeconds) + clock.fraction;
+  }
+  int64_t UniversalSecondsFromDayZero() const { return static_cast<int64_t>(std::floor(UniversalSeconds())); }
 };
 
 // A place in the sky as the object boxes hold it: whole seconds of right
@@ -111,8 +121,31 @@ struct StopMoveRequest {
   Direction direction = Direction::North;
 };
 
+// Park: slew to the park position and stop there; unpark; make where the
+// mount stands the park position.
+struct ParkRequest {};
+struct UnparkRequest {};
+struct SetParkRequest {};
+// Tracking switched on or off (the drive stays on either way).
+struct TrackingRequest {
+  bool on = true;
+};
+// The rate the target moves at among the stars besides the sky's turning:
+// none (sidereal), the Moon's, the Sun's, or the custom rate set last.
+enum class TrackingRateChoice { Sidereal, Lunar, Solar, Custom };
+struct TrackingRateRequest {
+  TrackingRateChoice rate = TrackingRateChoice::Sidereal;
+};
+// A guide pulse of durationMs (1..9999) at the guide rate: north raises the
+// declination, east the right ascension.
+struct GuidePulseRequest {
+  Direction direction = Direction::North;
+  int durationMs = 0;
+};
+
 using Request = std::variant<GoToRequest, BelowHorizonRequest, SyncRequest, StopRequest, LatitudeRequest,
-                             LongitudeRequest, ClockDifferenceRequest, MoveRequest, StopMoveRequest>;
+                             LongitudeRequest, ClockDifferenceRequest, MoveRequest, StopMoveRequest, ParkRequest,
+                             UnparkRequest, SetParkRequest, TrackingRequest, TrackingRateRequest, GuidePulseRequest>;
 
 // What one batch of a client's bytes gives: the bytes to send back, the
 // requests to apply, and whether the connection must be closed (after the

@@ -57,13 +57,45 @@ ClockReading ReadingFromDayZero(int64_t seconds) {
   return r;
 }
 
+namespace {
+
+// 01:00 UTC of the last Sunday of a month with 31 days, seconds from day 0.
+double LastSundayOneOClock(int year, int month) {
+  const int64_t last = DateSerial(year, month, 31);
+  // Day 0 (1899-12-30) was a Saturday: serial % 7 == 1 is a Sunday.
+  const int64_t weekday = ((last % 7) + 7) % 7;
+  const int64_t back = (weekday - 1 + 7) % 7;
+  return static_cast<double>((last - back) * kSecondsPerDay + 3600);
+}
+
+}  // namespace
+
+int PolishUtcOffsetSeconds(double universalSeconds) {
+  const ClockReading r = ReadingFromDayZero(static_cast<int64_t>(std::floor(universalSeconds)));
+  const bool summer =
+      universalSeconds >= LastSundayOneOClock(r.year, 3) && universalSeconds < LastSundayOneOClock(r.year, 10);
+  return summer ? 7200 : 3600;
+}
+
+ClockReading ReadingAtSeconds(double seconds) {
+  const double whole = std::floor(seconds);
+  ClockReading r = ReadingFromDayZero(static_cast<int64_t>(whole));
+  r.fraction = seconds - whole;
+  if (!(r.fraction < 1.0)) r.fraction = std::nextafter(1.0, 0.0);
+  return r;
+}
+
 ClockReading SystemClock::Now() {
-  const std::time_t now = std::time(nullptr);
+  timespec realtime{};
+  clock_gettime(CLOCK_REALTIME, &realtime);
+  const std::time_t now = realtime.tv_sec;
   std::tm local{};
   if (localtime_r(&now, &local) == nullptr && gmtime_r(&now, &local) == nullptr) {
     return ClockReading{};
   }
   ClockReading r;
+  r.fraction = static_cast<double>(realtime.tv_nsec) * 1e-9;
+  r.universalSeconds = static_cast<double>(static_cast<int64_t>(now) - kDayZeroFromUnix * kSecondsPerDay) + r.fraction;
   r.year = local.tm_year + 1900;
   r.month = local.tm_mon + 1;
   r.day = local.tm_mday;
@@ -98,7 +130,19 @@ std::optional<int> SystemClock::UtcOffsetSeconds() {
   return static_cast<int>(local.tm_gmtoff);
 }
 
-void FixedClock::Advance(int64_t seconds) { reading_ = ReadingFromDayZero(SecondsFromDayZero(reading_) + seconds); }
+void FixedClock::Advance(int64_t seconds) {
+  const std::optional<double> universal = reading_.universalSeconds;
+  const double fraction = reading_.fraction;
+  reading_ = ReadingFromDayZero(SecondsFromDayZero(reading_) + seconds);
+  reading_.fraction = fraction;
+  if (universal) reading_.universalSeconds = *universal + static_cast<double>(seconds);
+}
+
+void FixedClock::AdvanceSeconds(double seconds) {
+  const std::optional<double> universal = reading_.universalSeconds;
+  reading_ = ReadingAtSeconds(static_cast<double>(SecondsFromDayZero(reading_)) + reading_.fraction + seconds);
+  if (universal) reading_.universalSeconds = *universal + seconds;
+}
 
 AcceleratedClock::AcceleratedClock(const ClockReading& start, double speedFactor, TimeSource source)
     : source_(std::move(source)),
@@ -108,8 +152,11 @@ AcceleratedClock::AcceleratedClock(const ClockReading& start, double speedFactor
 
 ClockReading AcceleratedClock::Now() {
   const std::chrono::duration<double> elapsed = source_() - origin_;
-  const double scaled = std::floor(elapsed.count() * speedFactor_);
-  return ReadingFromDayZero(startSeconds_ + static_cast<int64_t>(scaled));
+  const double scaled = elapsed.count() * speedFactor_;
+  const double whole = std::floor(scaled);
+  ClockReading r = ReadingFromDayZero(startSeconds_ + static_cast<int64_t>(whole));
+  r.fraction = scaled - whole;
+  return r;
 }
 
 }  // namespace sky

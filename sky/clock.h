@@ -12,14 +12,32 @@
 namespace sky {
 
 // One reading of a clock: local civil date (proleptic Gregorian) and time of
-// day. month 1..12, day 1..31, hour 0..23, minute 0..59, second 0..59.
+// day. month 1..12, day 1..31, hour 0..23, minute 0..59, second 0..59,
+// fraction of the second 0 <= fraction < 1.
 struct ClockReading {
+  ClockReading() = default;
+  ClockReading(int yearOf, int monthOf, int dayOf, int hourOf = 0, int minuteOf = 0, int secondOf = 0,
+               double fractionOf = 0.0)
+      : year(yearOf),
+        month(monthOf),
+        day(dayOf),
+        hour(hourOf),
+        minute(minuteOf),
+        second(secondOf),
+        fraction(fractionOf) {}
+
   int year = 1899;
   int month = 12;
   int day = 30;
   int hour = 0;
   int minute = 0;
   int second = 0;
+  double fraction = 0.0;
+  // Coordinated Universal Time of the same moment, seconds from 1899-12-30
+  // 00:00:00 UTC with the fraction, when the clock keeps it (the system
+  // clock does); without it universal time is the local time less the zone
+  // the window is told.
+  std::optional<double> universalSeconds;
 
   friend bool operator==(const ClockReading&, const ClockReading&) = default;
 };
@@ -38,7 +56,7 @@ class Clock {
 };
 
 // The machine's local date and time (time zone and daylight saving as the
-// system has them), to the second.
+// system has them) and its UTC, to the microsecond.
 class SystemClock final : public Clock {
  public:
   ClockReading Now() override;
@@ -56,8 +74,10 @@ class FixedClock final : public Clock {
   void SetSummerTimeInForce(std::optional<bool> inForce) { summerTime_ = inForce; }
   std::optional<int> UtcOffsetSeconds() override { return utcOffset_; }
   void SetUtcOffsetSeconds(std::optional<int> seconds) { utcOffset_ = seconds; }
-  // Moves the reading by a number of seconds, across days as needed.
+  // Moves the reading by a number of seconds, across days as needed; its
+  // universal time, when it has one, moves with it.
   void Advance(int64_t seconds);
+  void AdvanceSeconds(double seconds);
 
  private:
   ClockReading reading_;
@@ -67,7 +87,7 @@ class FixedClock final : public Clock {
 
 // Starts at a given reading and runs `speedFactor` times as fast as a
 // monotonic time source (the system's steady clock unless one is given).
-// Readings are whole seconds, counted down (never rounded up).
+// Readings carry the fraction of the second; they keep no universal time.
 class AcceleratedClock final : public Clock {
  public:
   using TimeSource = std::function<std::chrono::steady_clock::time_point()>;
@@ -86,12 +106,21 @@ class AcceleratedClock final : public Clock {
 // negative before it. month 1..12, day 1..31.
 int64_t DateSerial(int year, int month, int day);
 
+// Polish civil time's offset from UTC at a UTC moment (seconds from day 0):
+// 3600, and 7200 in summer time, from 01:00 UTC on the last Sunday of
+// March to 01:00 UTC on the last Sunday of October (the European rule).
+int PolishUtcOffsetSeconds(double universalSeconds);
+
 // The date serial of the reference date of the sidereal time, 1993-09-23.
 inline constexpr int64_t kEpochDateSerial = 34235;
 
 // The reading a whole number of seconds from day 0 (1899-12-30 00:00:00),
-// and back. Negative counts lie before day 0.
+// and back. Negative counts lie before day 0. The fraction is left out.
 int64_t SecondsFromDayZero(const ClockReading& reading);
 ClockReading ReadingFromDayZero(int64_t seconds);
+
+// The reading at seconds from day 0 with a fraction: the fraction of the
+// second 0 <= fraction < 1 in the reading.
+ClockReading ReadingAtSeconds(double seconds);
 
 }  // namespace sky

@@ -28,9 +28,26 @@ float AltitudeSine(double latitude, double declination, double hourAngle) {
   return KeepOffUnity(StoreFloat32(first + second));
 }
 
+// The object's direction in the horizon frame: x towards the south point
+// of the horizon, y towards the west, z to the zenith.
+struct HorizonDirection {
+  double x, y, z;
+};
+
+HorizonDirection DirectionOf(double latitude, double declination, double hourAngle) {
+  const double sinLatitude = std::sin(latitude), cosLatitude = std::cos(latitude);
+  const double sinDeclination = std::sin(declination), cosDeclination = std::cos(declination);
+  const double cosHourAngle = std::cos(hourAngle);
+  return {
+      cosDeclination * cosHourAngle * sinLatitude - sinDeclination * cosLatitude,
+      cosDeclination * std::sin(hourAngle),
+      sinLatitude * sinDeclination + cosDeclination * cosLatitude * cosHourAngle,
+  };
+}
+
 double AltitudeOf(double latitude, double declination, double hourAngle) {
-  const double x = AltitudeSine(latitude, declination, hourAngle);
-  return std::atan(x / std::sqrt(1 - x * x));
+  const HorizonDirection d = DirectionOf(latitude, declination, hourAngle);
+  return std::atan2(d.z, std::hypot(d.x, d.y));
 }
 
 float AzimuthCosine(double declination, double latitude, double altitude) {
@@ -39,10 +56,12 @@ float AzimuthCosine(double declination, double latitude, double altitude) {
   return KeepOffUnity(StoreFloat32(numerator / denominator));
 }
 
-double AzimuthOf(double declination, double latitude, double altitude, double hourAngle) {
-  const double c = AzimuthCosine(declination, latitude, altitude);
-  double azimuth = kPi / 2 - std::atan(c / std::sqrt(1 - c * c));
-  if (std::sin(hourAngle) > 0) azimuth = 2 * kPi - azimuth;
+double AzimuthOf(double declination, double latitude, double /*altitude*/, double hourAngle) {
+  const HorizonDirection d = DirectionOf(latitude, declination, hourAngle);
+  // From the north point, eastward: north is -x, east is -y.
+  double azimuth = std::atan2(-d.y, -d.x);
+  if (azimuth < 0) azimuth += 2 * kPi;
+  if (azimuth >= 2 * kPi) azimuth = 0.0;
   return azimuth;
 }
 

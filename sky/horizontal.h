@@ -1,10 +1,11 @@
 #pragma once
 // Altitude and azimuth of the object from latitude, declination and hour
-// angle, all in radians. The sine of the altitude and the cosine of the
-// azimuth pass through 32-bit floats and are kept off +-1 by a guard, so the
-// square roots and divisions never fail; the price is an altitude held
-// 72" below the zenith and an azimuth held 71" off due north or south for
-// objects within about 50" of those places.
+// angle, all in radians. Both are formed in double precision from the
+// direction's components with atan2, which holds its full precision at the
+// zenith and across the meridian. AltitudeSine and AzimuthCosine are the
+// older forms through 32-bit floats guarded off +-1, whose price was an
+// altitude held 72" below the zenith and an azimuth held 71" off due north
+// or south; nothing in the sky section uses them any more.
 
 #include <cstdint>
 #include <string>
@@ -17,8 +18,7 @@ namespace sky {
 // held as a 32-bit float; beyond +-0.99999994 it is set to +-0.99999994.
 float AltitudeSine(double latitude, double declination, double hourAngle);
 
-// Altitude in radians, -pi/2..pi/2 (strictly inside), positive above the
-// horizon: the arcsine of AltitudeSine.
+// Altitude in radians, -pi/2..pi/2, positive above the horizon.
 double AltitudeOf(double latitude, double declination, double hourAngle);
 
 // c = (sin(declination) - sin(altitude) sin(latitude)) /
@@ -26,9 +26,9 @@ double AltitudeOf(double latitude, double declination, double hourAngle);
 // +-0.99999994 it is set to +-0.99999994.
 float AzimuthCosine(double declination, double latitude, double altitude);
 
-// Azimuth in radians, 0..2 pi, north 0, east pi/2, south pi: the arccosine
-// of AzimuthCosine, reflected to 2 pi - azimuth when sin(hourAngle) > 0
-// (west of the meridian). `altitude` is the one AltitudeOf gave.
+// Azimuth in radians, 0 <= azimuth < 2 pi, north 0, east pi/2, south pi.
+// `altitude` is not needed and is kept for the callers' sake; at the zenith
+// and the nadir, where every azimuth is the same direction, any is right.
 double AzimuthOf(double declination, double latitude, double altitude, double hourAngle);
 
 // A horizontal angle as its boxes hold it: degrees (ShowDouble), minutes

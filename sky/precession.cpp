@@ -40,6 +40,13 @@ EquatorialPosition Turn(const EquatorialPosition& from, double matrix[3][3], boo
 
 }  // namespace
 
+JulianDate TerrestrialTimeAt(double utcSecondsFromDayZero) {
+  const double whole = std::floor(utcSecondsFromDayZero);
+  JulianDate tt = TerrestrialTimeOf(static_cast<int64_t>(whole));
+  tt.fraction += (utcSecondsFromDayZero - whole) / kSecondsPerDay;
+  return tt;
+}
+
 JulianDate TerrestrialTimeOf(int64_t utcSecondsFromDayZero) {
   const int64_t day = utcSecondsFromDayZero >= 0 ? utcSecondsFromDayZero / 86400
                                                  : -((-utcSecondsFromDayZero + 86399) / 86400);
@@ -67,6 +74,24 @@ EquatorialPosition OfDateToJ2000(const EquatorialPosition& ofDate, const JulianD
   double matrix[3][3];
   eraPnm06a(tt.dayPart, tt.fraction, matrix);
   return Turn(ofDate, matrix, true);
+}
+
+EquatorialPosition J2000ToApparent(const EquatorialPosition& j2000, const JulianDate& tt) {
+  eraASTROM astrom{};
+  double eo = 0.0;
+  eraApci13(tt.dayPart, tt.fraction, &astrom, &eo);
+  double ri = 0.0, di = 0.0;
+  eraAtciq(SecondsToRadians(j2000.rightAscension), j2000.declination, 0.0, 0.0, 0.0, 0.0, &astrom, &ri, &di);
+  return {RadiansToSeconds(ri - eo), di};
+}
+
+EquatorialPosition ApparentToJ2000(const EquatorialPosition& apparent, const JulianDate& tt) {
+  eraASTROM astrom{};
+  double eo = 0.0;
+  eraApci13(tt.dayPart, tt.fraction, &astrom, &eo);
+  double rc = 0.0, dc = 0.0;
+  eraAticq(SecondsToRadians(apparent.rightAscension) + eo, apparent.declination, &astrom, &rc, &dc);
+  return {RadiansToSeconds(rc), dc};
 }
 
 }  // namespace sky

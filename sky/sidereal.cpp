@@ -1,5 +1,12 @@
 #include "sky/sidereal.h"
 
+#include <erfa.h>
+#include <erfam.h>
+
+#include <cmath>
+
+#include "sky/precession.h"
+
 namespace sky {
 
 double SiderealGainForTrim(int trim) {
@@ -58,15 +65,37 @@ double HourAngleRadians(double hourAngleSeconds, double secondsPerDay) {
   return ((hourAngleSeconds / secondsPerDay) * 2) * kPi;
 }
 
-std::optional<SkyOutputs> ComputeSiderealTime(const Triple& longitude, const ClockReading& reading,
-                                              int16_t summerTimeBox, const SkyConstants& constants) {
+namespace {
+
+// The fields both sidereal parts fill from the longitude, the reading and
+// the summer-time box.
+SkyOutputs ClockPart(const Triple& longitude, const ClockReading& reading, int16_t summerTimeBox,
+                     const SkyConstants& constants) {
   SkyOutputs out;
   out.longitudeSeconds = LongitudeToSeconds(longitude.degreesOrHours, longitude.minutes, longitude.seconds);
   out.clockSeconds = ClockSeconds(reading);
   out.summerTime = summerTimeBox >= 1 ? 1 : summerTimeBox;
   out.localMeanTime = LocalMeanTime(out.clockSeconds, out.longitudeSeconds, ZoneShift(out.summerTime));
   out.daysSinceEpoch = static_cast<double>(DateSerial(reading.year, reading.month, reading.day)) - constants.epochDate;
+  return out;
+}
 
+// The place and the object added to a sidereal part.
+std::optional<SkyOutputs> WithPlaceAndObject(std::optional<SkyOutputs> out, const SkyValues& values,
+                                             double secondsPerDay) {
+  if (!out) return std::nullopt;
+  out->latitude = DmsToRadians(values.latitude.degreesOrHours, values.latitude.minutes, values.latitude.seconds);
+  out->declination =
+      DmsToRadians(values.declination.degreesOrHours, values.declination.minutes, values.declination.seconds);
+  ComputeHourAngle(values.rightAscension, secondsPerDay, *out);
+  return out;
+}
+
+}  // namespace
+
+std::optional<SkyOutputs> ComputeSiderealTime(const Triple& longitude, const ClockReading& reading,
+                                              int16_t summerTimeBox, const SkyConstants& constants) {
+  SkyOutputs out = ClockPart(longitude, reading, summerTimeBox, constants);
   const double unwrapped = LocalSiderealTime(out.localMeanTime, out.longitudeSeconds, out.daysSinceEpoch, constants);
   const std::optional<Tagged> wrapped = WrapSiderealTime(unwrapped, constants.secondsPerDay);
   if (!wrapped) return std::nullopt;
@@ -84,13 +113,80 @@ void ComputeHourAngle(const Triple& rightAscension, double secondsPerDay, SkyOut
 
 std::optional<SkyOutputs> ComputeSky(const SkyValues& values, const ClockReading& reading, int16_t summerTimeBox,
                                      const SkyConstants& constants) {
-  std::optional<SkyOutputs> out = ComputeSiderealTime(values.longitude, reading, summerTimeBox, constants);
-  if (!out) return std::nullopt;
-  out->latitude = DmsToRadians(values.latitude.degreesOrHours, values.latitude.minutes, values.latitude.seconds);
-  out->declination =
-      DmsToRadians(values.declination.degreesOrHours, values.declination.minutes, values.declination.seconds);
-  ComputeHourAngle(values.rightAscension, constants.secondsPerDay, *out);
+  return WithPlaceAndObject(ComputeSiderealTime(values.longitude, reading, summerTimeBox, constants), values,
+                            constants.secondsPerDay);
+}
+
+double UniversalSecondsOf(const ClockReading& reading, int16_t summerTime) {
+  if (reading.universalSeconds) return *reading.universalSeconds;
+  const double local = static_cast<double>(SecondsFromDayZero(reading)) + reading.fraction;
+  return local - static_cast<double>(ZoneShift(summerTime));
+}
+
+namespace {
+
+constexpr double kJulianDateOfDayZero = 2415018.5;
+constexpr double kEquinoxCacheSeconds = 600.0;
+
+double RadiansToTimeSeconds(double radians) { return radians / ERFA_D2PI * kSecondsPerDay; }
+
+// The equation of the equinoxes, radians, drawn straight between its values
+// at the ten-minute marks on either side of the moment (the last pair is
+// kept): within 1e-8 s of ERFA's at the moment, and continuous.
+double EquationOfTheEquinoxes(double universalSeconds) {
+  thread_local double cachedBlock = std::nan("");
+  thread_local double atStart = 0.0;
+  thread_local double atEnd = 0.0;
+  const double block = std::floor(universalSeconds / kEquinoxCacheSeconds);
+  if (block != cachedBlock) {
+    const JulianDate start = TerrestrialTimeAt(block * kEquinoxCacheSeconds);
+    const JulianDate end = TerrestrialTimeAt((block + 1) * kEquinoxCacheSeconds);
+    atStart = eraEe06a(start.dayPart, start.fraction);
+    atEnd = eraEe06a(end.dayPart, end.fraction);
+    cachedBlock = block;
+  }
+  const double share = universalSeconds / kEquinoxCacheSeconds - block;
+  return atStart + (atEnd - atStart) * share;
+}
+
+double Wrapped(double seconds) {
+  double t = std::fmod(seconds, kSecondsPerDay);
+  if (t < 0) t += kSecondsPerDay;
+  if (t >= kSecondsPerDay) t = 0.0;
+  return t;
+}
+
+}  // namespace
+
+double GreenwichApparentSiderealTime(double universalSeconds) {
+  const double days = std::floor(universalSeconds / kSecondsPerDay);
+  const double ut1Fraction = (universalSeconds - days * kSecondsPerDay) / kSecondsPerDay;
+  const JulianDate tt = TerrestrialTimeAt(universalSeconds);
+  const double gmst = eraGmst06(kJulianDateOfDayZero + days, ut1Fraction, tt.dayPart, tt.fraction);
+  return Wrapped(RadiansToTimeSeconds(gmst + EquationOfTheEquinoxes(universalSeconds)));
+}
+
+double ApparentSiderealTime(double universalSeconds, double longitudeSeconds, const SkyConstants& constants) {
+  const double days = universalSeconds / constants.secondsPerDay - constants.epochDate;
+  const double trimmed = (constants.siderealGain - kNominalSiderealGain) * days;
+  return Wrapped(GreenwichApparentSiderealTime(universalSeconds) + longitudeSeconds + trimmed);
+}
+
+std::optional<SkyOutputs> ComputeSiderealTimeOfDate(const Triple& longitude, const ClockReading& reading,
+                                                    int16_t summerTimeBox, const SkyConstants& constants) {
+  if (reading.year < kFirstYearOfDate || reading.year > kLastYearOfDate) return std::nullopt;
+  SkyOutputs out = ClockPart(longitude, reading, summerTimeBox, constants);
+  if (!std::isfinite(out.longitudeSeconds) || std::fabs(out.longitudeSeconds) > 1e9) return std::nullopt;
+  out.universalSeconds = UniversalSecondsOf(reading, out.summerTime);
+  out.localSiderealTime = Tagged::Float64(ApparentSiderealTime(out.universalSeconds, out.longitudeSeconds, constants));
+  out.siderealTriple = SecondsToHms(out.localSiderealTime.value());
   return out;
+}
+
+std::optional<SkyOutputs> ComputeSkyOfDate(const SkyValues& values, const ClockReading& reading, int16_t summerTimeBox,
+                                           const SkyConstants& constants) {
+  return WithPlaceAndObject(ComputeSiderealTimeOfDate(values.longitude, reading, summerTimeBox, constants), values,
+                            constants.secondsPerDay);
 }
 
 SkyBoxTexts ShowSkyBoxes(const SkyOutputs& outputs, char decimalSeparator) {

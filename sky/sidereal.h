@@ -12,6 +12,15 @@
 // time at 0 h UT of 1993-09-23. This equals ERFA's GMST(UT) + longitude
 // within 0.08 s over 1980-2100 (the neglected quadratic term of GMST); the
 // wrap to whole seconds adds up to 0.5 s.
+//
+// The sky of date (ComputeSkyOfDate) is what the window and the mount take:
+// apparent sidereal time from universal time with the clock's fraction of
+// the second, for right ascensions counted from the true equinox of date,
+//   LST = GAST(UT) + longitude + (siderealGain - nominal gain) x days,
+// days counted from 0 h UT of the epoch date, so the trim speeds or slows
+// the sidereal clock as it does in the formula above and leaves it exact at
+// 5000. Universal time is the clock's own UTC when it keeps one (the system
+// clock), else the local time less the zone of the summer-time box.
 
 #include <bitset>
 #include <cstdint>
@@ -98,6 +107,7 @@ struct SkyOutputs {
   int16_t summerTime = 0;         // 0 or 1
   float localMeanTime = 0.0f;     // seconds
   double daysSinceEpoch = 0.0;    // whole days from epochDate to the clock's date
+  double universalSeconds = 0.0;  // UT of the reading from day 0, with the fraction (sky of date)
   // 64-bit float as computed; a 32-bit integer 0..86399 once wrapped (only a
   // value above secondsPerDay is wrapped, so negative values and 86400 stay).
   Tagged localSiderealTime;
@@ -147,6 +157,36 @@ void ComputeHourAngle(const Triple& rightAscension, double secondsPerDay, SkyOut
 // outside any real one.
 std::optional<SkyOutputs> ComputeSky(const SkyValues& values, const ClockReading& reading, int16_t summerTimeBox,
                                      const SkyConstants& constants);
+
+inline constexpr int kFirstYearOfDate = 1000;
+inline constexpr int kLastYearOfDate = 3000;
+
+// Universal time of a reading, seconds from day 0 with the fraction: the
+// clock's own UTC when it keeps one, else its local time less the zone shift
+// of summerTime (0 or 1).
+double UniversalSecondsOf(const ClockReading& reading, int16_t summerTime);
+
+// Greenwich apparent sidereal time (ERFA's IAU 2006/2000A eraGst06a, UT1
+// taken as UTC, TT from UTC with the leap seconds), seconds 0 <= t < 86400.
+// The equation of the equinoxes is drawn straight between its values ten
+// minutes apart, within 1e-8 s of its value at the moment.
+double GreenwichApparentSiderealTime(double universalSeconds);
+
+// Apparent local sidereal time with the trim (the top of this header),
+// seconds 0 <= t < 86400.
+double ApparentSiderealTime(double universalSeconds, double longitudeSeconds, const SkyConstants& constants);
+
+// As ComputeSiderealTime and ComputeSky, for the sky of date: the same
+// fields, the clock's whole seconds in clockSeconds and the boxes, and
+// localSiderealTime the apparent sidereal time with its fraction, a 64-bit
+// float 0 <= t < 86400; universalSeconds set. nullopt for a clock date
+// outside kFirstYearOfDate..kLastYearOfDate (a clock gone wrong: the models
+// of precession and nutation hold for centuries, not for millennia) and for
+// a longitude no box can hold.
+std::optional<SkyOutputs> ComputeSiderealTimeOfDate(const Triple& longitude, const ClockReading& reading,
+                                                    int16_t summerTimeBox, const SkyConstants& constants);
+std::optional<SkyOutputs> ComputeSkyOfDate(const SkyValues& values, const ClockReading& reading, int16_t summerTimeBox,
+                                           const SkyConstants& constants);
 
 // The six box texts: the sidereal time's and the hour angle's hours,
 // minutes and seconds.

@@ -2,7 +2,6 @@
 
 #include "storage/line_items.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace storage {
@@ -13,51 +12,9 @@ constexpr std::string_view kHeader = "ORBITRAK align 1";
 constexpr double kHalfPi = 1.57079632679489661923;
 constexpr double kLargestAngleRad = 100.0;
 
-std::string NumberText(double v) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-  return std::string(buffer, result.ptr);
-}
-
-// Takes the next word off the front of `rest` (words split by one or more
-// spaces).
-std::string_view NextWord(std::string_view& rest) {
-  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-  const std::size_t end = std::min(rest.find(' '), rest.size());
-  const std::string_view word = rest.substr(0, end);
-  rest.remove_prefix(end);
-  return word;
-}
-
-std::optional<double> NumberOf(std::string_view word) {
-  double v = 0;
-  const auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
-  if (ec != std::errc() || ptr != word.data() + word.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
-
-struct LineReader {
-  std::string_view rest;
-  int lineNumber;
-  std::string error;
-
-  std::optional<double> Number(const char* what, double lowest, double highest) {
-    const std::string_view word = NextWord(rest);
-    const std::optional<double> v = NumberOf(word);
-    if (!v || *v < lowest || *v > highest) {
-      if (error.empty()) {
-        error = "wiersz " + std::to_string(lineNumber) + ": " + what + " \"" + std::string(word) +
-                "\" to nie liczba z dozwolonego zakresu";
-      }
-      return std::nullopt;
-    }
-    return v;
-  }
-};
-
 AlignmentFileRead Damaged(std::string why) { return {std::nullopt, std::move(why)}; }
 
-std::optional<AlignmentSite> ReadSite(LineReader& line) {
+std::optional<AlignmentSite> ReadSite(WordLine& line) {
   AlignmentSite site;
   const auto longitude = line.Number("długość geograficzna", -86400, 86400);
   const auto latitude = line.Number("szerokość geograficzna", -kHalfPi, kHalfPi);
@@ -74,7 +31,7 @@ std::optional<AlignmentSite> ReadSite(LineReader& line) {
   return site;
 }
 
-std::optional<StoredAlignmentPoint> ReadPoint(LineReader& line) {
+std::optional<StoredAlignmentPoint> ReadPoint(WordLine& line) {
   StoredAlignmentPoint p;
   const auto ra = line.Number("rektascensja", 0, 86400);
   const auto dec = line.Number("deklinacja", -kHalfPi, kHalfPi);
@@ -103,7 +60,7 @@ AlignmentFileRead ParseAlignmentFile(std::string_view bytes) {
   while (count > 1 && TrimSpaces(lines[count - 1]).empty()) --count;
   AlignmentFile file;
   for (std::size_t i = 1; i < count; ++i) {
-    LineReader line{lines[i], static_cast<int>(i + 1), {}};
+    WordLine line{lines[i], static_cast<int>(i + 1), {}};
     const std::string_view key = NextWord(line.rest);
     if (i == 1) {
       if (key != "site") return Damaged("wiersz 2: brak wiersza \"site\" (miejsce, montaż, przekładnie)");
@@ -131,8 +88,8 @@ std::string FormatAlignmentFile(const AlignmentFile& file) {
   std::vector<std::string> lines;
   lines.emplace_back(kHeader);
   const AlignmentSite& s = file.site;
-  std::string site =
-      "site " + NumberText(s.longitudeSeconds) + " " + NumberText(s.latitudeRad) + " " + std::to_string(s.mountType);
+  std::string site = "site " + ExactNumberText(s.longitudeSeconds) + " " + ExactNumberText(s.latitudeRad) + " " +
+                     std::to_string(s.mountType);
   for (int16_t ratio : s.gearRatios) site += " " + std::to_string(ratio);
   lines.push_back(site);
   for (const StoredAlignmentPoint& p : file.points) {
@@ -140,9 +97,9 @@ std::string FormatAlignmentFile(const AlignmentFile& file) {
     for (char& c : name) {
       if (c == '\r' || c == '\n') c = ' ';
     }
-    lines.push_back("star " + NumberText(p.rightAscensionSeconds) + " " + NumberText(p.declinationRad) + " " +
-                    NumberText(p.hourAngleRad) + " " + NumberText(p.axisRaAzRad) + " " + NumberText(p.axisDecAltRad) +
-                    " " + name);
+    lines.push_back("star " + ExactNumberText(p.rightAscensionSeconds) + " " + ExactNumberText(p.declinationRad) + " " +
+                    ExactNumberText(p.hourAngleRad) + " " + ExactNumberText(p.axisRaAzRad) + " " +
+                    ExactNumberText(p.axisDecAltRad) + " " + name);
   }
   return JoinLines(lines);
 }

@@ -120,7 +120,10 @@ FileBytes::Status ConfigFile::Load(QString* error) {
 
 std::map<std::string, std::string> ReadConfigGroup(const QString& path, const QString& group) {
   std::map<std::string, std::string> keys;
-  if (ReadWholeFile(path).status != FileBytes::Status::Read) return keys;
+  // Bounded as the settings themselves are read: a damaged file (too large,
+  // binary) gives no group, and the settings' own reading names the damage.
+  const FileBytes file = ReadWholeFile(path, kConfigFileMaxBytes);
+  if (file.status != FileBytes::Status::Read || !IniDamage(file).isEmpty()) return keys;
   QSettings settings(path, QSettings::IniFormat);
   if (settings.status() != QSettings::NoError) return keys;
   settings.beginGroup(group);

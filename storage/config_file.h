@@ -46,9 +46,31 @@ inline constexpr ConfigKey kTemperatureC{"align/temperatureC", -40, 45, 10};
 inline constexpr ConfigKey kAxesTogether{"drive/axesTogether", 0, 1, 0};
 inline constexpr ConfigKey kRampSteps{"drive/rampSteps", 496, 20000, 496};
 
+// The park position of each mount kind, as axis angles in arc-seconds:
+// equatorial, hour angle and declination (the tube at the pole, over the
+// meridian); alt-azimuth, azimuth and altitude (level, facing north). The
+// Ra/Az angle is the axis's reading, up to one and a half turns either way.
+inline constexpr ConfigKey kParkEquatorialRaAz{"park/equatorialHourAngleArcsec", -1944000, 1944000, 0};
+inline constexpr ConfigKey kParkEquatorialDecAlt{"park/equatorialDeclinationArcsec", -324000, 324000, 324000};
+inline constexpr ConfigKey kParkAltAzRaAz{"park/altAzAzimuthArcsec", -1944000, 1944000, 0};
+inline constexpr ConfigKey kParkAltAzDecAlt{"park/altAzAltitudeArcsec", -324000, 324000, 0};
+// How far the Ra/Az axis may turn either way from where it started (the
+// cable wrap), degrees; 0: no limit (slip rings), and 1..179 count as 180.
+inline constexpr ConfigKey kCableWrapDegrees{"limits/cableWrapDegrees", 0, 540, 270};
+// The lowest altitude a slew or tracking may reach, arc-minutes (-5 to 60
+// degrees).
+inline constexpr ConfigKey kLowestAltitudeArcmin{"limits/lowestAltitudeArcmin", -300, 3600, 0};
+// Equatorial mounts: how far east and west of the meridian the tube may
+// point, minutes of hour angle (720: no limit).
+inline constexpr ConfigKey kHourAngleEastMinutes{"limits/hourAngleEastMinutes", 0, 720, 720};
+inline constexpr ConfigKey kHourAngleWestMinutes{"limits/hourAngleWestMinutes", 0, 720, 720};
+// The guide pulses' rate, hundredths of the sidereal rate.
+inline constexpr ConfigKey kGuideRateHundredths{"guide/rateHundredths", 10, 100, 50};
 // Every key the program reads.
-inline constexpr const ConfigKey* kConfigKeys[] = {&kReverseDecAlt, &kRefraction,   &kPressureHpa,
-                                                   &kTemperatureC,  &kAxesTogether, &kRampSteps};
+inline constexpr const ConfigKey* kConfigKeys[] = {
+    &kReverseDecAlt,    &kRefraction,           &kPressureHpa,          &kTemperatureC,         &kAxesTogether,
+    &kRampSteps,        &kParkEquatorialRaAz,   &kParkEquatorialDecAlt, &kParkAltAzRaAz,        &kParkAltAzDecAlt,
+    &kCableWrapDegrees, &kLowestAltitudeArcmin, &kHourAngleEastMinutes, &kHourAngleWestMinutes, &kGuideRateHundredths};
 
 // The keys and values of one group of the file as written (the [port]
 // group's backends and lines), empty when the file or the group is missing

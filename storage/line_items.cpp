@@ -2,6 +2,10 @@
 
 #include "sky/numeric.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
 namespace storage {
 
 std::vector<std::string_view> SplitLines(std::string_view bytes) {
@@ -63,6 +67,40 @@ std::string FormatTextItem(std::string_view text) {
 bool TextItemReadsBack(std::string_view text) {
   const std::string read = ReadTextItem(FormatTextItem(text));
   return read == text || read == TrimSpaces(text);
+}
+
+std::string_view NextWord(std::string_view& rest) {
+  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  const std::size_t end = std::min(rest.find(' '), rest.size());
+  const std::string_view word = rest.substr(0, end);
+  rest.remove_prefix(end);
+  return word;
+}
+
+std::optional<double> NumberOfWord(std::string_view word) {
+  double v = 0;
+  const auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+  if (ec != std::errc() || ptr != word.data() + word.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+std::string ExactNumberText(double value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+std::optional<double> WordLine::Number(const char* what, double lowest, double highest) {
+  const std::string_view word = NextWord(rest);
+  const std::optional<double> v = NumberOfWord(word);
+  if (!v || *v < lowest || *v > highest) {
+    if (error.empty()) {
+      error = "wiersz " + std::to_string(lineNumber) + ": " + what + " \"" + std::string(word) +
+              "\" to nie liczba z dozwolonego zakresu";
+    }
+    return std::nullopt;
+  }
+  return v;
 }
 
 std::string JoinLines(const std::vector<std::string>& lines) {

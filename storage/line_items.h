@@ -45,6 +45,25 @@ bool TextItemReadsBack(std::string_view text);
 // The text without the spaces around it, as reading leaves it.
 std::string_view TrimSpaces(std::string_view text);
 
+// Word files (align.dat, park.dat): words split by one or more spaces.
+// Takes the next word off the front of `rest`.
+std::string_view NextWord(std::string_view& rest);
+// A word that is a whole finite number in the C locale's form ("1.5e-3").
+std::optional<double> NumberOfWord(std::string_view word);
+// A number as few digits as read back exactly, with a point.
+std::string ExactNumberText(double value);
+
+// One line of a word file being read: the words left, the line's number,
+// and the first fault found on it, in Polish.
+struct WordLine {
+  std::string_view rest;
+  int lineNumber = 0;
+  std::string error;
+  // The next word as a number lowest..highest; nothing, and the fault
+  // named after `what` when it is the line's first, when it is not one.
+  std::optional<double> Number(const char* what, double lowest, double highest);
+};
+
 // The lines, each ended by CR LF.
 std::string JoinLines(const std::vector<std::string>& lines);
 

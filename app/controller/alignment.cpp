@@ -141,7 +141,7 @@ void Alignment::DropAside() { aside_.clear(); }
 
 bool Alignment::full() const { return static_cast<int>(points_.size()) >= storage::kAlignmentCapacity; }
 
-void Alignment::Refit() {
+void Alignment::Refit(const align::PointingFit* before) {
   const align::MountKind kind = align::MountKindOf(site_.mountType);
   const double latitude = site_.latitudeRad;
   const sky::RefractionConstants k = sky::RefractionConstantsFor(pressureHpa_, temperatureC_);
@@ -161,7 +161,12 @@ void Alignment::Refit() {
     }
     points.push_back({star, {p.axisRaAzRad, p.axisDecAltRad}});
   }
-  fit_ = align::FitPointingModel(kind, latitude, points);
+  fit_ = align::FitPointingModel(kind, latitude, points, before);
+  if (fit_.refusal.empty()) {
+    status_.Clear(Cause::AlignRefused);
+  } else {
+    status_.Set(Cause::AlignRefused, QStringLiteral("Wyrównanie: %1").arg(QString::fromStdString(fit_.refusal)));
+  }
 }
 
 void Alignment::Changed() {
@@ -174,7 +179,8 @@ void Alignment::Add(const storage::StoredAlignmentPoint& point, const storage::A
   if (points_.empty()) site_ = site;
   points_.push_back(point);
   status_.Clear(Cause::Align);
-  Refit();
+  const align::PointingFit before = fit_;
+  Refit(&before);
   Save();
   Changed();
 }

@@ -84,7 +84,9 @@ class Alignment {
   void SaveAgain() { Save(); }
 
  private:
-  void Refit();
+  // Fits the points; from the fit before, which it must not end worse than,
+  // when a point was just added.
+  void Refit(const align::PointingFit* before = nullptr);
   void Save();
   void DropAside();
 

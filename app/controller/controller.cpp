@@ -121,11 +121,13 @@ void Controller::StartUp() {
   state_.constants.secondsPerDay = sky::Tagged::Float64(sky::kSecondsPerDay);
   state_.constants.siderealGain = sky::Tagged::Float64(sky::kNominalSiderealGain);
   LoadSettings();
+  LoadMountSettings();
   LoadAlignment();
   LoadCatalogue(state_.objectCount);
   Recalculate();
   UpdateHorizontal();
   SyncModelToTarget();
+  RestoreParkState();  // a parked mount stands at its saved axes
   c.Timer1.SetTimerEnabled(true);
   StartSettingsWatch();
 }
@@ -137,6 +139,7 @@ void Controller::ShutDown() {
   store_.StopWatch();
   // A slew stops between two pulses; the model advances by what went out.
   StopPassAndWait(drive::StopCause::ShutDown);
+  SaveParkState();
   // Nobody may see the status bar any more: a failure also goes to stderr.
   if (store_.loaded() && !SaveSettings())
     std::fprintf(stderr, "orbitrak: %s\n", qPrintable(status_.Text(Cause::SettingsSave)));

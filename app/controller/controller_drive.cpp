@@ -17,7 +17,9 @@ namespace app {
 
 drive::PointingTarget Controller::Target() {
   const sky::SkyPosition& p = state_.sky;
-  const drive::PointingTarget target{p.targetAltitude, p.targetAzimuth, p.declination, p.hourAngle};
+  // The tracking rate and the guide pulses move the object's place itself.
+  const drive::PointingTarget target = drive::ShiftedTarget({p.targetAltitude, p.targetAzimuth, p.declination, p.hourAngle},
+                                                            TargetShift(), p.latitude.value());
   CheckAlignmentSite();
   // No points and refraction off: the object's place itself. A centring
   // offset moves the result.
@@ -36,7 +38,12 @@ void Controller::ComputeOffsets() {
   drive::ComputeOffsets(state_.model, Target(), state_.mountType, state_.constants.pi.value());
 }
 
-void Controller::OffsetsToSteps() { drive::OffsetsToSteps(state_.model, state_.geometry); }
+void Controller::OffsetsToSteps() {
+  drive::OffsetsToSteps(state_.model, state_.geometry);
+  // The path's order: this pass turns the Ra/Az axis alone.
+  if (raAzAxisOnly_) state_.model.stepsDecAlt = sky::Tagged::Float64(0.0);
+  raAzAxisOnly_ = false;
+}
 
 void Controller::AdvanceModel() { drive_.AdvanceModel(DeclinationReversed()); }
 
@@ -47,8 +54,14 @@ void Controller::DriveSteps() {
 void Controller::PollPass() {
   const std::optional<DriveSession::Ended> ended = drive_.Poll();
   if (!ended) return;
+  PassEndedForMount(ended->cause);
   if (ended->hold) StopWhereTheMountStands();
   if (ended->sync) SyncToObject(*ended->sync);
+  if (goToAfterSync_) {
+    const remote::GoToRequest goTo = *goToAfterSync_;
+    goToAfterSync_.reset();
+    CarryOutGoTo(goTo);
+  }
 }
 
 bool Controller::WaitForPass(std::chrono::milliseconds timeout) {

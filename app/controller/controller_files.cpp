@@ -156,6 +156,7 @@ void Controller::RetryRefusedSaves() {
 void Controller::RunWithoutSaving(const QString& why) {
   store_.RunWithoutSaving(why);
   alignment_.BlockWrites();
+  park_.BlockWrites();
 }
 
 void Controller::NoteFolderLock(const QString& text) {

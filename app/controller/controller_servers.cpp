@@ -18,6 +18,9 @@ namespace app {
 
 namespace {
 
+// A tracking pass is a few pulses: some 75 ms at most, at "Delta" 5000.
+constexpr std::chrono::milliseconds kSyncWaitsForPass{500};
+
 QString SignedSeconds(int64_t seconds) {
   const int64_t magnitude = std::llabs(seconds);
   const QString sign = seconds < 0 ? QStringLiteral("-") : QStringLiteral("+");
@@ -61,8 +64,19 @@ remote::TelescopeSnapshot Controller::RemoteSnapshot() {
   s.localSiderealTime = p.localSiderealTime.value();
   s.altAzimuthMount = state_.mountType == 0;
   s.clock = clock_.Now();
-  s.zoneShiftSeconds = p.summerTime.value() >= 1 ? 7200 : 3600;
-  s.tracking = state_.port.driveDisabled == 0;
+  // A clock that keeps UTC tells its zone's offset itself; otherwise the
+  // box's Polish time is the zone.
+  if (s.clock.universalSeconds) {
+    const double local = static_cast<double>(sky::SecondsFromDayZero(s.clock)) + s.clock.fraction;
+    s.zoneShiftSeconds = static_cast<int32_t>(std::lround(local - *s.clock.universalSeconds));
+  } else {
+    s.zoneShiftSeconds = p.summerTime.value() >= 1 ? 7200 : 3600;
+  }
+  // Tracking as it is: the drive on, tracking on, and neither parked nor
+  // on the way there.
+  s.parked = park_.parked();
+  s.parking = park_.parking();
+  s.tracking = state_.port.driveDisabled == 0 && tracking_.on() && park_.state() == ParkState::Unparked;
   s.siteName = SiteName(s.latitude, s.longitudeSeconds);
 
   // The model's axes back through the alignment model and refraction: the
@@ -88,9 +102,13 @@ remote::TelescopeSnapshot Controller::RemoteSnapshot() {
 
 void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t client) {
   if (const auto* r = std::get_if<remote::GoToRequest>(&request)) {
-    GoToObject(r->target);
-    controls_.Combo1.SetText(QString::fromUtf8(r->objectName));
-    ShowRemoteProblem({});
+    // Requests run in order: a go-to after a sync still waiting for its
+    // pass waits too, or the sync would take the boxes back from it.
+    if (drive_.syncWaiting()) {
+      goToAfterSync_ = *r;
+    } else {
+      CarryOutGoTo(*r);
+    }
   } else if (const auto* r = std::get_if<remote::BelowHorizonRequest>(&request)) {
     ShowRemoteProblem(
         QStringLiteral("Klient: obiekt %1 jest pod horyzontem, nie wprowadzono").arg(TargetText(r->target)));
@@ -103,7 +121,9 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
     syncPointName_ = onTheObject && !controls_.Combo1.text().trimmed().isEmpty() ? controls_.Combo1.text()
                                                                                  : QString::fromUtf8(r->objectName);
     // The model must not be set under a running pass, which advances it
-    // when it ends: the sync waits for that end.
+    // when it ends: a tracking pass (a few steps) is waited for, a slew's end
+    // is waited for by the sync.
+    if (drive_.running() && !slewing()) WaitForPass(kSyncWaitsForPass);
     if (drive_.running()) {
       drive_.SyncWhenPassEnds(r->target);
     } else {
@@ -111,6 +131,7 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
     }
     controls_.Combo1.SetText(QString::fromUtf8(r->objectName));
   } else if (std::holds_alternative<remote::StopRequest>(request)) {
+    goToAfterSync_.reset();  // a stop replaces a go-to still waiting
     centring_.StopAll();
     if (drive_.running()) {
       StopPass(drive::StopCause::Client);  // held where it stops, when the pass has ended
@@ -125,6 +146,22 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
     centring_.MoveFromClient(*r, client);
   } else if (const auto* r = std::get_if<remote::StopMoveRequest>(&request)) {
     centring_.StopMoveFromClient(*r);
+  } else if (std::holds_alternative<remote::ParkRequest>(request)) {
+    Park();
+  } else if (std::holds_alternative<remote::UnparkRequest>(request)) {
+    Unpark();
+  } else if (std::holds_alternative<remote::SetParkRequest>(request)) {
+    SetParkPosition();
+  } else if (const auto* r = std::get_if<remote::TrackingRequest>(&request)) {
+    SetTracking(r->on);
+  } else if (const auto* r = std::get_if<remote::TrackingRateRequest>(&request)) {
+    static constexpr drive::TrackingRate kRates[] = {drive::TrackingRate::Sidereal, drive::TrackingRate::Lunar,
+                                                     drive::TrackingRate::Solar, drive::TrackingRate::Custom};
+    SetTrackingRate(kRates[static_cast<int>(r->rate)]);
+  } else if (const auto* r = std::get_if<remote::GuidePulseRequest>(&request)) {
+    static constexpr drive::GuideDirection kDirections[] = {drive::GuideDirection::North, drive::GuideDirection::South,
+                                                            drive::GuideDirection::East, drive::GuideDirection::West};
+    GuidePulse(kDirections[static_cast<int>(r->direction)], r->durationMs);
   } else if (const auto* r = std::get_if<remote::ClockDifferenceRequest>(&request)) {
     clientClockProblems_[client] =
         QStringLiteral("Zegar klienta różni się od zegara komputera o %1").arg(SignedSeconds(r->seconds));
@@ -156,13 +193,22 @@ void Controller::ShowRemoteProblem(const QString& problem) {
   status_.Publish();
 }
 
+void Controller::CarryOutGoTo(const remote::GoToRequest& goTo) {
+  GoToObject(goTo.target);
+  controls_.Combo1.SetText(QString::fromUtf8(goTo.objectName));
+  ShowRemoteProblem({});
+}
+
 void Controller::GoToObject(const remote::Target& target) {
   Controls& c = controls_;
   drive_.DropHold();  // a new target after a stop: the next tick drives to it
   typed_.Drop();
-  // A go-to, a sync or a stop ends every centring move and its offset.
+  // A go-to, a sync or a stop ends every centring move and its offset, and
+  // the guide pulses' and the tracking rate's; a go-to tracks again.
   centring_.StopAll();
   centring_.ClearOffset();
+  ObjectEntered();
+  if (park_.state() == ParkState::Unparked && !tracking_.on()) SetTracking(true);
   const remote::ObjectTexts t = remote::ObjectTextsOf(target);
   EnterBoxText(c.RA1, c.VScroll7, QString::fromStdString(t.hours));
   EnterBoxText(c.RA2, c.VScroll8, QString::fromStdString(t.minutes));
@@ -181,6 +227,10 @@ void Controller::GoToObject(const remote::Target& target) {
 // below the horizon) leaves the plain sync. Nothing is synced from stale
 // boxes.
 void Controller::SyncToObject(const remote::Target& target) {
+  if (park_.state() != ParkState::Unparked) {
+    ShowRemoteProblem(QStringLiteral("Klient: synchronizacja odrzucona, montaż zaparkowany"));
+    return;
+  }
   GoToObject(target);
   Recalculate();
   UpdateHorizontal();

@@ -3,6 +3,8 @@
 
 #include "app/controller/controller.h"
 
+#include "app/controller/clock_zone.h"
+
 #include "drive/geometry.h"
 #include "sky/clock.h"
 #include "sky/conversions.h"
@@ -74,12 +76,17 @@ void Controller::RecalculateSky() {
         sky::DmsToRadians(read.declination.degreesOrHours, read.declination.minutes, read.declination.seconds));
   }
 
-  // Sidereal time: the longitude, the clock and the summer-time box.
+  // A clock that keeps UTC gives universal time itself; the summer-time box
+  // then follows Polish time, and a zone that is not Polish is told.
+  const sky::ClockReading reading = clock_.Now();
+  const std::optional<UtcClockZone> zone = ZoneOfUtcClock(reading, clock_.UtcOffsetSeconds(), decimalSeparator_);
+  if (zone && c.Check1.value() != zone->summerTimeBox) c.Check1.SetValue(zone->summerTimeBox);
+
+  // Sidereal time of date: the longitude, the clock and the summer-time box.
   std::optional<sky::SkyOutputs> out;
   QString siderealProblem;
   if (read.longitudeGood) {
-    const sky::ClockReading reading = clock_.Now();
-    out = sky::ComputeSiderealTime(read.longitude, reading, static_cast<int16_t>(c.Check1.value()), constants);
+    out = sky::ComputeSiderealTimeOfDate(read.longitude, reading, static_cast<int16_t>(c.Check1.value()), constants);
     if (!out) {
       siderealProblem = QStringLiteral("czas gwiazdowy poza zakresem: data zegara %1").arg(ReadingDate(reading));
     }
@@ -103,8 +110,8 @@ void Controller::RecalculateSky() {
   QString inputProblem = problems.join(QStringLiteral("; "));
   if (!inputProblem.isEmpty()) inputProblem[0] = inputProblem[0].toUpper();
   status_.Set(Cause::Input, inputProblem);
-  status_.Set(Cause::SummerTime, inputs_.SummerTimeProblem());
-  status_.Set(Cause::TimeZone, inputs_.TimeZoneProblem());
+  status_.Set(Cause::SummerTime, zone ? QString() : inputs_.SummerTimeProblem());
+  status_.Set(Cause::TimeZone, zone ? zone->problem : inputs_.TimeZoneProblem());
   status_.Publish();
   if (!out) return;
 

@@ -35,8 +35,14 @@ void Controller::ControlTick() {
   if (state_.port.driveDisabled == 0) drive_.DriveSwitchedOn();
 
   if (state_.port.driveDisabled != 0) {  // holding
-    typed_.Drop();  // nothing waits: the boxes are where the mount stands    // The switch stops every move; the mount
-                    // is taken to stand on the object.
+    typed_.Drop();  // nothing waits: the boxes are where the mount stands
+    // A parked mount stands where it was parked, drive or no drive.
+    if (HoldingKeepsTheModel()) {
+      Recalculate();
+      UpdateHorizontal();
+      return;
+    }
+    // The switch stops every move; the mount is taken to stand on the object.
     centring_.StopAll();
     centring_.ClearOffset();
     c.Text21.SetVisible(false);
@@ -61,6 +67,7 @@ void Controller::ControlTick() {
 
   Recalculate();
   UpdateHorizontal();
+  if (TickDecidedByMountState()) return;  // parked, parking or tracking off
   if (inputsUnreadable_) return;  // neither track nor sync on stale values
   // "3" on the way to "38" is not a target: the mount waits, where it is,
   // for the operator to finish the box.
@@ -79,9 +86,14 @@ void Controller::ControlTick() {
 
   if (*altitude >= 0.0) {  // tracking
     centring_.Advance();   // a centring move's share of this tick
+    AdvanceGuiding();      // and the guide pulses'
     ComputeOffsets();
+    // The cable wrap's turn and the limits, on the way as at the end: a
+    // slew refused or tracking stopped emits nothing.
+    if (!GuardThePass(false)) return;
     OffsetsToSteps();
     DriveSteps();  // the model advances when the pass has ended
+    TrackingTickDone();
     state_.lastGoodBase = state_.selectedBase;
     state_.lastGoodBaseSet = state_.selectedBaseSet;
     fallbackBelowHorizon_.reset();
@@ -92,6 +104,9 @@ void Controller::ControlTick() {
   // list still has it; without one the boxes stay as they are. A fallback
   // found below the horizon too is not loaded again: the list and the boxes
   // are left to the operator, as when there is none.
+  // The object tracked until now has set: tracking stops where the mount
+  // stands, the model with it.
+  if (StopTrackingAtTheHorizon()) return;
   ShowBelowHorizon();
   const std::optional<int16_t> index = sky::StoreInt16(state_.lastGoodBase / 7.0);
   if (index && *index >= 0 && *index < c.Combo1.items().size() && fallbackBelowHorizon_ != state_.lastGoodBase) {

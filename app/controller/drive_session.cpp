@@ -211,7 +211,7 @@ DriveSession::Ended DriveSession::Finish(const drive::DriveThread::Outcome& outc
   status_.Publish();
   // A stop from the window or a client holds the mount where it stopped;
   // a go-to received after the stop wins.
-  Ended ended{.hold = holdWhenPassEnds_, .sync = pendingSync_};
+  Ended ended{.hold = holdWhenPassEnds_, .sync = pendingSync_, .cause = outcome.cause};
   holdWhenPassEnds_ = false;
   pendingSync_.reset();
   return ended;

@@ -62,6 +62,7 @@ class DriveSession {
   struct Ended {
     bool hold = false;
     std::optional<remote::Target> sync;
+    drive::StopCause cause = drive::StopCause::None;  // why it ended before its last pulse
   };
   // Shows a running pass's countdowns and bars; when it has ended, advances
   // the model by the pulses that went out and says how it ended.
@@ -74,6 +75,8 @@ class DriveSession {
   void Stop(drive::StopCause cause);
   // The model must not be set under a running pass: the sync waits for its end.
   void SyncWhenPassEnds(const remote::Target& target) { pendingSync_ = target; }
+  // A client's sync waits for the running pass to end.
+  bool syncWaiting() const { return pendingSync_.has_value(); }
   // A new target after a stop: the next tick drives to it, no hold.
   void DropHold() { holdWhenPassEnds_ = false; }
   // The drive switch is on: a stop by the switch is no longer told.

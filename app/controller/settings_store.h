@@ -77,6 +77,10 @@ class SettingsStore {
     int temperatureC = 0;
   };
   bool SaveConfig(const ConfigValues& values);
+  // The other settings of orbitrak.conf (the park positions, the limits,
+  // the guide rate): as read or set last, saved with the next SaveConfig.
+  int ConfigValue(const storage::ConfigKey& key) const { return config_.Value(key); }
+  void SetConfigValue(const storage::ConfigKey& key, int value) { config_.SetValue(key, value); }
   // The count of objects dane.dat holds as last read or written; -1 unknown.
   int catalogueFileObjects() const { return catalogueFileObjects_; }
 

@@ -15,13 +15,15 @@ StatusBoard::Severity StatusBoard::SeverityOf(Cause cause) {
     case Cause::ConfigSave:
     case Cause::AlignSave:
       return Severity::Fault;
+    case Cause::MountState:
+      return Severity::Note;
     default:
       return Severity::Warning;
   }
 }
 
 bool StatusBoard::AnswersAnAction(Cause cause) {
-  return cause == Cause::CatalogueEdit || cause == Cause::Remote || cause == Cause::Align;
+  return cause == Cause::CatalogueEdit || cause == Cause::Remote || cause == Cause::Align || cause == Cause::Mount;
 }
 
 void StatusBoard::Renew(Cause cause, const QString& text) {

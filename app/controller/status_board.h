@@ -36,6 +36,10 @@ enum class Cause : uint8_t {
   Server,           // a server port that cannot be taken
   Align,            // the alignment's last word (an answer)
   AlignTarget,      // the fitted model cannot be used for the target
+  Mount,            // a park, tracking or guiding request refused, or tracking stopped at a limit (an answer)
+  ParkFile,         // what park.dat said at start
+  MountState,       // parked, parking, tracking off or at another rate (a note)
+  AlignRefused,     // the fit of the points was refused, the model before kept
   Files,            // what start-up found in the files
   TypedObject,      // a typed object waits for its confirmation, or was refused
   CatalogueValues,  // catalogue values that are no number or out of range

@@ -101,7 +101,12 @@ AlignmentDialog::AlignmentDialog(Controller& controller, QWidget* parent) : QDia
   dropped_ = new QLabel(model);
   dropped_->setObjectName(QStringLiteral("alignmentDropped"));
   dropped_->setWordWrap(true);
+  refused_ = new QLabel(model);
+  refused_->setObjectName(QStringLiteral("alignmentRefused"));
+  refused_->setWordWrap(true);
+  refused_->setAccessibleName(QStringLiteral("Model odrzucony"));
   modelLayout->addWidget(rms_);
+  modelLayout->addWidget(refused_);
   modelLayout->addWidget(dropped_);
   layout->addWidget(model, 1);
 
@@ -211,6 +216,9 @@ void AlignmentDialog::refresh() {
   } else {
     rms_->setText(QStringLiteral("RMS modelu: – (za mało punktów, by je ocenić)"));
   }
+  // A refused fit: the model shown is the one kept, and why.
+  refused_->setText(QString::fromStdString(fit.refusal));
+  refused_->setVisible(!fit.refusal.empty());
   QStringList dropped;
   for (const align::DroppedTerm& d : fit.dropped) {
     dropped << QStringLiteral("%1: %2").arg(QString::fromLatin1(align::TermName(d.term)),

@@ -44,6 +44,7 @@ class AlignmentDialog : public QDialog {
   QTableWidget* terms_ = nullptr;
   QLabel* rms_ = nullptr;
   QLabel* dropped_ = nullptr;
+  QLabel* refused_ = nullptr;
   QLabel* message_ = nullptr;
   QCheckBox* refraction_ = nullptr;
   QSpinBox* pressure_ = nullptr;

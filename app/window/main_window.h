@@ -9,12 +9,15 @@
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <thread>
 
 class QCheckBox;
+class QDialog;
 class QLabel;
 class QToolBar;
+class QToolButton;
 class QAction;
 class QSvgRenderer;
 class QTimer;
@@ -123,6 +126,20 @@ class MainWindow : public QMainWindow {
   QToolBar* statusEntries_ = nullptr;
   QAction* driveSwitchEntry_ = nullptr;
   QAction* simulationEntry_ = nullptr;
+  // The mount's state and its actions: park, unpark, the park position,
+  // tracking and its rate (window_mount.cpp).
+  void createMountEntry();
+  void refreshMountEntry();
+  void openLimitsDialog();
+
+ public:
+  // Called with the "Granice" dialog before it runs (tests fill it in and
+  // close it).
+  void SetLimitsDialogHook(std::function<void(QDialog&)> hook) { limitsDialogHook_ = std::move(hook); }
+
+ private:
+  std::function<void(QDialog&)> limitsDialogHook_;
+  QToolButton* mountButton_ = nullptr;
   std::chrono::steady_clock::time_point simulationShown_{};
   // Set by the drive thread's writes, cleared when the counts are shown.
   std::atomic<bool> simulationRefreshQueued_{false};

@@ -186,6 +186,7 @@ void MainWindow::createStatusBar() {
   addStatusEntry(portLabel_);
   driveSwitchEntry_ = addStatusEntry(driveSwitch_);
   simulationEntry_ = addStatusEntry(simulationLabel_);
+  createMountEntry();
 
   // The switch is read before every pulse of a running pass: off stops it.
   connect(driveSwitch_, &QCheckBox::toggled, this, [this](bool on) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace align {
@@ -131,6 +132,100 @@ TEST(FitPointingModel, SkyForAxesInvertsAxesForTarget) {
   const PointingFit fit = FitPointingModel(MountKind::AltAzimuth, kLatitude, PointsOf(truth, Spread(6)));
   const SkyPlace target{4.0, 0.7};
   EXPECT_LT(SeparationRad(SkyForAxes(fit, *AxesForTarget(fit, target)), target), 1e-11);
+}
+
+}  // namespace
+}  // namespace align
+
+namespace align {
+namespace {
+
+// Random mounts, random stars, a little noise and now and then a point
+// whose axes belong to another star: point by point, each fit starts from
+// the one before and never points worse than it at the points it has, and
+// never takes a term no mount has; and points that are all good are never
+// refused.
+TEST(FitPointingModel, NeverEndsWorseThanTheModelBefore) {
+  const uint64_t seeds[] = {1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144, 233};
+  int refused = 0, fits = 0, clean = 0;
+  for (const uint64_t seed : seeds) {
+    std::mt19937_64 random(seed);
+    const MountKind kind = seed % 2 == 0 ? MountKind::Equatorial : MountKind::AltAzimuth;
+    std::uniform_real_distribution<double> term(-1800 * kArcsec, 1800 * kArcsec);
+    std::uniform_real_distribution<double> around(0.0, 2 * 3.14159265358979323846);
+    std::uniform_real_distribution<double> height(10 * kDeg, 80 * kDeg);
+    std::normal_distribution<double> noise(0.0, 3 * kArcsec);
+    std::uniform_real_distribution<double> chance(0.0, 1.0);
+    MountModel truth{kind, kLatitude, {}};
+    for (Term t : TermsOf(kind)) truth.terms[t] = term(random);
+    std::vector<FitPoint> points;
+    bool outlierMet = false;
+    PointingFit before = FitPointingModel(kind, kLatitude, {});
+    for (int k = 0; k < 12; ++k) {
+      const SkyPlace star{around(random), height(random)};
+      std::optional<AxisAngles> axes = AxesPointingAt(truth, star);
+      ASSERT_TRUE(axes);
+      axes->raAzRad += noise(random);
+      axes->decAltRad += noise(random);
+      if (chance(random) < 0.15) {
+        outlierMet = true;
+        // Paired with the axes of a star 10 to 40 degrees away.
+        axes->raAzRad += (chance(random) < 0.5 ? -1 : 1) * (10 + 30 * chance(random)) * kDeg;
+      }
+      points.push_back({star, *axes});
+      const PointingFit fit = FitPointingModel(kind, kLatitude, points, &before);
+      ++fits;
+      if (points.size() >= 2) {
+        EXPECT_LE(SquaredResiduals(fit.model, points), SquaredResiduals(before.model, points) * (1 + 1e-9) + 1e-30)
+            << "seed " << seed << " point " << k + 1;
+      }
+      for (Term t : TermsOf(kind)) {
+        EXPECT_LE(std::fabs(fit.model.terms[t]), kLargestFittedTermRad) << "seed " << seed << " " << TermName(t);
+      }
+      if (!fit.refusal.empty()) ++refused;
+      if (!outlierMet) {
+        EXPECT_TRUE(fit.refusal.empty()) << "seed " << seed << " point " << k + 1 << ": " << fit.refusal;
+        ++clean;
+      }
+      before = fit;
+    }
+  }
+  EXPECT_GT(refused, 0);  // the outliers were met
+  EXPECT_GT(clean, fits / 5);
+}
+
+// A star paired with the axes of the star before: the fit that would follow
+// it is refused, the model before stays, and the reason names the point.
+TEST(FitPointingModel, RefusesAPointPairedWithAnotherStarsAxes) {
+  for (MountKind kind : {MountKind::Equatorial, MountKind::AltAzimuth}) {
+    const MountModel ideal{kind, kLatitude, {}};
+    std::vector<FitPoint> points = PointsOf(ideal, Spread(4));
+    // The first point 40" off, as a first sync on a star not centred.
+    points[0].axes.raAzRad += 40 * kArcsec;
+    PointingFit before = FitPointingModel(kind, kLatitude, {points[0]});
+    for (std::size_t n = 2; n <= points.size(); ++n) {
+      const std::vector<FitPoint> some(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(n));
+      before = FitPointingModel(kind, kLatitude, some, &before);
+      EXPECT_TRUE(before.refusal.empty()) << before.refusal;
+    }
+    const std::vector<Term> kept = [&] {
+      std::vector<Term> terms;
+      for (const FittedTerm& t : before.fitted) terms.push_back(t.term);
+      return terms;
+    }();
+    std::vector<FitPoint> wrong = points;
+    wrong.push_back({{points[3].star.raAzRad + 1.5, 0.3}, points[3].axes});
+    const PointingFit fit = FitPointingModel(kind, kLatitude, wrong, &before);
+    EXPECT_NE(fit.refusal.find("punkt 5"), std::string::npos) << fit.refusal;
+    for (Term t : TermsOf(kind)) EXPECT_EQ(fit.model.terms[t], before.model.terms[t]) << TermName(t);
+    std::vector<Term> terms;
+    for (const FittedTerm& t : fit.fitted) terms.push_back(t.term);
+    EXPECT_EQ(terms, kept);
+    ASSERT_EQ(fit.residuals.size(), wrong.size());
+    EXPECT_GT(fit.residuals.back().totalArcsec, 3600.0);
+    // The model before points at the good stars within the first point's error.
+    for (std::size_t i = 1; i < points.size(); ++i) EXPECT_LT(fit.residuals[i].totalArcsec, 60.0);
+  }
 }
 
 }  // namespace

@@ -105,6 +105,43 @@ TEST(AlignmentDialog, AddsDeletesAndClearsPointsAndShowsTheFit) {
   EXPECT_TRUE(Find<QLabel>(dialog, "alignmentRms")->text().startsWith("Brak punktów"));
 }
 
+// Points that contradict each other (one star paired with axes 60 degrees
+// off): the fit is refused, the model kept is shown, and the dialog says why.
+TEST(AlignmentDialog, ShowsARefusedFitWithItsReason) {
+  NoPause pause;
+  DriveFixture f;
+  f.controller.SetPauser(&pause);
+  f.c.Option2.Click();
+  f.SetVega();
+  f.controller.ControlTick();
+  f.Drive(true);
+  f.controller.ControlTick();
+  app::AlignmentDialog dialog(f.controller);
+  dialog.show();
+  auto* refused = Find<QLabel>(dialog, "alignmentRefused");
+  ASSERT_NE(refused, nullptr);
+  const int objects[][6] = {{5, 16, 41, 45, 59, 53}, {11, 3, 43, 61, 45, 3}, {4, 35, 55, 16, 30, 33}};
+  for (int k = 0; k < 3; ++k) {
+    const int* o = objects[k];
+    f.SetObject(o[0], o[1], o[2], o[3], o[4], o[5]);
+    f.controller.ControlTick();
+    f.controller.ControlTick();
+    if (k == 2) f.s.model.modelHourAngle += 60.0 * M_PI / 180.0;
+    ASSERT_TRUE(f.controller.AddAlignmentPoint(QStringLiteral("S%1").arg(k + 1))) << f.message.toStdString();
+    if (k < 2) {
+      EXPECT_TRUE(refused->isHidden()) << refused->text().toStdString();
+    }
+  }
+  EXPECT_FALSE(refused->isHidden());
+  EXPECT_TRUE(refused->text().startsWith("model odrzucony")) << refused->text().toStdString();
+  EXPECT_TRUE(refused->text().contains("punkt 3")) << refused->text().toStdString();
+  const align::PointingFit& fit = f.controller.alignmentFit();
+  for (const align::FittedTerm& t : fit.fitted) EXPECT_LE(std::fabs(t.valueRad), align::kLargestFittedTermRad);
+  // Deleting the point that stands out takes the refusal away.
+  f.controller.DeleteAlignmentPoint(2);
+  EXPECT_TRUE(refused->isHidden()) << refused->text().toStdString();
+}
+
 TEST(AlignmentDialog, RefractionAndTheAirReachTheController) {
   DriveFixture f;
   app::AlignmentDialog dialog(f.controller);

@@ -16,16 +16,19 @@
 #include "drive/step_generator.h"
 #include "sky/equatorial.h"
 #include "sky/refraction.h"
+#include "sky/sidereal.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QRegularExpression>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -659,5 +662,205 @@ TEST(AlignmentNight, SixStarsSyncedFromAPlanetariumAfterCentringWithItsDirection
       presses, rms, worst);
   EXPECT_LE(rms, 5.0);
 }
+
+// ---- syncs each followed at once by the next go-to ----
+
+// A planetarium that syncs on the star it slewed to and sends the next
+// go-to in the same breath, to the program as it runs: passes on the drive
+// thread, the window's ticks in between, the client's bytes handled while a
+// tracking pass has just been started. `rough`: the rough mount, each star
+// centred by hand before its sync; else an ideal mount, synced as it lands.
+// Pulses that wait, while held, until a moment of real time has passed: a
+// tracking pass then still runs when the client's next bytes are handled.
+class HeldPause final : public drive::Pauser {
+ public:
+  void HoldFor(std::chrono::milliseconds span) {
+    until_.store((std::chrono::steady_clock::now() + span).time_since_epoch().count(), std::memory_order_release);
+  }
+  void Pause(int64_t) override {
+    while (std::chrono::steady_clock::now().time_since_epoch().count() < until_.load(std::memory_order_acquire)) {
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+  }
+
+ private:
+  std::atomic<std::chrono::steady_clock::rep> until_{0};
+};
+
+struct HurriedNight : ClientNight {
+  explicit HurriedNight(bool rough) {
+    f.controller.SetPauser(&held);
+    f.PassesRunInBackground();
+    if (!rough) errors.terms = align::TermValues{};
+    f.controller.SetSimulatedMountErrors(errors);
+  }
+  // The client's star as the simulated sky shows it now, refracted.
+  align::SkyPlace Seen(const remote::Target& t) {
+    const double hourAngle = sky::HourAngleRadians(
+        sky::HourAngleSeconds(f.s.sky.localSiderealTime, remote::TargetRightAscension(t), 86400), 86400);
+    const sky::EquatorialPlace p = sky::ApparentEquatorial(
+        sky::RefractionConstantsFor(1010, 10), f.s.sky.latitude.value(), {hourAngle, remote::TargetDeclination(t)});
+    return {p.hourAngleRad, p.declinationRad};
+  }
+  double ErrorFrom(const remote::Target& t) {
+    return align::SeparationRad(Mount().TruePointingAt({f.sim->StepsRaAz(), f.sim->StepsDecAlt()}), Seen(t)) *
+           kArcsecPerRad;
+  }
+  // Ticks of the sky's time, 50 ms apart, the client's bytes handled in
+  // between as the event loop would.
+  void Run(double seconds) {
+    for (double left = seconds; left > 1e-9; left -= 0.05) {
+      gNow += std::chrono::nanoseconds(static_cast<int64_t>(std::min(left, 0.05) * 1e9 / 60));
+      f.controller.ControlTick();
+      QCoreApplication::processEvents();
+    }
+  }
+  // Until the mount has come to rest on its target, a second of tracking,
+  // then a tick a second of the sky later, which starts a tracking pass of
+  // some five steps, held for 100 ms: what the client sends next meets it.
+  void Settle() {
+    for (int i = 0; i < 400 && (f.controller.slewing() || f.controller.passRunning()); ++i) {
+      Run(0.05);
+      f.controller.WaitForPass(std::chrono::milliseconds(500));
+    }
+    Run(1.0);
+    f.controller.WaitForPass(std::chrono::milliseconds(500));
+    held.HoldFor(std::chrono::milliseconds(100));
+    gNow += std::chrono::nanoseconds(static_cast<int64_t>(1.0 * 1e9 / 60));
+    f.controller.ControlTick();
+    EXPECT_TRUE(f.controller.passRunning());
+  }
+  // The operator centres the client's star exactly (the model follows the
+  // steps), with no pass running.
+  void CentreOn(const remote::Target& t) {
+    f.controller.WaitForPass(std::chrono::milliseconds(2000));
+    const std::optional<align::StepCounts> counts = Mount().CountsPointingAt(Seen(t));
+    ASSERT_TRUE(counts);
+    const int64_t turn = 144 * 3200;
+    int64_t raAz = (counts->raAz - f.sim->StepsRaAz()) % turn;
+    if (raAz > turn / 2) raAz -= turn;
+    if (raAz < -turn / 2) raAz += turn;
+    const int64_t decAlt = counts->decAlt - f.sim->StepsDecAlt();
+    f.s.model.modelHourAngle += static_cast<double>(raAz) * f.radRaAz();
+    f.s.model.modelDeclination =
+        sky::Tagged::Float64(f.s.model.modelDeclination.value() + static_cast<double>(decAlt) * f.radDecAlt());
+    f.sim->SetSteps(f.sim->StepsRaAz() + raAz, f.sim->StepsDecAlt() + decAlt);
+  }
+  // Whether the object boxes hold the target's right ascension.
+  bool BoxesHold(const remote::Target& t) {
+    const int ra = t.rightAscensionSeconds;
+    return f.c.RA1.text().toInt() == ra / 3600 && f.c.RA2.text().toInt() == ra / 60 % 60 &&
+           f.c.RA3.text().toInt() == ra % 60;
+  }
+  // The sync on `star` and at once the go-to to `next`, in one write; back
+  // when the go-to has been taken into the boxes (at once, or after the
+  // pass the sync waited for), the ticks running meanwhile.
+  void SyncThenGoTo(const remote::Target& star, const remote::Target& next) {
+    client->Send(TargetCommands(star) + ":CM#" + TargetCommands(next) + ":MS#");
+    // "11", the sync's text, "11" and the go-to's "0".
+    EXPECT_EQ(client->Receive(2 + 17 + 3), "11Zsynchronizowano#110");
+    // The server carries out one go-to a client sends in 50 ms of real
+    // time, and a held pass ends after 100 ms of it: the window's ticks run
+    // meanwhile, the sky's time standing (a tenth of a second of the sky
+    // moves it by 1.5", which the points need not carry).
+    EXPECT_TRUE(Pump([&] {
+      if (BoxesHold(next)) return true;
+      f.controller.ControlTick();
+      return false;
+    }));
+  }
+  HeldPause held;
+  void GoToNow(const remote::Target& t) {
+    ASSERT_EQ(client->Ask(TargetCommands(t) + ":MS#", 3), "110");
+    ASSERT_TRUE(Pump([&] { return BoxesHold(t); }));
+  }
+};
+
+struct HurriedCase {
+  const char* name;
+  bool rough;
+  int points;
+  double firstOffArcsec;  // the first sync taken this far off its star
+  int run;
+};
+
+class HurriedSyncs : public testing::TestWithParam<HurriedCase> {};
+
+TEST_P(HurriedSyncs, NeverDivergeAndEveryGoToLands) {
+  const HurriedCase& c = GetParam();
+  HurriedNight n(c.rough);
+  DriveFixture::SetBars(n.f.c.VScroll13, 144, n.f.c.VScroll14, 3200);
+  ASSERT_TRUE(n.client->connected());
+  std::mt19937_64 random(100 + c.run);
+  std::uniform_real_distribution<double> azimuth(0, 360), altitude(25, 75);
+  // A place to go to now, away from the pole, where a mount with a degree
+  // of collimation error cannot point.
+  const auto place = [&] {
+    for (;;) {
+      const remote::Target t = n.PlaceNow(azimuth(random), altitude(random));
+      if (std::abs(t.declinationArcSeconds) < 80 * 3600) return t;
+    }
+  };
+  // The first star by hand with the drive off, then the drive on; the
+  // first sync taken off the star, as on a star not quite centred.
+  remote::Target star = place();
+  n.GoToNow(star);
+  n.f.controller.ControlTick();
+  n.f.controller.WaitForPass(std::chrono::milliseconds(2000));
+  n.f.Drive(true);
+  n.Settle();
+  n.f.controller.WaitForPass(std::chrono::milliseconds(2000));
+  const int64_t off =
+      std::llround(c.firstOffArcsec / (n.f.radRaAz() * kArcsecPerRad) / std::cos(n.f.s.sky.declination.value()));
+  n.f.sim->SetSteps(n.f.sim->StepsRaAz() + off, n.f.sim->StepsDecAlt());
+  n.f.s.model.modelHourAngle += static_cast<double>(off) * n.f.radRaAz();
+  n.Run(1.0);
+  for (int k = 0; k < c.points; ++k) {
+    remote::Target next = n.PlaceNow(30 + 360.0 * (k + 1) / c.points + 20 * (k % 2), 25 + 12 * (k % 5));
+    if (std::abs(next.declinationArcSeconds) >= 80 * 3600) next = place();
+    n.SyncThenGoTo(star, next);
+    star = next;
+    n.Wait(0.05);
+    n.Settle();
+    if (c.rough && k + 1 < c.points) n.CentreOn(star);
+  }
+  ASSERT_TRUE(Pump([&] { return n.f.controller.AlignmentPoints().size() == static_cast<std::size_t>(c.points); }));
+  const align::PointingFit& fit = n.f.controller.alignmentFit();
+  EXPECT_TRUE(fit.refusal.empty()) << fit.refusal;
+  ASSERT_TRUE(fit.rmsArcsec);
+  EXPECT_LT(*fit.rmsArcsec, 40.0);
+  double worst = 0, sumSquares = 0;
+  const int goTos = 8;
+  for (int i = 0; i < goTos; ++i) {
+    n.Wait(1);
+    const remote::Target target = place();
+    n.GoToNow(target);
+    n.Settle();
+    n.f.controller.WaitForPass(std::chrono::milliseconds(2000));
+    const double error = n.ErrorFrom(target);
+    EXPECT_LE(error, c.firstOffArcsec + 8.0) << "go-to " << i;
+    worst = std::max(worst, error);
+    sumSquares += error * error;
+  }
+  const double rms = std::sqrt(sumSquares / goTos);
+  EXPECT_LE(rms, c.firstOffArcsec / 2 + 5.0);
+  std::printf("%s: %d syncs each followed at once by a go-to, fit RMS %.1f\", %d go-tos RMS %.1f\", max %.1f\"\n",
+              c.name, c.points, *fit.rmsArcsec, goTos, rms, worst);
+}
+
+std::vector<HurriedCase> HurriedCases() {
+  std::vector<HurriedCase> cases;
+  static const char* const ideal[] = {"Ideal1", "Ideal2", "Ideal3", "Ideal4"};
+  for (int run = 0; run < 4; ++run) cases.push_back({ideal[run], false, 10, 40.0, run});
+  static const char* const rough[] = {"Rough1", "Rough2", "Rough3", "Rough4", "Rough5",
+                                      "Rough6", "Rough7", "Rough8", "Rough9", "Rough10"};
+  // The same night ten times over: the drive thread's timing is all that
+  // may differ between them.
+  for (int run = 0; run < 10; ++run) cases.push_back({rough[run], true, 6, 0.0, 0});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Nights, HurriedSyncs, testing::ValuesIn(HurriedCases()),
+                         [](const testing::TestParamInfo<HurriedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -216,4 +216,42 @@ TEST_P(IndiLx200Slew, StaysConnectedThroughALongSlewAndSeesItEnd) {
 INSTANTIATE_TEST_SUITE_P(Basic, IndiLx200Slew, ::testing::Values(IndiDriver{"indi_lx200basic", "LX200 Basic"}),
                          [](const auto& info) { return std::string(info.param.program); });
 
+// Standard LX200 parks the mount (TELESCOPE_PARK sends :hP#, then waits for
+// the slew's end) and guides it with timed pulses (:Mgn####, its pulse-guide
+// switch on).
+class IndiLx200Mount : public IndiLx200 {};
+
+TEST_P(IndiLx200Mount, ParksAndGuides) {
+  f.SetVega();
+  f.controller.ControlTick();
+  f.Drive(true);
+  f.controller.ControlTick();
+  QTimer ticks;  // the window's timer
+  QObject::connect(&ticks, &QTimer::timeout, [&] { f.controller.ControlTick(); });
+  ticks.start(50);
+  ASSERT_TRUE(Set(QStringLiteral("CONNECTION_MODE.CONNECTION_SERIAL;CONNECTION_TCP=Off;On")));
+  ASSERT_TRUE(Set(QStringLiteral("DEVICE_ADDRESS.ADDRESS;PORT=127.0.0.1;%1").arg(lx200_.port())));
+  ASSERT_TRUE(Set(QStringLiteral("CONNECTION.CONNECT;DISCONNECT=On;Off")));
+  ASSERT_TRUE(Pump([this] { return Get(QStringLiteral("CONNECTION.CONNECT")) == QStringLiteral("On"); }, 10000));
+
+  ASSERT_TRUE(Set(QStringLiteral("Use Pulse Cmd.Off;On=Off;On")));
+  ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_TIMED_GUIDE_NS.TIMED_GUIDE_N;TIMED_GUIDE_S=1000;0")));
+  const double pulse = 1.0 * 0.5 * 2 * M_PI / 86164.0905;
+  EXPECT_TRUE(Pump([&] { return std::abs(f.controller.guideOffset().declinationRad - pulse) < 1e-12; }, 10000))
+      << f.controller.guideOffset().declinationRad;
+
+  ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_PARK.PARK;UNPARK=On;Off")));
+  ASSERT_TRUE(Pump([&] { return f.controller.parkState() == app::ParkUnit::State::Parked; }, 20000));
+  EXPECT_TRUE(Pump(
+      [this] {
+        return Get(QStringLiteral("TELESCOPE_PARK.PARK")) == QStringLiteral("On") &&
+               Get(QStringLiteral("TELESCOPE_PARK._STATE")) == QStringLiteral("Ok");
+      },
+      15000));
+  ticks.stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Generic, IndiLx200Mount, ::testing::Values(IndiDriver{"indi_lx200generic", "Standard LX200"}),
+                         [](const auto& info) { return std::string(info.param.program); });
+
 }  // namespace

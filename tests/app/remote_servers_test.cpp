@@ -124,9 +124,9 @@ TEST_F(ServerFixture, StellariumGoToIsSlewedAndReportedBackInJ2000) {
   LoopbackClient client(stellarium.port());
   ASSERT_TRUE(client.connected());
   const remote::Target ofDate = EastOfMeridian(2, -5);
-  const sky::JulianDate tt = sky::TerrestrialTimeOf(f.controller.RemoteSnapshot().UniversalSecondsFromDayZero());
-  const sky::EquatorialPosition sent = sky::OfDateToJ2000(
-      {remote::TargetRightAscension(ofDate), remote::TargetDeclination(ofDate)}, tt);
+  const sky::JulianDate tt = sky::TerrestrialTimeAt(f.controller.RemoteSnapshot().UniversalSeconds());
+  const sky::EquatorialPosition sent =
+      sky::ApparentToJ2000({remote::TargetRightAscension(ofDate), remote::TargetDeclination(ofDate)}, tt);
   remote::stellarium::Coordinates c;
   c.rightAscension = remote::stellarium::RightAscensionField(sent.rightAscension);
   c.declination = remote::stellarium::DeclinationField(sent.declination);

@@ -173,6 +173,20 @@ const Lx200Case kCases[] = {
     {"GT tracking rate", ":GT#", "60.1#", {}},
     {"GS sidereal time", ":GS#", "15:23:10#", {}},
     {"GW alt-az tracking aligned", ":GW#", "AT1#", {}},
+    // Park, tracking and guiding, as INDI's LX200 drivers send them.
+    {"hP park", ":hP#", "", {"park"}},
+    {"hR unpark", ":hR#", "1", {"unpark"}},
+    {"hW wake up unparks", ":hW#", "", {"unpark"}},
+    {"hQ hS set the park position", ":hQ#:hS#", "1", {"set park", "set park"}},
+    {"Te Td tracking", ":Te#:Td#", "11", {"tracking on", "tracking off"}},
+    {"TQ TL TS TM rates", ":TQ#:TL#:TS#:TM#", "", {"rate sidereal", "rate lunar", "rate solar", "rate custom"}},
+    {"Mg four digits",
+     ":Mgn1000#:Mgs0050#:Mge9999#:Mgw0001#",
+     "",
+     {"guide n 1000", "guide s 50", "guide e 9999", "guide w 1"}},
+    {"Mg fewer digits", ":Mgn5#:Mgs250#", "", {"guide n 5", "guide s 250"}},
+    {"Mg out of range or malformed", ":Mgn0000#:Mgn10000#:Mgn#:Mgx100#:Mgn12a#:Mgn-100#", "", {}},
+    {"GU tracking at rest unparked", ":GU#", "Np#", {}},
     {"unknown command", ":XY123#:Mx#:RX#:Qnn#", "", {}},
     {"bare S", ":S#", "", {}},
     {"garbage before a command", "\r\nxyz:GR#", "18:36:56#", {}},
@@ -207,6 +221,34 @@ TEST_P(Lx200Command, SameWhenSplitIntoSingleBytes) {
 INSTANTIATE_TEST_SUITE_P(Commands, Lx200Command, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return testing::TestName(info.param.name); });
 
+// The status queries tell parking and parked as they are: a park slew is a
+// slew, a parked mount does not track.
+TEST(Lx200Session, StatusWhileParkingAndParked) {
+  struct Case {
+    const char* name;
+    bool tracking, slewing, parking, parked;
+    std::string gw, d, gu;
+  };
+  const Case cases[] = {
+      {"tracking", true, false, false, false, "AT1#", "#", "Np#"},
+      {"slewing", true, true, false, false, "AT1#", "\x7F#", "p#"},
+      {"parking", false, true, true, false, "AN1#", "\x7F#", "nI#"},
+      {"parked", false, false, false, true, "AN1#", "#", "nNP#"},
+      {"tracking off", false, false, false, false, "AN1#", "#", "nNp#"},
+  };
+  for (const Case& c : cases) {
+    TelescopeSnapshot now = WorkedSnapshot();
+    now.tracking = c.tracking;
+    now.slewing = c.slewing;
+    now.parking = c.parking;
+    now.parked = c.parked;
+    Lx200Session session("ORBITRAK", "5.01");
+    EXPECT_EQ(session.Feed(":GW#", now).reply, c.gw) << c.name;
+    EXPECT_EQ(session.Feed(":D#", now).reply, c.d) << c.name;
+    EXPECT_EQ(session.Feed(":GU#", now).reply, c.gu) << c.name;
+  }
+}
+
 TEST(Lx200Session, AckOfAnEquatorialMount) {
   TelescopeSnapshot now = WorkedSnapshot();
   now.altAzimuthMount = false;
@@ -227,7 +269,9 @@ TEST(Lx200Session, SiteNameIsCutAndCannotEndTheReply) {
   now.siteName = "Obserwatorium #1 na dachu";
   Lx200Session session("ORBITRAK", "5.01");
   EXPECT_EQ(session.Feed(":GM#", now).reply, "Obserwatorium ?#");
-  now.siteName = "\xB3\xF3" "d\xBC";  // non-ASCII bytes
+  now.siteName =
+      "\xB3\xF3"
+      "d\xBC";  // non-ASCII bytes
   EXPECT_EQ(session.Feed(":GM#", now).reply, "??d?#");
 }
 
@@ -249,14 +293,18 @@ TEST(Lx200Session, CountsWholeCommandsAndKnowsWhenOneIsUnfinished) {
   out = session.Feed("0:00#\r\n", now);
   EXPECT_EQ(out.commands, 1);
   EXPECT_FALSE(session.midCommand());  // line ends between commands are no command
-  out = session.Feed("#", now);  // a lone hash is none either
+  out = session.Feed("#", now);        // a lone hash is none either
   EXPECT_EQ(out.commands, 0);
 }
 
 TEST(Lx200Session, ManyCommandsInOneRead) {
   Lx200Session session("ORBITRAK", "5.01");
   const SessionOutput out = session.Feed(":GR#:GD#:GA#:GZ#\x06:Sr 00:00:00#:Sd+00*00#:Q#", WorkedSnapshot());
-  EXPECT_EQ(out.reply, "18:36:56#+38\xDF" "47'01#+54\xDF" "16'44#092\xDF" "28'12#A11");
+  EXPECT_EQ(out.reply,
+            "18:36:56#+38\xDF"
+            "47'01#+54\xDF"
+            "16'44#092\xDF"
+            "28'12#A11");
   EXPECT_EQ(Describe(out.requests), (Requests{"stop"}));
 }
 
@@ -285,11 +333,18 @@ TEST(Lx200Session, SouthernDeclinationsAndPoles) {
   Lx200Session session("ORBITRAK", "5.01");
   TelescopeSnapshot now = WorkedSnapshot();
   now.declination = sky::DmsToRadians(-12, -34, -56);
-  EXPECT_EQ(session.Feed(":GD#", now).reply, "-12\xDF" "34'56#");
+  EXPECT_EQ(session.Feed(":GD#", now).reply,
+            "-12\xDF"
+            "34'56#");
   now.declination = -0.1 / 206264.8;  // rounds to zero: no minus on nothing
-  EXPECT_EQ(session.Feed(":GD#", now).reply, "+00\xDF" "00'00#");
+  EXPECT_EQ(session.Feed(":GD#", now).reply,
+            "+00\xDF"
+            "00'00#");
   now.declination = -sky::kPi / 2;
-  EXPECT_EQ(session.Feed(":GD#:U#:GD#", now).reply, "-90\xDF" "00'00#-90\xDF" "00#");
+  EXPECT_EQ(session.Feed(":GD#:U#:GD#", now).reply,
+            "-90\xDF"
+            "00'00#-90\xDF"
+            "00#");
 }
 
 struct LongLine {

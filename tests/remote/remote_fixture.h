@@ -71,6 +71,16 @@ inline std::string Describe(const Request& request) {
   if (const auto* r = std::get_if<MoveRequest>(&request))
     return "move " + direction(r->direction) + " " + rate(r->rate);
   if (const auto* r = std::get_if<StopMoveRequest>(&request)) return "halt " + direction(r->direction);
+  if (std::holds_alternative<ParkRequest>(request)) return "park";
+  if (std::holds_alternative<UnparkRequest>(request)) return "unpark";
+  if (std::holds_alternative<SetParkRequest>(request)) return "set park";
+  if (const auto* r = std::get_if<TrackingRequest>(&request)) return r->on ? "tracking on" : "tracking off";
+  if (const auto* r = std::get_if<TrackingRateRequest>(&request)) {
+    static const char* const kNames[] = {"sidereal", "lunar", "solar", "custom"};
+    return std::string("rate ") + kNames[static_cast<int>(r->rate)];
+  }
+  if (const auto* r = std::get_if<GuidePulseRequest>(&request))
+    return "guide " + direction(r->direction) + " " + std::to_string(r->durationMs);
   return "?";
 }
 

@@ -101,9 +101,8 @@ TEST_P(StellariumRoundTrip, GoToThenPosition) {
   sent.rightAscension = RightAscensionField(c.rightAscensionSeconds);
   sent.declination = DeclinationField(c.declinationDegrees * ERFA_DPI / 180);
   // Put the object on the meridian so that it is above the horizon.
-  const sky::EquatorialPosition ofDate = sky::J2000ToOfDate(
-      {c.rightAscensionSeconds, c.declinationDegrees * ERFA_DPI / 180},
-      sky::TerrestrialTimeOf(now.UniversalSecondsFromDayZero()));
+  const sky::EquatorialPosition ofDate = sky::J2000ToApparent(
+      {c.rightAscensionSeconds, c.declinationDegrees * ERFA_DPI / 180}, sky::TerrestrialTimeAt(now.UniversalSeconds()));
   now.localSiderealTime = ofDate.rightAscension;
 
   StellariumSession session;

@@ -72,3 +72,23 @@ TEST(AboveHorizon, DecidesAsTheTickDoes) {
 
 }  // namespace
 }  // namespace remote
+
+namespace remote {
+namespace {
+
+// Universal time is the clock's own UTC when it keeps one (a machine kept in
+// UTC, whatever the zone shift says), else the local reading less the zone,
+// with the fraction of the second either way.
+TEST(TelescopeSnapshot, UniversalTimeFromTheClocksUtcOrTheZone) {
+  TelescopeSnapshot now = testing::WorkedSnapshot();
+  now.clock.fraction = 0.75;
+  const double local = static_cast<double>(sky::SecondsFromDayZero(now.clock));
+  EXPECT_DOUBLE_EQ(now.UniversalSeconds(), local - 7200 + 0.75);
+  EXPECT_EQ(now.UniversalSecondsFromDayZero(), static_cast<int64_t>(local) - 7200);
+  now.clock.universalSeconds = local - 3600 + 0.25;
+  EXPECT_DOUBLE_EQ(now.UniversalSeconds(), local - 3600 + 0.25);
+  EXPECT_EQ(now.UniversalSecondsFromDayZero(), static_cast<int64_t>(local) - 3600);
+}
+
+}  // namespace
+}  // namespace remote

@@ -51,17 +51,58 @@ TEST(FixedClock, GivesItsReadingAndAdvancesAcrossMidnightAndYears) {
   EXPECT_EQ(clock.Now(), (ClockReading{1999, 12, 31, 23, 59, 59}));
 }
 
-TEST(AcceleratedClock, RunsFasterThanItsTimeSourceInWholeSeconds) {
+// The reading without its fraction of the second and its universal time.
+ClockReading Whole(ClockReading r) {
+  r.fraction = 0.0;
+  r.universalSeconds.reset();
+  return r;
+}
+
+TEST(AcceleratedClock, RunsFasterThanItsTimeSourceWithTheFraction) {
   using namespace std::chrono;
   steady_clock::time_point now{};
   AcceleratedClock clock({2004, 7, 3, 22, 0, 0}, 600.0, [&now] { return now; });
   EXPECT_EQ(clock.Now(), (ClockReading{2004, 7, 3, 22, 0, 0}));
   now += milliseconds(1);  // 0.6 s of clock time: not yet a whole second
-  EXPECT_EQ(clock.Now(), (ClockReading{2004, 7, 3, 22, 0, 0}));
+  EXPECT_EQ(Whole(clock.Now()), (ClockReading{2004, 7, 3, 22, 0, 0}));
+  EXPECT_NEAR(clock.Now().fraction, 0.6, 1e-9);
   now += milliseconds(1);  // 1.2 s
-  EXPECT_EQ(clock.Now(), (ClockReading{2004, 7, 3, 22, 0, 1}));
+  EXPECT_EQ(Whole(clock.Now()), (ClockReading{2004, 7, 3, 22, 0, 1}));
+  EXPECT_NEAR(clock.Now().fraction, 0.2, 1e-9);
   now = steady_clock::time_point{} + seconds(12);  // two hours: past midnight
-  EXPECT_EQ(clock.Now(), (ClockReading{2004, 7, 4, 0, 0, 0}));
+  EXPECT_EQ(Whole(clock.Now()), (ClockReading{2004, 7, 4, 0, 0, 0}));
+  EXPECT_LT(clock.Now().fraction, 1e-6);
+  EXPECT_FALSE(clock.Now().universalSeconds);
+}
+
+// The system clock's universal time is the system's UTC, whatever the zone,
+// and its local reading lies the zone's offset ahead of it.
+TEST(SystemClock, KeepsUniversalTimeWithTheFraction) {
+  SystemClock clock;
+  const ClockReading r = clock.Now();
+  ASSERT_TRUE(r.universalSeconds);
+  const double unixSeconds = static_cast<double>(std::time(nullptr));
+  const double fromDayZero = unixSeconds + 25569.0 * 86400.0;
+  EXPECT_NEAR(*r.universalSeconds, fromDayZero, 2.0);
+  EXPECT_GE(r.fraction, 0.0);
+  EXPECT_LT(r.fraction, 1.0);
+  const std::optional<int> offset = clock.UtcOffsetSeconds();
+  ASSERT_TRUE(offset);
+  const double local = static_cast<double>(SecondsFromDayZero(r)) + r.fraction;
+  EXPECT_NEAR(local - *r.universalSeconds, *offset, 1e-3);
+}
+
+TEST(FixedClock, AdvancesItsFractionAndUniversalTime) {
+  ClockReading start{2004, 7, 3, 23, 59, 59, 0.75};
+  start.universalSeconds = 1000.25;
+  FixedClock clock(start);
+  clock.AdvanceSeconds(0.5);
+  EXPECT_EQ(Whole(clock.Now()), (ClockReading{2004, 7, 4, 0, 0, 0}));
+  EXPECT_DOUBLE_EQ(clock.Now().fraction, 0.25);
+  EXPECT_DOUBLE_EQ(*clock.Now().universalSeconds, 1000.75);
+  clock.Advance(2);
+  EXPECT_DOUBLE_EQ(clock.Now().fraction, 0.25);
+  EXPECT_DOUBLE_EQ(*clock.Now().universalSeconds, 1002.75);
 }
 
 // Runs with TZ set to a zone, and puts the old TZ back.
@@ -152,6 +193,30 @@ TEST(SystemClock, GivesAReadingWithinRange) {
   EXPECT_LE(r.minute, 59);
   EXPECT_GE(r.second, 0);
   EXPECT_LE(r.second, 59);
+}
+
+}  // namespace
+}  // namespace sky
+
+namespace sky {
+namespace {
+
+// Polish time against the zone database's Europe/Warsaw, hour by hour over
+// a few years around its changes.
+TEST(PolishUtcOffset, AgreesWithTheZoneDatabase) {
+  const ZoneScope warsaw("Europe/Warsaw");
+  int checked = 0;
+  for (int year : {2000, 2024, 2026, 2031}) {
+    const double start = static_cast<double>(SecondsFromDayZero(ClockReading{year, 1, 1}));
+    for (double t = start; t < start + 366 * 86400.0; t += 1800) {
+      const std::time_t unix = static_cast<std::time_t>(t - 25569.0 * 86400.0);
+      std::tm local{};
+      ASSERT_NE(localtime_r(&unix, &local), nullptr);
+      ASSERT_EQ(PolishUtcOffsetSeconds(t), local.tm_gmtoff) << year << " " << t;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 60000);
 }
 
 }  // namespace

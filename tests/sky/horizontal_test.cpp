@@ -20,52 +20,80 @@ double HourAngleOf(double seconds) { return HourAngleRadians(seconds, 86400); }
 struct HorizontalCase {
   const char* name;
   double latitude, declination, hourAngle;  // radians
-  double altitude;
   HorizontalTriple altitudeTriple;
-  double azimuth;
   HorizontalTriple azimuthTriple;
 };
 
 void PrintTo(const HorizontalCase& c, std::ostream* os) { *os << c.name; }
 
 const HorizontalCase kCases[] = {
-    {"worked",
-     0.9116436459583707,
-     0.6769017097019446,
-     5.437718728692661,
-     0.9473456791115427,
-     {54, 16, 44},
-     1.6139077087093627,
-     {92, 28, 12}},
-    // x becomes exactly 1; the guard holds the altitude 72" short.
-    {"zenith", Dms(52, 14, 0), Dms(52, 14, 0), 0.0, 1.5704510598101804, {89, 58, 48}, 1.5705735014787836, {89, 59, 14}},
-    // c becomes exactly -1; sin 0 is 0, so no reflection.
-    {"upper culmination", Dms(52, 14, 0), Dms(20, 0, 0), 0.0, 0.0, {}, 3.1412473866050754, {179, 58, 48}},
-    // sin pi is a tiny positive number for the inexact pi: reflected.
-    {"lower culmination", Dms(52, 14, 0), Dms(60, 0, 0), HourAngleOf(43200), 0.0, {}, 6.282840040194865, {359, 58, 48}},
-    // x about -2.8e-15: shows as below the horizon.
-    {"equator six hours east", Dms(52, 14, 0), 0.0, HourAngleOf(64800), 0.0, {-1, 60, 0}, 0.0, {89, 60, 0}},
+    {"worked", 0.9116436459583707, 0.6769017097019446, 5.437718728692661, {54, 16, 44}, {92, 28, 12}},
+    // The zenith itself: no longer held below it.
+    {"zenith", Dms(52, 14, 0), Dms(52, 14, 0), 0.0, {90, 0, 0}, {}},
+    // Due south and due north at culmination: exactly there, not held 71"
+    // off; a hair below 180 and 360 degrees, the 32-bit minutes reach 60.
+    {"upper culmination", Dms(52, 14, 0), Dms(20, 0, 0), 0.0, {57, 46, 0}, {179, 60, 0}},
+    {"lower culmination", Dms(52, 14, 0), Dms(60, 0, 0), HourAngleOf(43200), {22, 14, 0}, {359, 60, 0}},
+    // On the horizon to the rounding: shows as just below or just on it.
+    {"equator six hours east", Dms(52, 14, 0), 0.0, HourAngleOf(64800), {}, {89, 60, 0}},
 };
 
 class HorizontalExample : public ::testing::TestWithParam<HorizontalCase> {};
 
-TEST_P(HorizontalExample, GivesTheWorkedValues) {
+constexpr double kArcsecPerRad = 180.0 * 3600.0 / ERFA_DPI;
+
+TEST_P(HorizontalExample, MatchesErfaAndShowsTheTriples) {
   const HorizontalCase& c = GetParam();
   const HorizontalPosition p = ComputeHorizontal(c.latitude, c.declination, c.hourAngle);
-  if (c.altitude != 0.0) {
-    EXPECT_EQ(p.targetAltitude, c.altitude);
+  double azimuth = 0.0, altitude = 0.0;
+  eraHd2ae(c.hourAngle, c.declination, c.latitude, &azimuth, &altitude);
+  EXPECT_NEAR(p.targetAltitude, altitude, 1e-12);
+  // At the zenith any azimuth is right.
+  if (std::fabs(altitude) < 1.5) {
+    EXPECT_NEAR(std::remainder(p.targetAzimuth - azimuth, 2 * ERFA_DPI), 0.0, 1e-12);
   }
-  if (c.azimuth != 0.0) {
-    EXPECT_EQ(p.targetAzimuth, c.azimuth);
-  }
+  EXPECT_GE(p.targetAzimuth, 0.0);
+  EXPECT_LT(p.targetAzimuth, 2 * ERFA_DPI);
   if (c.altitudeTriple.degrees != 0.0) {
     EXPECT_EQ(p.altitudeTriple.degrees, c.altitudeTriple.degrees);
     EXPECT_EQ(p.altitudeTriple.minutes, c.altitudeTriple.minutes);
     EXPECT_EQ(p.altitudeTriple.seconds, c.altitudeTriple.seconds);
   }
-  EXPECT_EQ(p.azimuthTriple.degrees, c.azimuthTriple.degrees);
-  EXPECT_EQ(p.azimuthTriple.minutes, c.azimuthTriple.minutes);
-  EXPECT_EQ(p.azimuthTriple.seconds, c.azimuthTriple.seconds);
+  if (std::fabs(altitude) < 1.5) {
+    EXPECT_EQ(p.azimuthTriple.degrees, c.azimuthTriple.degrees);
+    EXPECT_EQ(p.azimuthTriple.minutes, c.azimuthTriple.minutes);
+    EXPECT_EQ(p.azimuthTriple.seconds, c.azimuthTriple.seconds);
+  }
+}
+
+// An object crossing the meridian south and north of the zenith, every
+// 50 ms of hour angle: the azimuth follows ERFA's to a micro-arc-second
+// and moves at every step, with no stretch where it stands still.
+TEST(HorizontalAcrossTheMeridian, AzimuthMovesAtEveryTick) {
+  struct Crossing {
+    double declinationDegrees;
+    double hourAngleSeconds;  // of the transit
+  };
+  const Crossing crossings[] = {{20, 0}, {45, 0}, {-10, 0}, {60, 43200}, {80, 43200}, {52.3, 0}};
+  const double latitude = Dms(52, 14, 0);
+  for (const Crossing& c : crossings) {
+    const double declination = c.declinationDegrees / 180 * ERFA_DPI;
+    double previous = 0.0;
+    for (int tick = -200; tick <= 200; ++tick) {
+      double hourAngle = HourAngleOf(c.hourAngleSeconds + tick * 0.05);
+      if (hourAngle < 0) hourAngle += 2 * ERFA_DPI;
+      const HorizontalPosition p = ComputeHorizontal(latitude, declination, hourAngle);
+      double azimuth = 0.0, altitude = 0.0;
+      eraHd2ae(hourAngle, declination, latitude, &azimuth, &altitude);
+      EXPECT_NEAR(std::remainder(p.targetAzimuth - azimuth, 2 * ERFA_DPI) * kArcsecPerRad, 0.0, 1e-6)
+          << "dec " << c.declinationDegrees << " tick " << tick;
+      if (tick > -200) {
+        EXPECT_GT(std::fabs(std::remainder(p.targetAzimuth - previous, 2 * ERFA_DPI)), 0.0)
+            << "dec " << c.declinationDegrees << " tick " << tick;
+      }
+      previous = p.targetAzimuth;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, HorizontalExample, ::testing::ValuesIn(kCases), [](const auto& info) {

@@ -1,0 +1,69 @@
+#include "drive/pass_guard.h"
+
+#include "drive/cable_wrap.h"
+
+namespace drive {
+
+LimitBreach CableWrapBreach() {
+  return {"Droga do obiektu wychodzi poza zakres owinięcia kabli", "zakres owinięcia kabli"};
+}
+
+PassGuard GuardPass(const AxisPlace& model, const AxisPlace& target, bool slewing, int16_t mountType,
+                    double latitudeRad, const SkyLimits& limits, const CableWrap& wrap,
+                    std::span<const ExtraLimit> extra) {
+  PassGuard guard;
+  const WrapChoice turn = ChooseWrap(model.raAzRad, target.raAzRad, wrap.centreRad, wrap.halfRangeRad);
+  guard.targetRaAzRad = turn.chosenRad;
+  guard.longerWay = turn.longerWay();
+  const AxisPlace to{turn.chosenRad, target.decAltRad};
+  if (!slewing) {
+    // Tracking follows the shorter way a step or two at a time: a target
+    // the shorter way would take out of the range, or one past a limit,
+    // stops it.
+    guard.targetRaAzRad = turn.shorterWayRad;
+    if (!turn.reachable || turn.longerWay()) {
+      guard.action = PassAction::StopTracking;
+      guard.breach = CableWrapBreach();
+      guard.longerWay = false;
+      return guard;
+    }
+    if (auto breach = BreachAt(SkyPointOf(to, mountType, latitudeRad), limits, extra)) {
+      guard.action = PassAction::StopTracking;
+      guard.breach = breach;
+      guard.targetOutside = true;
+    }
+    return guard;
+  }
+  if (!turn.reachable) {
+    guard.action = PassAction::RefuseSlew;
+    guard.breach = CableWrapBreach();
+    return guard;
+  }
+  // The chosen turn first; when every order of its path breaks a limit,
+  // the other turn inside the range, round the other way.
+  static constexpr AxisOrder kOrders[] = {AxisOrder::DecAltFirst, AxisOrder::RaAzFirst};
+  const double kTurn = 2 * 3.14159265358979323846;
+  double turns[2] = {turn.chosenRad, turn.chosenRad};
+  int count = 1;
+  for (double other : {turn.chosenRad + kTurn, turn.chosenRad - kTurn}) {
+    if (count == 1 && InsideWrap(other, wrap.centreRad, wrap.halfRangeRad)) turns[count++] = other;
+  }
+  for (int i = 0; i < count; ++i) {
+    const SlewPlan plan = PlanSlew(model, {turns[i], target.decAltRad}, kOrders, mountType, latitudeRad, limits, extra);
+    if (i == 0) guard.breach = plan.breach;
+    if (!plan.order) {
+      guard.targetOutside = plan.targetOutside;
+      if (plan.targetOutside) break;  // the same place, whichever way round
+      continue;
+    }
+    guard.action = *plan.order == AxisOrder::RaAzFirst ? PassAction::RaAzAxisFirst : PassAction::Drive;
+    guard.targetRaAzRad = turns[i];
+    guard.longerWay = turns[i] != turn.shorterWayRad;
+    guard.breach.reset();
+    return guard;
+  }
+  guard.action = PassAction::RefuseSlew;
+  return guard;
+}
+
+}  // namespace drive
