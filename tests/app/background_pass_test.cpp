@@ -5,12 +5,16 @@
 // port while the pass runs.
 
 #include "drive_fixture.h"
+#include "app/window/alignment_dialog.h"
+#include "app/window/main_window.h"
 #include "gate_pauser.h"
 #include "remote/lx200_session.h"
 #include "remote/stellarium_session.h"
 #include "storage/line_items.h"
 
 #include <QFile>
+#include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -228,6 +232,27 @@ TEST(BackgroundPass, ANewSlewEndsTheLastStopsMessageAsItStarts) {
     EXPECT_FALSE(b.f.message.contains(QStringLiteral("Ruch zatrzymany"))) << byClient << b.f.message.toStdString();
     ASSERT_TRUE(b.Finish());
   }
+}
+
+// Escape in the alignment dialog stops the slew and closes the dialog.
+TEST(BackgroundPass, EscapeInTheAlignmentDialogStopsTheSlewAndClosesIt) {
+  BackgroundFixture b;
+  app::MainWindow window(b.f.controller);
+  window.show();
+  b.gate.Allow(20);
+  b.StartSlew(-1000.5);
+  ASSERT_TRUE(b.gate.WaitUntilEntered(21));
+  app::AlignmentDialog* dialog = window.openAlignmentDialog();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, 5000));
+  QTest::keyClick(dialog, Qt::Key_Escape);
+  EXPECT_FALSE(dialog->isVisible());
+  b.gate.Slow();
+  ASSERT_TRUE(b.f.controller.WaitForPass(std::chrono::seconds(5)));
+  EXPECT_LE(b.MountMoved(), 30) << "the slew went on";
+  auto* message = window.findChild<QLabel*>(QStringLiteral("message"));
+  ASSERT_NE(message, nullptr);
+  const QString shown = message->text() + message->toolTip();
+  EXPECT_TRUE(shown.contains(QStringLiteral("klawiszem Esc"))) << shown.toStdString();
 }
 
 TEST(BackgroundPass, ClientsSeeTheMountOnItsWayAndTheSlewingMark) {
