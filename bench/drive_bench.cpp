@@ -189,7 +189,8 @@ void BM_DriveThreadCruise(benchmark::State& state) {
     request.stepDelay = static_cast<int16_t>(delay);
     request.dataPort = 888;
     const auto start = Clock::now();
-    thread.Start({request, drive::StepState{}, std::shared_ptr<drive::ParallelPort>(std::shared_ptr<void>(), &port), nullptr, sky::Tagged::Int16(889), nullptr});
+    thread.Start({request, drive::StepState{}, std::shared_ptr<drive::ParallelPort>(std::shared_ptr<void>(), &port),
+                  nullptr, sky::Tagged::Int16(889), nullptr});
     thread.WaitForEnd(std::chrono::seconds(120));
     seconds += std::chrono::duration<double>(Clock::now() - start).count();
     emitted += thread.TakeOutcome()->result.pulsesDecAlt;

@@ -15,6 +15,7 @@ constexpr int64_t kSecondsPerDay = 86400;
 constexpr int64_t kClockToleranceSeconds = 60;
 
 constexpr std::string_view kBelowHorizonReply = "1Obiekt jest teraz pod horyzontem, wybierz inny#";
+constexpr std::string_view kNearSunReply = "1Cel blisko Slonca: potwierdz w oknie filtr sloneczny#";
 constexpr std::string_view kNoTargetReply = "1Nie podano celu#";
 constexpr std::string_view kSyncedReply = "Zsynchronizowano#";
 constexpr std::string_view kNoSyncTargetReply = "Nie podano celu#";
@@ -140,12 +141,15 @@ void Lx200Session::Handle(std::string_view command, const TelescopeSnapshot& now
       return;
     }
     const Target target{*targetRightAscension_, *targetDeclination_};
-    if (AboveHorizon(now, target)) {
-      out.reply += '0';
-      out.requests.push_back(GoToRequest{target, "LX200"});
-    } else {
+    if (!AboveHorizon(now, target)) {
       out.reply += kBelowHorizonReply;
       out.requests.push_back(BelowHorizonRequest{target});
+    } else if (NearGuardedSun(now, target)) {
+      out.reply += kNearSunReply;
+      out.requests.push_back(SunRefusedRequest{target});
+    } else {
+      out.reply += '0';
+      out.requests.push_back(GoToRequest{target, "LX200"});
     }
   } else if (command == "CM") {
     if (!targetRightAscension_ || !targetDeclination_) {

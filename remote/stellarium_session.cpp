@@ -91,10 +91,12 @@ void StellariumSession::AddGoTo(const stellarium::Coordinates& c, const Telescop
       sky::J2000ToApparent({RightAscensionSeconds(c.rightAscension), DeclinationRadians(c.declination)},
                            sky::TerrestrialTimeAt(now.UniversalSeconds()));
   const Target target = RoundTarget(ofDate.rightAscension, ofDate.declination);
-  if (AboveHorizon(now, target)) {
-    out.requests.push_back(GoToRequest{target, "Stellarium"});
-  } else {
+  if (!AboveHorizon(now, target)) {
     out.requests.push_back(BelowHorizonRequest{target});
+  } else if (NearGuardedSun(now, target)) {
+    out.requests.push_back(SunRefusedRequest{target});
+  } else {
+    out.requests.push_back(GoToRequest{target, "Stellarium"});
   }
 }
 

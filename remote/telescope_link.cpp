@@ -6,6 +6,7 @@
 #include "sky/conversions.h"
 #include "sky/horizontal.h"
 #include "sky/sidereal.h"
+#include "sky/solar_system.h"
 
 namespace remote {
 
@@ -43,6 +44,16 @@ bool AboveHorizon(const TelescopeSnapshot& now, const Target& target) {
   const double hourAngle = sky::HourAngleRadians(hourAngleSeconds, sky::kSecondsPerDay);
   const double altitude = sky::AltitudeOf(now.latitude, TargetDeclination(target), hourAngle);
   return sky::HorizontalTripleOf(altitude).degrees >= 0.0;
+}
+
+bool NearGuardedSun(const TelescopeSnapshot& now, const Target& target) {
+  if (!now.sunGuarded) return false;
+  constexpr double kRadPerSecondOfTime = 2.0 * 3.14159265358979323846 / kSecondsPerDay;
+  sky::SunWatch sun;
+  sun.up = true;
+  sun.rightAscensionRad = now.sunRightAscension * kRadPerSecondOfTime;
+  sun.declinationRad = now.sunDeclination;
+  return sky::NearRisenSun(sun, TargetRightAscension(target) * kRadPerSecondOfTime, TargetDeclination(target));
 }
 
 ObjectTexts ObjectTextsOf(const Target& target) {

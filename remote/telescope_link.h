@@ -31,6 +31,12 @@ struct TelescopeSnapshot {
   bool slewing = false;             // a slew is under way (a tracking pass is none; a park slew is one)
   bool parked = false;              // parked: nothing moves until an unpark
   bool parking = false;             // a park slew is under way
+  // The Sun while it is up and the operator has not confirmed a solar
+  // filter: a go-to within 15 degrees of it is refused. Place of date, from
+  // the site.
+  bool sunGuarded = false;
+  double sunRightAscension = 0.0;  // seconds of time, 0..86400
+  double sunDeclination = 0.0;     // radians
 
   // Universal time of the clock reading, seconds from 1899-12-30 00:00:00:
   // the clock's own UTC when it keeps one, else the local reading less the
@@ -68,6 +74,11 @@ double TargetDeclination(const Target& target);
 // more.
 bool AboveHorizon(const TelescopeSnapshot& now, const Target& target);
 
+// Whether a go-to to `target` must wait for the operator's word that a solar
+// filter is fitted: the Sun is guarded and the target lies within 15 degrees
+// of it.
+bool NearGuardedSun(const TelescopeSnapshot& now, const Target& target);
+
 // The six object box texts of a Target: hours, minutes, seconds of right
 // ascension; degrees, minutes, seconds of declination, each declination
 // component that is not zero carrying the minus sign of a southern one.
@@ -85,6 +96,11 @@ struct GoToRequest {
   const char* objectName = "";
 };
 struct BelowHorizonRequest {  // a go-to refused because the object is below the horizon
+  Target target;
+};
+// A go-to refused because the target lies near the Sun and no solar filter
+// has been confirmed: the operator is asked in the window.
+struct SunRefusedRequest {
   Target target;
 };
 struct SyncRequest {
@@ -143,9 +159,10 @@ struct GuidePulseRequest {
   int durationMs = 0;
 };
 
-using Request = std::variant<GoToRequest, BelowHorizonRequest, SyncRequest, StopRequest, LatitudeRequest,
-                             LongitudeRequest, ClockDifferenceRequest, MoveRequest, StopMoveRequest, ParkRequest,
-                             UnparkRequest, SetParkRequest, TrackingRequest, TrackingRateRequest, GuidePulseRequest>;
+using Request = std::variant<GoToRequest, BelowHorizonRequest, SunRefusedRequest, SyncRequest, StopRequest,
+                             LatitudeRequest, LongitudeRequest, ClockDifferenceRequest, MoveRequest, StopMoveRequest,
+                             ParkRequest, UnparkRequest, SetParkRequest, TrackingRequest, TrackingRateRequest,
+                             GuidePulseRequest>;
 
 // What one batch of a client's bytes gives: the bytes to send back, the
 // requests to apply, and whether the connection must be closed (after the

@@ -108,6 +108,12 @@ void Centring::Advance() {
   }
 }
 
+void Centring::ObjectMovedOn() {
+  if (offset_[0] == 0.0 && offset_[1] == 0.0) return;
+  rightAscension_ = state_.sky.rightAscension.value();
+  declination_ = state_.sky.declination.value();
+}
+
 void Centring::AddOffset(Axis axis, double rad) {
   // The object, so that a go-to elsewhere ends the offset.
   if (offset_[0] == 0.0 && offset_[1] == 0.0) {

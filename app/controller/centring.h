@@ -47,6 +47,9 @@ class Centring {
   // The target moved by the offsets; an offset made on another object or
   // mount type is dropped first.
   drive::PointingTarget WithOffset(const drive::PointingTarget& target);
+  // The object the offsets were made on has moved by its own motion (a
+  // body followed): the offsets stay with it at its new place.
+  void ObjectMovedOn();
   // The click that ends a press which moved the axis is no nudge.
   bool TakeClickAfterHold(Axis axis);
 

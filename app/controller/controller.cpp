@@ -120,6 +120,7 @@ void Controller::StartUp() {
   state_.constants.epochDate = sky::Tagged::Date(static_cast<double>(sky::kEpochDateSerial));
   state_.constants.secondsPerDay = sky::Tagged::Float64(sky::kSecondsPerDay);
   state_.constants.siderealGain = sky::Tagged::Float64(sky::kNominalSiderealGain);
+  ListSolarBodies();
   LoadSettings();
   LoadMountSettings();
   LoadAlignment();

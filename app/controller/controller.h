@@ -12,6 +12,7 @@
 #include "app/controller/park.h"
 #include "app/controller/settings_store.h"
 #include "app/controller/sky_inputs.h"
+#include "app/controller/solar_target.h"
 #include "app/controller/typed_object.h"
 #include "app/controller/status_board.h"
 #include "app/controller/tracking.h"
@@ -160,6 +161,7 @@ class Controller {
   const QStringList& messages() const { return status_.messages(); }
   void SetMessageHook(std::function<void(const QString&)> hook) { status_.SetHook(std::move(hook)); }
   void SetMessageTimeSource(std::function<std::chrono::steady_clock::time_point()> source) {
+    sunTime_ = source;
     status_.SetTimeSource(std::move(source));
   }
   // The operator pressed a key or a mouse button in the window.
@@ -532,6 +534,49 @@ class Controller {
   std::function<void()> mountStateHook_;
   std::function<std::chrono::steady_clock::time_point()> guideTime_ = &std::chrono::steady_clock::now;
   // ---- end of the mount ----
+
+  // ---- The Sun, the Moon and the planets (solar_target.h): controller_solar.cpp ----
+ public:
+  // The body followed as the target, if any: its place is computed again at
+  // every tick and written into the object boxes.
+  std::optional<sky::SolarSystemBody> followedBody() const { return solar_.followed(); }
+  // "KSIĘŻYC 381 234 km, 87%" and the tooltip with its place, distance and
+  // phase; empty while none is followed.
+  QString solarTargetSummary() const { return solar_.Summary(); }
+  QString solarTargetNote() const { return solar_.Note(decimalSeparator_); }
+  // "Filtr słoneczny założony?": open while a target near the risen Sun
+  // waits for the operator; the hook is told when it opens (true) and closes.
+  bool sunQuestionOpen() const { return sunWord_.asking(); }
+  void SetSunQuestionHook(std::function<void(bool open)> hook) { sunQuestionHook_ = std::move(hook); }
+  void AnswerSunQuestion(bool filterFitted);
+
+ private:
+  void ListSolarBodies();
+  sky::ObservingSite ObservingSiteNow() const;
+  int64_t UtcSecondNow();
+  std::array<QString, 6> ObjectBoxTexts();
+  void ShowSolarPlace();
+  // "Wprowadź do sterowania" on a head entry of the list.
+  void EnterSolarBody(sky::SolarSystemBody body);
+  // Every tick, first: the followed body's place into the boxes, unless
+  // something else wrote them; the question's time limit.
+  void FollowSolarBody();
+  // After the sky is computed: true while the target lies near the risen
+  // Sun without the operator's word (asked for), or was refused there.
+  bool SunHoldsTheMount();
+  void AskForSunFilter(bool byClient);
+  void RefuseNearSun(const QString& why);
+  void CloseSunQuestion();
+  void GuardTheSunInSnapshot(remote::TelescopeSnapshot& snapshot);
+
+  SolarTarget solar_;
+  SunConfirmation sunWord_;
+  std::function<std::chrono::steady_clock::time_point()> sunTime_ = &std::chrono::steady_clock::now;
+  std::function<void(bool)> sunQuestionHook_;
+  std::array<QString, 6> solarTexts_;       // what the boxes were given for the followed body
+  std::array<QString, 6> sunRefusedTexts_;  // the target refused near the Sun, while it stays
+  bool sunRefusal_ = false;
+  bool sunAskedByClient_ = false;
 };
 
 }  // namespace app

@@ -97,6 +97,9 @@ void Controller::AddObject() {
   const bool duplicateConfirmed = !name.isEmpty() && duplicateAsked_ == name;
   duplicateAsked_.clear();
   if (name.isEmpty()) return RefuseEdit(QStringLiteral("Wpisz: najpierw wpisz nazwę obiektu"));
+  if (sky::SolarSystemBodyNamed(name.toStdString())) {
+    return RefuseEdit(QStringLiteral("Wpisz: %1 liczy program sam, nie można go wpisać; wybierz inną nazwę").arg(name));
+  }
   if (name.contains(QLatin1Char('"')))
     return RefuseEdit(QStringLiteral("Wpisz: nazwa obiektu nie może zawierać cudzysłowu"));
   if (count >= kEditorCapacity)
@@ -144,6 +147,9 @@ void Controller::DeleteObject() {
   duplicateAsked_.clear();
   const int index = c.objectList().listIndex();
   const int count = WholeCount(state_.objectCount);
+  if (c.Combo1.headIndex() >= 0) {
+    return RefuseEdit(QStringLiteral("Usuń: %1 liczy program sam, nie można go usunąć").arg(c.Combo1.text()));
+  }
   if (index < 0 || index >= count) return RefuseEdit(QStringLiteral("Usuń: najpierw wybierz obiekt z listy"));
   // Objects after it move down by one; the empty name after the last object
   // becomes the name of the entry it leaves free.
@@ -157,8 +163,11 @@ void Controller::DeleteObject() {
 void Controller::EnterObject() {
   duplicateAsked_.clear();
   if (typed_.waiting()) return ConfirmTypedObject();
-  if (!LoadSelectedObject())
+  if (const int head = controls_.Combo1.headIndex(); head >= 0) {
+    EnterSolarBody(sky::kSolarSystemBodies[head]);
+  } else if (!LoadSelectedObject()) {
     return RefuseEdit(QStringLiteral("Wprowadź do sterowania: najpierw wybierz obiekt z listy"));
+  }
   // The object entered is where the mount goes: a held button's offset ends.
   centring_.ClearOffset();
   controls_.belowHorizonNotice().SetVisible(false);

@@ -78,6 +78,7 @@ remote::TelescopeSnapshot Controller::RemoteSnapshot() {
   s.parking = park_.parking();
   s.tracking = state_.port.driveDisabled == 0 && tracking_.on() && park_.state() == ParkState::Unparked;
   s.siteName = SiteName(s.latitude, s.longitudeSeconds);
+  GuardTheSunInSnapshot(s);
 
   // The model's axes back through the alignment model and refraction: the
   // model itself while neither is active.
@@ -112,6 +113,9 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
   } else if (const auto* r = std::get_if<remote::BelowHorizonRequest>(&request)) {
     ShowRemoteProblem(
         QStringLiteral("Klient: obiekt %1 jest pod horyzontem, nie wprowadzono").arg(TargetText(r->target)));
+  } else if (std::holds_alternative<remote::SunRefusedRequest>(request)) {
+    ShowRemoteProblem(QStringLiteral("Klient: cel blisko Słońca odrzucony; potwierdź w oknie filtr słoneczny"));
+    AskForSunFilter(true);
   } else if (const auto* r = std::get_if<remote::SyncRequest>(&request)) {
     // The alignment point a sync makes with the drive on is named after the
     // object box while the client syncs on the object it holds.

@@ -26,6 +26,7 @@ void Controller::ReadDriveSwitch() {
 void Controller::ControlTick() {
   Controls& c = controls_;
   PollPass();
+  FollowSolarBody();       // a body's own motion: its place of this second into the boxes
   if (drive_.running()) {  // the drive waits for the pass to end
     TickDuringPass();
     return;
@@ -59,6 +60,11 @@ void Controller::ControlTick() {
     } else if (!inputsUnreadable_) {
       SyncModelToTarget();
       syncWaitsForEdit_ = false;
+      // Nothing moves, but a choice near the Sun is asked about at once.
+      if (const std::optional<double> up = sky::ReadNumber(c.AZ1.text().toStdString(), decimalSeparator_);
+          up && *up >= 0.0) {
+        SunHoldsTheMount();
+      }
     }
     status_.Clear(Cause::Edit);  // nothing waits while the drive is off
     status_.Publish();
@@ -67,6 +73,9 @@ void Controller::ControlTick() {
 
   Recalculate();
   UpdateHorizontal();
+  // A followed body's boxes changed by its own motion only: still the object
+  // the centring offsets were made on.
+  if (solar_.followed()) centring_.ObjectMovedOn();
   if (TickDecidedByMountState()) return;  // parked, parking or tracking off
   if (inputsUnreadable_) return;  // neither track nor sync on stale values
   // "3" on the way to "38" is not a target: the mount waits, where it is,
@@ -84,6 +93,8 @@ void Controller::ControlTick() {
   const std::optional<double> altitude = sky::ReadNumber(c.AZ1.text().toStdString(), decimalSeparator_);
   if (!altitude) return;
 
+  // Near the risen Sun the mount waits for the operator's word on the filter.
+  if (*altitude >= 0.0 && SunHoldsTheMount()) return;
   if (*altitude >= 0.0) {  // tracking
     centring_.Advance();   // a centring move's share of this tick
     AdvanceGuiding();      // and the guide pulses'
@@ -134,6 +145,7 @@ const TextBox* Controller::EditedSkyBox() {
 void Controller::TickDuringPass() {
   Recalculate();
   UpdateHorizontal();
+  if (solar_.followed()) centring_.ObjectMovedOn();
   if (inputsUnreadable_) return;
   const std::optional<double> altitude = sky::ReadNumber(controls_.AZ1.text().toStdString(), decimalSeparator_);
   if (altitude && *altitude < 0.0) ShowBelowHorizon();
@@ -185,6 +197,7 @@ bool Controller::LoadSelectedObject() {
   typed_.Drop();
   state_.selectedBase = static_cast<int16_t>(base);  // at most 9996
   state_.selectedBaseSet = true;
+  solar_.StopFollowing();  // a catalogue object is the target now
   // The six object boxes follow the six place boxes.
   const std::array<SkyBox, 12> boxes = SkyBoxes();
   for (int j = 1; j <= 6; ++j) EnterBoxText(*boxes[5 + j].box, *boxes[5 + j].bar, state_.catalogue[base + j]);

@@ -65,10 +65,14 @@ SkyInputs::Read SkyInputs::ReadAll() const {
     auto name = [&b] {
       return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(b.label), QString::fromStdString(b.box->name()));
     };
+    // A seconds box holds the whole seconds of its bar and a fraction of the
+    // last one: 59.5 is in range where the bar ends at 59.
+    const bool seconds = i % 3 == 2;
+    const double ranged = number && seconds ? std::trunc(*number) : number.value_or(0.0);
     if (!number) {
       b.box->SetMarked(true, QStringLiteral("Nie jest liczbą"));
       read.problems << QStringLiteral("nie jest liczbą: %1").arg(name());
-    } else if (*number < b.bar->minimum() || *number > b.bar->maximum()) {
+    } else if (ranged < b.bar->minimum() || ranged > b.bar->maximum()) {
       b.box->SetMarked(true, QStringLiteral("Poza zakresem: %1").arg(AllowedRange(*b.bar)));
       read.problems
           << QStringLiteral("poza zakresem: %1 = %2, %3").arg(name(), b.box->text().trimmed(), AllowedRange(*b.bar));

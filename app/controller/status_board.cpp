@@ -23,7 +23,8 @@ StatusBoard::Severity StatusBoard::SeverityOf(Cause cause) {
 }
 
 bool StatusBoard::AnswersAnAction(Cause cause) {
-  return cause == Cause::CatalogueEdit || cause == Cause::Remote || cause == Cause::Align || cause == Cause::Mount;
+  return cause == Cause::CatalogueEdit || cause == Cause::Remote || cause == Cause::Align || cause == Cause::Mount ||
+         cause == Cause::SunAnswer;
 }
 
 void StatusBoard::Renew(Cause cause, const QString& text) {

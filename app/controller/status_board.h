@@ -40,6 +40,8 @@ enum class Cause : uint8_t {
   ParkFile,         // what park.dat said at start
   MountState,       // parked, parking, tracking off or at another rate (a note)
   AlignRefused,     // the fit of the points was refused, the model before kept
+  Sun,              // a target near the risen Sun waits for the filter's word, or was refused
+  SunAnswer,        // the operator's word on the solar filter (an answer)
   Files,            // what start-up found in the files
   TypedObject,      // a typed object waits for its confirmation, or was refused
   CatalogueValues,  // catalogue values that are no number or out of range

@@ -137,6 +137,15 @@ void ComboBox::SetText(const QString& text) {
 void ComboBox::TypeText(const QString& text) {
   text_ = text;
   listIndex_ = IndexOfName(text);
+  headIndex_ = -1;
+  if (listIndex_ >= 0) return;
+  const QString wanted = text.trimmed().toUpper();
+  for (int i = 0; i < head_.size() && !wanted.isEmpty(); ++i) {
+    if (head_[i].toUpper() == wanted) {
+      headIndex_ = i;
+      break;
+    }
+  }
 }
 
 int ComboBox::IndexOfName(const QString& name) const {
@@ -151,6 +160,7 @@ int ComboBox::IndexOfName(const QString& name) const {
 bool ComboBox::SetListIndex(int index) {
   if (index < -1 || index >= items_.size()) return false;
   listIndex_ = index;
+  if (index >= 0) headIndex_ = -1;
   if (index >= 0) text_ = items_[index];
   NotifyView();
   return true;
@@ -179,6 +189,38 @@ bool ComboBox::RemoveItem(int index) {
   }
   NotifyView();
   return true;
+}
+
+void ComboBox::SetHead(const QStringList& head) {
+  head_ = head;
+  headIndex_ = -1;
+  NotifyView();
+}
+
+bool ComboBox::SetHeadIndex(int index) {
+  if (index < -1 || index >= head_.size()) return false;
+  headIndex_ = index;
+  if (index >= 0) {
+    listIndex_ = -1;
+    text_ = head_[index];
+  }
+  NotifyView();
+  return true;
+}
+
+int ComboBox::shownIndex() const {
+  if (headIndex_ >= 0) return headIndex_;
+  if (listIndex_ >= 0) return static_cast<int>(head_.size()) + listIndex_;
+  return -1;
+}
+
+bool ComboBox::SetShownIndex(int index) {
+  const int headSize = static_cast<int>(head_.size());
+  if (index >= headSize) return SetListIndex(index - headSize);
+  if (index >= 0) return SetHeadIndex(index);
+  if (index < -1) return false;
+  headIndex_ = -1;
+  return SetListIndex(-1);
 }
 
 void ComboBox::Clear() {

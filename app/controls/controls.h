@@ -224,8 +224,8 @@ class ComboBox : public Control {
   const QString& text() const { return text_; }
   void SetText(const QString& text);
   // The operator typed: the text as typed selects the item of that name,
-  // blanks around it and case aside (the first of equal names); any other
-  // text leaves no item selected. The window is not told: it shows the text
+  // blanks around it and case aside (the first of equal names), else the
+  // head entry of that name; any other text leaves nothing selected. The window is not told: it shows the text
   // as typed already.
   void TypeText(const QString& text);
   // The first item whose name equals `name`, blanks around either and case
@@ -242,10 +242,29 @@ class ComboBox : public Control {
   bool RemoveItem(int index);
   void Clear();
 
+  // Fixed entries shown before the items, apart from them: items() and
+  // listIndex() know nothing of them, so item i stays the i-th item whatever
+  // the head holds. Selecting a head entry leaves no item selected, and
+  // selecting an item no head entry.
+  void SetHead(const QStringList& head);
+  const QStringList& head() const { return head_; }
+  int headIndex() const { return headIndex_; }
+  // Selects a head entry (its text goes into the edit field); false when the
+  // index is not -1 and not a head entry.
+  bool SetHeadIndex(int index);
+  // The list as the window shows it, the head first, and the index in it of
+  // what is selected (-1: nothing); selecting by that index picks the head
+  // entry or the item it shows.
+  QStringList shownItems() const { return head_ + items_; }
+  int shownIndex() const;
+  bool SetShownIndex(int index);
+
  private:
   QString text_;
   QStringList items_;
   int listIndex_ = -1;
+  QStringList head_;
+  int headIndex_ = -1;
 };
 
 // Picture boxes, shapes, the background image and the line: place, size and

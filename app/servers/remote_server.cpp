@@ -57,7 +57,8 @@ void Prepare(int fd) {
 
 bool IsGoTo(const remote::Request& request) {
   return std::holds_alternative<remote::GoToRequest>(request) ||
-         std::holds_alternative<remote::BelowHorizonRequest>(request);
+         std::holds_alternative<remote::BelowHorizonRequest>(request) ||
+         std::holds_alternative<remote::SunRefusedRequest>(request);
 }
 
 }  // namespace

@@ -139,6 +139,7 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent) : QMainWindow(pa
   createControls();
   createStatusBar();
   createAlignmentEntry();
+  createSolarEntry();
   createTabOrder();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   qApp->installEventFilter(this);
@@ -158,6 +159,7 @@ MainWindow::~MainWindow() {
   controller_.port().SetListener({});
   controller_.SetMessageHook({});
   controller_.SetPassStartedHook({});
+  controller_.SetSunQuestionHook({});
   if (drive::SimulatedPort* sim = controller_.port().Simulation()) sim->SetChangeListener({});
 }
 

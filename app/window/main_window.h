@@ -16,6 +16,7 @@
 class QCheckBox;
 class QDialog;
 class QLabel;
+class QMessageBox;
 class QToolBar;
 class QToolButton;
 class QAction;
@@ -114,6 +115,11 @@ class MainWindow : public QMainWindow {
   // The "Wyrównanie" entry of the status row, and the simulated mount's sky.
   void createAlignmentEntry();
   void refreshSimulatedSky();
+  // The followed body's entry in the status row (its place, distance and
+  // phase in the tooltip), and the question on the solar filter.
+  void createSolarEntry();
+  void refreshSolarEntry();
+  void showSunQuestion(bool open);
 
   Controller& controller_;
   QSvgRenderer* mapDrawing_ = nullptr;  // shared by the picture boxes and the window
@@ -151,6 +157,10 @@ class MainWindow : public QMainWindow {
   MessageLabel* messageLabel_ = nullptr;  // the controller's and the port's messages
   AlignmentDialog* alignmentDialog_ = nullptr;
   QTimer* skyTimer_ = nullptr;
+  QLabel* solarLabel_ = nullptr;
+  QAction* solarEntry_ = nullptr;
+  QTimer* solarTimer_ = nullptr;
+  QMessageBox* sunQuestion_ = nullptr;
 };
 
 }  // namespace app

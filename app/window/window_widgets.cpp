@@ -219,17 +219,17 @@ QWidget* MainWindow::createWidget(Control& control) {
         if (FromOperator() && t != combo.text()) combo.TypeText(t);
       });
       connect(widget, qOverload<int>(&QComboBox::currentIndexChanged), widget, [&combo](int i) {
-        if (FromOperator() && i != combo.listIndex()) combo.SetListIndex(i);
+        if (FromOperator() && i != combo.shownIndex()) combo.SetShownIndex(i);
       });
       combo.SetViewHook([this, widget, &combo] {
         const ProgramChange change;
         QStringList shown;
         for (int i = 0; i < widget->count(); ++i) shown << widget->itemText(i);
-        if (shown != combo.items()) {
+        if (const QStringList wanted = combo.shownItems(); shown != wanted) {
           widget->clear();
-          widget->addItems(combo.items());
+          widget->addItems(wanted);
         }
-        if (widget->currentIndex() != combo.listIndex()) widget->setCurrentIndex(combo.listIndex());
+        if (widget->currentIndex() != combo.shownIndex()) widget->setCurrentIndex(combo.shownIndex());
         if (widget->currentText() != combo.text()) widget->setEditText(combo.text());
         widget->setVisible(combo.visible());
         widget->setEnabled(combo.enabled());

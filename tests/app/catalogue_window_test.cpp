@@ -27,9 +27,11 @@ TEST(CatalogueWindow, TypingANameAndPressingWpiszListsAndChoosesIt) {
     QTest::keyClicks(combo->lineEdit(), name);
     add->click();
   }
-  EXPECT_EQ(combo->count(), 2);
-  EXPECT_EQ(combo->itemText(0), "M 31");
-  EXPECT_EQ(combo->itemText(1), "M 42");
+  // The catalogue follows the Sun, the Moon and the planets at the head.
+  const int head = sky::kSolarSystemBodyCount;
+  EXPECT_EQ(combo->count(), head + 2);
+  EXPECT_EQ(combo->itemText(head), "M 31");
+  EXPECT_EQ(combo->itemText(head + 1), "M 42");
   // The entry just added is chosen, under its stored name.
   EXPECT_EQ(combo->currentText(), "M 31");
   EXPECT_EQ(f.controller.controls().Combo1.listIndex(), 0);
@@ -43,13 +45,13 @@ TEST(CatalogueWindow, TypingANameAndPressingWpiszListsAndChoosesIt) {
   enter->click();
   EXPECT_TRUE(message->toolTip().contains(QString::fromUtf8("wybierz obiekt"))) << message->toolTip().toStdString();
 
-  combo->setCurrentIndex(1);
-  emit combo->activated(1);
+  combo->setCurrentIndex(head + 1);
+  emit combo->activated(head + 1);
   enter->click();
   EXPECT_EQ(f.controller.state().selectedBase, 7);
   remove->click();
-  EXPECT_EQ(combo->count(), 1);
-  EXPECT_EQ(combo->itemText(0), "M 31");
+  EXPECT_EQ(combo->count(), head + 1);
+  EXPECT_EQ(combo->itemText(head), "M 31");
   EXPECT_EQ(FileLines(f, "dane.dat").size(), 7u);
   EXPECT_FALSE(message->toolTip().contains(QString::fromUtf8("wybierz obiekt")));
 

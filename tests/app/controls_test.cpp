@@ -46,6 +46,47 @@ TEST(ComboBoxControl, TypingTheNameOfAnItemSelectsIt) {
   }
 }
 
+// The head is shown before the items and kept apart from them: the items'
+// indices do not move, and one selection excludes the other.
+TEST(ComboBoxControl, TheHeadStandsBeforeTheItemsAndApartFromThem) {
+  app::Controls controls;
+  app::ComboBox& combo = controls.Combo1;
+  combo.SetItems({"DENEB", "MARS", "VEGA"});
+  combo.SetHead({"SUN", "MARS"});
+  EXPECT_EQ(combo.shownItems(), (QStringList{"SUN", "MARS", "DENEB", "MARS", "VEGA"}));
+  EXPECT_EQ(combo.items(), (QStringList{"DENEB", "MARS", "VEGA"}));
+  struct Case {
+    int shown;
+    int head, item;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, 0, -1, "SUN"}, {1, 1, -1, "MARS"}, {3, -1, 1, "MARS"}, {4, -1, 2, "VEGA"}, {-1, -1, -1, "VEGA"}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(combo.SetShownIndex(c.shown)) << c.shown;
+    EXPECT_EQ(combo.headIndex(), c.head) << c.shown;
+    EXPECT_EQ(combo.listIndex(), c.item) << c.shown;
+    EXPECT_EQ(combo.shownIndex(), c.shown) << c.shown;
+    EXPECT_EQ(combo.text(), c.text) << c.shown;
+  }
+  EXPECT_FALSE(combo.SetShownIndex(5));
+  EXPECT_FALSE(combo.SetShownIndex(-2));
+  EXPECT_FALSE(combo.SetHeadIndex(2));
+  // Typing finds an item first, then a head entry.
+  combo.TypeText("mars");
+  EXPECT_EQ(combo.listIndex(), 1);
+  EXPECT_EQ(combo.headIndex(), -1);
+  combo.TypeText(" sun ");
+  EXPECT_EQ(combo.listIndex(), -1);
+  EXPECT_EQ(combo.headIndex(), 0);
+  // An item inserted before none of the head moves nothing of it.
+  combo.AddItem(0, "ALTAIR");
+  EXPECT_EQ(combo.headIndex(), 0);
+  ASSERT_TRUE(combo.SetListIndex(0));
+  EXPECT_EQ(combo.headIndex(), -1);
+  EXPECT_EQ(combo.shownIndex(), 2);
+}
+
 TEST(CheckBoxControl, ThreeStatesFromCodeTwoByClicking) {
   app::Controls controls;
   app::CheckBox& box = controls.Check1;

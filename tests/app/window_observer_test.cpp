@@ -173,7 +173,8 @@ TEST(WindowObserver, AListChoiceMadeFromOutsideSelectsTheEntry) {
   auto& combo = f.controller.controls().Combo1;
   combo.AddItem(0, "Vega");
   combo.AddItem(1, "Deneb");
-  Widget<QComboBox>(f, "Combo1")->setCurrentIndex(1);
+  // After the Sun, the Moon and the planets at the head of the list.
+  Widget<QComboBox>(f, "Combo1")->setCurrentIndex(sky::kSolarSystemBodyCount + 1);
   EXPECT_EQ(combo.listIndex(), 1);
   EXPECT_EQ(combo.text(), "Deneb");
 }

@@ -249,6 +249,33 @@ TEST(Lx200Session, StatusWhileParkingAndParked) {
   }
 }
 
+// A go-to within 15 degrees of the Sun while it is up and unconfirmed is
+// answered refused, with the reason, and passed on for the operator; the
+// worked object 18h36m56s +38 47' is the Sun's place here.
+TEST(Lx200Session, GoToNearTheGuardedSunIsRefused) {
+  const std::string kNearSun = "1Cel blisko Slonca: potwierdz w oknie filtr sloneczny#";
+  struct Case {
+    const char* name;
+    bool guarded;
+    const char* input;
+    std::string reply;
+    Requests requests;
+  };
+  const Case cases[] = {
+      {"on the Sun", true, ":Sr18:36:56#:Sd+38*47:01#:MS#", "11" + kNearSun, {"sun 67016 139621"}},
+      {"10 degrees off", true, ":Sr18:36:56#:Sd+28*47:01#:MS#", "11" + kNearSun, {"sun 67016 103621"}},
+      {"20 degrees off", true, ":Sr18:36:56#:Sd+58*47:01#:MS#", "110", {"goto 67016 211621"}},
+      {"confirmed", false, ":Sr18:36:56#:Sd+38*47:01#:MS#", "110", {"goto 67016 139621"}},
+  };
+  for (const Case& c : cases) {
+    Lx200Session session("ORBITRAK", "5.01");
+    const TelescopeSnapshot now = c.guarded ? testing::SunGuardedSnapshot() : WorkedSnapshot();
+    const SessionOutput out = session.Feed(c.input, now);
+    EXPECT_EQ(out.reply, c.reply) << c.name;
+    EXPECT_EQ(Describe(out.requests), c.requests) << c.name;
+  }
+}
+
 TEST(Lx200Session, AckOfAnEquatorialMount) {
   TelescopeSnapshot now = WorkedSnapshot();
   now.altAzimuthMount = false;

@@ -30,6 +30,16 @@ inline TelescopeSnapshot WorkedSnapshot() {
   return s;
 }
 
+// The worked snapshot with the Sun up, unconfirmed, at the worked object's
+// place of date.
+inline TelescopeSnapshot SunGuardedSnapshot() {
+  TelescopeSnapshot s = WorkedSnapshot();
+  s.sunGuarded = true;
+  s.sunRightAscension = s.rightAscension;
+  s.sunDeclination = s.declination;
+  return s;
+}
+
 inline std::string Describe(const Request& request) {
   const auto target = [](const char* what, const Target& t) {
     return std::string(what) + " " + std::to_string(t.rightAscensionSeconds) + " " +
@@ -37,6 +47,7 @@ inline std::string Describe(const Request& request) {
   };
   if (const auto* r = std::get_if<GoToRequest>(&request)) return target("goto", r->target);
   if (const auto* r = std::get_if<BelowHorizonRequest>(&request)) return target("below", r->target);
+  if (const auto* r = std::get_if<SunRefusedRequest>(&request)) return target("sun", r->target);
   if (const auto* r = std::get_if<SyncRequest>(&request)) return target("sync", r->target);
   if (std::holds_alternative<StopRequest>(request)) return "stop";
   if (const auto* r = std::get_if<LatitudeRequest>(&request)) return "latitude " + std::to_string(r->arcSeconds);

@@ -144,6 +144,18 @@ std::string VegaGoTo() {
   return EncodeGoTo(c);
 }
 
+// Near the guarded Sun a go-to becomes a refusal for the operator to answer;
+// once the filter is confirmed (no guard) the same go-to goes.
+TEST(StellariumSession, GoToNearTheGuardedSunIsRefused) {
+  StellariumSession guarded, confirmed;
+  const SessionOutput refused = guarded.Feed(VegaGoTo(), testing::SunGuardedSnapshot());
+  ASSERT_EQ(refused.requests.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<SunRefusedRequest>(refused.requests[0]));
+  const SessionOutput accepted = confirmed.Feed(VegaGoTo(), WorkedSnapshot());
+  ASSERT_EQ(accepted.requests.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<GoToRequest>(accepted.requests[0]));
+}
+
 TEST(StellariumSession, MessageSplitAcrossManyReads) {
   StellariumSession session;
   const std::string message = VegaGoTo();
