@@ -183,6 +183,7 @@ void Controller::ConfirmTypedObject() {
             .arg(QString::fromStdString(sky::SignedDegreesText(state_.sky.targetAltitude.value(), 0, "°", "′", "″"))));
     Recalculate();
     UpdateHorizontal();
+    ShowBelowHorizon();
   }
 }
 

@@ -89,6 +89,7 @@ TEST(TypedObject, BelowTheHorizonIsRefusedAndTheTypedValuesStayMarked) {
   EXPECT_LE(t.Tick(), kTrackingSteps);
   EXPECT_EQ(c.De1.text(), "-70");
   EXPECT_TRUE(c.De1.marked());
+  EXPECT_TRUE(c.Text21.visible());  // the below-horizon notice
   EXPECT_TRUE(t.f.message.contains("pod horyzontem")) << t.f.message.toStdString();
   // Typed back to Vega, nothing waits and nothing is marked.
   t.Type(c.De1, "38", false);
