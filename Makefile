@@ -22,7 +22,8 @@ test: build
 bench: build
 	./$(BUILD_DIR)/bench/orbitrak_bench
 
-# The settings and catalogue readers and the two protocol codecs under
+# The settings and catalogue readers, the two protocol codecs and the
+# control channel's under
 # libFuzzer (clang), FUZZ_SECONDS each; built apart from the program in
 # build-fuzz/. Findings land in build-fuzz/.
 FUZZ_SECONDS ?= 600
@@ -32,9 +33,10 @@ fuzz:
 	cmake --build build-fuzz -j $(JOBS)
 	mkdir -p build-fuzz/corpus && cp -n fuzz/corpus/* build-fuzz/corpus/
 	cd build-fuzz && ./codec_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=8192 -print_final_stats=1 corpus
-	mkdir -p build-fuzz/corpus-lx200 build-fuzz/corpus-stellarium
+	mkdir -p build-fuzz/corpus-lx200 build-fuzz/corpus-stellarium build-fuzz/corpus-control
 	cd build-fuzz && ./fuzz_lx200 -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 corpus-lx200
 	cd build-fuzz && ./fuzz_stellarium -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 corpus-stellarium
+	cd build-fuzz && ./fuzz_control -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 corpus-control
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -8,6 +8,7 @@
 #include "app/controller/sim_errors_option.h"
 #include "app/controller/termination_signals.h"
 #include "app/window/main_window.h"
+#include "app/servers/control_server.h"
 #include "app/servers/remote_servers.h"
 #include "drive/port_library.h"
 #include "sky/clock.h"
@@ -122,6 +123,18 @@ int main(int argc, char* argv[]) {
   app::RemoteServers servers(controller, options.remote);
   servers.ShowIn([&window](QWidget* entry) { window.addStatusEntry(entry); });
   servers.Start();
+  // The control channel: the INDI driver's way in. A socket that cannot be
+  // taken leaves it off with a message; the program runs on.
+  app::ControlServer control(controller);
+  QString controlProblem;
+  const QString controlSocket = options.remote.controlSocket.isEmpty()
+                                    ? QString::fromStdString(remote::control::DefaultSocketPath())
+                                    : options.remote.controlSocket;
+  if (!control.ListenLocal(controlSocket, &controlProblem) ||
+      (options.remote.controlPort != 0 &&
+       !control.ListenTcp(QHostAddress::LocalHost, options.remote.controlPort, &controlProblem))) {
+    controller.ReportServerProblem(controlProblem, app::Cause::ControlChannel);
+  }
   app::RaiseRequests raiseRequests;
   raiseRequests.Listen(dataFolder, [&window] {
     window.showNormal();

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -31,6 +32,11 @@ struct TelescopeSnapshot {
   bool slewing = false;             // a slew is under way (a tracking pass is none; a park slew is one)
   bool parked = false;              // parked: nothing moves until an unpark
   bool parking = false;             // a park slew is under way
+  // The target the boxes hold as the last recomputation read them: seconds
+  // of time and radians, equinox of date (a control client's exact go-to
+  // keeps its fraction here).
+  double targetRightAscension = 0.0;
+  double targetDeclination = 0.0;
   // The Sun while it is up and the operator has not confirmed a solar
   // filter: a go-to within 15 degrees of it is refused. Place of date, from
   // the site.
@@ -88,12 +94,21 @@ struct ObjectTexts {
 };
 ObjectTexts ObjectTextsOf(const Target& target);
 
+// A place given more finely than the boxes hold it: the control channel's
+// go-tos and syncs. Seconds of time 0..86400 and radians, equinox of date;
+// the Target beside it is this place rounded.
+struct ExactPlace {
+  double rightAscensionSeconds = 0.0;
+  double declinationRadians = 0.0;
+};
+
 // Requests a client can make.
 struct GoToRequest {
   Target target;  // above the horizon when the request was made
   // What the object box shows while it is tracked: the protocol's name, as
   // neither protocol carries the object's own.
   const char* objectName = "";
+  std::optional<ExactPlace> exact = std::nullopt;  // the place itself, when the client gave it finer than Target
 };
 struct BelowHorizonRequest {  // a go-to refused because the object is below the horizon
   Target target;
@@ -106,6 +121,7 @@ struct SunRefusedRequest {
 struct SyncRequest {
   Target target;
   const char* objectName = "";
+  std::optional<ExactPlace> exact = std::nullopt;
 };
 struct StopRequest {};
 struct LatitudeRequest {

@@ -27,4 +27,12 @@ grep -q '<svg' "$svg" || fail "scalable icon is not an SVG"
 if command -v desktop-file-validate > /dev/null; then
   desktop-file-validate "$desktop" || fail "desktop-file-validate"
 fi
+# The INDI driver and the description KStars lists it by, under Telescopes.
+if [ -f "$build/indi/indi_orbitrak_telescope" ]; then
+  [ -x "$prefix/bin/indi_orbitrak_telescope" ] || fail "bin/indi_orbitrak_telescope missing"
+  xml="$prefix/share/indi/indi_orbitrak.xml"
+  [ -f "$xml" ] || fail "share/indi/indi_orbitrak.xml missing"
+  grep -q '<devGroup group="Telescopes">' "$xml" || fail "the driver is not listed under Telescopes"
+  grep -q '<driver name="ORBITRAK">indi_orbitrak_telescope</driver>' "$xml" || fail "the description names another driver"
+fi
 echo "1 passed, 0 failed"

@@ -9,6 +9,7 @@
 #include "app/controller/controller_state.h"
 #include "app/controller/port_setup.h"
 #include "app/controller/drive_session.h"
+#include "app/controller/exact_target.h"
 #include "app/controller/park.h"
 #include "app/controller/settings_store.h"
 #include "app/controller/sky_inputs.h"
@@ -235,12 +236,13 @@ class Controller {
   // A client has gone: its clock's difference is no longer reported.
   void RemoteClientLeft(uint64_t client);
   // The servers' own message (a port that cannot be taken); empty clears it.
-  void ReportServerProblem(const QString& problem);
+  void ReportServerProblem(const QString& problem, Cause cause = Cause::Server);
 
  private:
   // Puts a target into RA1..De3 and their scroll bars as a catalogue object
-  // is entered, and hides the below-horizon notice.
-  void GoToObject(const remote::Target& target);
+  // is entered, and hides the below-horizon notice. The exact place, when
+  // given, is the target while the boxes hold its rounding.
+  void GoToObject(const remote::Target& target, const std::optional<remote::ExactPlace>& exact = std::nullopt);
   void CarryOutGoTo(const remote::GoToRequest& goTo);
   void SyncToObject(const remote::Target& target);
   void StopWhereTheMountStands();
@@ -410,10 +412,12 @@ class Controller {
   void WireCentring();
   Centring centring_{state_};
   QString syncPointName_;  // the name a client's sync gives its alignment point
-                           // ---- The mount as an observatory uses it: controller_mount.cpp ----
-                           // Park and unpark, tracking, guide pulses and the limits. Every request is
-                           // refused, with the reason in the status bar, when it cannot be carried
-                           // out now; nothing here moves the mount itself: the next ticks do.
+  ExactTarget exactTarget_;  // a control client's target finer than the boxes
+
+  // ---- The mount as an observatory uses it: controller_mount.cpp ----
+  // Park and unpark, tracking, guide pulses and the limits. Every request is
+  // refused, with the reason in the status bar, when it cannot be carried
+  // out now; nothing here moves the mount itself: the next ticks do.
  public:
   using ParkState = ParkUnit::State;
   ParkState parkState() const { return park_.state(); }

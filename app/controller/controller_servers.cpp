@@ -78,6 +78,8 @@ remote::TelescopeSnapshot Controller::RemoteSnapshot() {
   s.parking = park_.parking();
   s.tracking = state_.port.driveDisabled == 0 && tracking_.on() && park_.state() == ParkState::Unparked;
   s.siteName = SiteName(s.latitude, s.longitudeSeconds);
+  s.targetRightAscension = p.rightAscension.value();
+  s.targetDeclination = p.declination.value();
   GuardTheSunInSnapshot(s);
 
   // The model's axes back through the alignment model and refraction: the
@@ -127,6 +129,7 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
     // The model must not be set under a running pass, which advances it
     // when it ends: a tracking pass (a few steps) is waited for, a slew's end
     // is waited for by the sync.
+    exactTarget_.HoldSync(r->target, r->exact);
     if (drive_.running() && !slewing()) WaitForPass(kSyncWaitsForPass);
     if (drive_.running()) {
       drive_.SyncWhenPassEnds(r->target);
@@ -187,8 +190,8 @@ void Controller::ShowClientClocks() {
   status_.Publish();
 }
 
-void Controller::ReportServerProblem(const QString& problem) {
-  status_.Set(Cause::Server, problem);
+void Controller::ReportServerProblem(const QString& problem, Cause cause) {
+  status_.Set(cause, problem);
   status_.Publish();
 }
 
@@ -198,12 +201,12 @@ void Controller::ShowRemoteProblem(const QString& problem) {
 }
 
 void Controller::CarryOutGoTo(const remote::GoToRequest& goTo) {
-  GoToObject(goTo.target);
+  GoToObject(goTo.target, goTo.exact);
   controls_.Combo1.SetText(QString::fromUtf8(goTo.objectName));
   ShowRemoteProblem({});
 }
 
-void Controller::GoToObject(const remote::Target& target) {
+void Controller::GoToObject(const remote::Target& target, const std::optional<remote::ExactPlace>& exact) {
   Controls& c = controls_;
   drive_.DropHold();  // a new target after a stop: the next tick drives to it
   typed_.Drop();
@@ -221,6 +224,7 @@ void Controller::GoToObject(const remote::Target& target) {
   EnterBoxText(c.De2, c.VScroll11, QString::fromStdString(t.arcMinutes));
   EnterBoxText(c.De3, c.VScroll12, QString::fromStdString(t.arcSeconds));
   c.Text21.SetVisible(false);
+  exactTarget_.Set(target, exact);
 }
 
 // With the drive off, the mount is taken to stand on the object at once;
@@ -235,7 +239,7 @@ void Controller::SyncToObject(const remote::Target& target) {
     ShowRemoteProblem(QStringLiteral("Klient: synchronizacja odrzucona, montaż zaparkowany"));
     return;
   }
-  GoToObject(target);
+  GoToObject(target, exactTarget_.TakeSync(target));
   Recalculate();
   UpdateHorizontal();
   if (inputsUnreadable_) {

@@ -61,6 +61,7 @@ void Controller::RecalculateSky() {
       SkyBoxes()[i].box->SetMarked(true, QStringLiteral("obiekt odrzucony, montaż prowadzi poprzedni cel"));
     }
   }
+  if (read.rightAscensionGood && read.declinationGood) exactTarget_.Refine(read.rightAscension, read.declination);
   const sky::SkyConstants constants{
       .epochDate = state_.constants.epochDate.value(),
       .secondsPerDay = state_.constants.secondsPerDay.value(),

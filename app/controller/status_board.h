@@ -34,6 +34,7 @@ enum class Cause : uint8_t {
   Remote,           // a client's request refused (an answer)
   ClientClock,      // clients whose clocks differ
   Server,           // a server port that cannot be taken
+  ControlChannel,   // the control channel's socket or port that cannot be taken
   Align,            // the alignment's last word (an answer)
   AlignTarget,      // the fitted model cannot be used for the target
   Mount,            // a park, tracking or guiding request refused, or tracking stopped at a limit (an answer)

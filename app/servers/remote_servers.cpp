@@ -41,9 +41,20 @@ std::optional<RemoteOptions> ParseRemoteOptions(const QStringList& arguments, QS
   const QCommandLineOption stellarium(QStringLiteral("stellarium-port"),
                                       QStringLiteral("Port serwera Stellarium (domyślnie 10001; 0 wyłącza)."),
                                       QStringLiteral("N"), QStringLiteral("10001"));
+  const QCommandLineOption controlSocket(
+      QStringLiteral("control-socket"),
+      QStringLiteral("Gniazdo kanału sterowania (sterownik INDI; domyślnie orbitrak-control.sock w folderze "
+                     "$XDG_RUNTIME_DIR)."),
+      QStringLiteral("ŚCIEŻKA"));
+  const QCommandLineOption controlPort(
+      QStringLiteral("control-port"),
+      QStringLiteral("Port TCP kanału sterowania, tylko na 127.0.0.1 (domyślnie 0: brak)."), QStringLiteral("N"),
+      QStringLiteral("0"));
   parser.addOption(listen);
   parser.addOption(lx200);
   parser.addOption(stellarium);
+  parser.addOption(controlSocket);
+  parser.addOption(controlPort);
   if (!parser.parse(arguments)) {
     *error = parser.errorText();
     return std::nullopt;
@@ -76,8 +87,15 @@ std::optional<RemoteOptions> ParseRemoteOptions(const QStringList& arguments, QS
     *error = QStringLiteral("--stellarium-port: „%1” nie jest numerem portu 0..65535").arg(parser.value(stellarium));
     return std::nullopt;
   }
+  const std::optional<quint16> control = PortOf(parser.value(controlPort));
+  if (!control) {
+    *error = QStringLiteral("--control-port: „%1” nie jest numerem portu 0..65535").arg(parser.value(controlPort));
+    return std::nullopt;
+  }
   options.lx200Port = *lx200Port;
   options.stellariumPort = *stellariumPort;
+  options.controlPort = *control;
+  options.controlSocket = parser.value(controlSocket);
   return options;
 }
 

@@ -22,9 +22,12 @@ struct RemoteOptions {
   QHostAddress address = QHostAddress::LocalHost;  // 127.0.0.1 only unless told
   quint16 lx200Port = 4030;                        // 0: no LX200 server
   quint16 stellariumPort = 10001;                  // 0: no Stellarium server
+  QString controlSocket = {};                      // the control channel's socket; empty: the default
+  quint16 controlPort = 0;                         // the control channel on TCP, loopback only; 0: none
 };
 
-// Reads --listen ADDRESS, --lx200-port N and --stellarium-port N (and
+// Reads --listen ADDRESS, --lx200-port N, --stellarium-port N,
+// --control-socket PATH and --control-port N (and
 // --help, --version) from the program's arguments. nullopt with `error` set
 // for an unknown option or a value that is no address or no port;
 // `helpText` is set when help was asked for, `versionText` (when given) when

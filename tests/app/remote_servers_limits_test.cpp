@@ -50,7 +50,10 @@ TEST_F(LimitsFixture, AnImpossibleStellariumLengthClosesTheConnection) {
   EXPECT_TRUE(bad.WaitClosed());
   // A wrong type is only skipped: the connection stays and gets positions.
   LoopbackClient skipped(stellarium.port());
-  skipped.Send(QByteArray("\x08\x00\x05\x00" "abcd", 8));
+  skipped.Send(
+      QByteArray("\x08\x00\x05\x00"
+                 "abcd",
+                 8));
   EXPECT_EQ(skipped.Receive(24, 3000).size(), 24);
   EXPECT_TRUE(skipped.connected());
 }
@@ -148,14 +151,32 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{"port_not_a_number", {"--stellarium-port", "x"}, false, "", 0, 0},
         OptionsCase{"negative_port", {"--lx200-port", "-1"}, false, "", 0, 0},
         OptionsCase{"not_an_address", {"--listen", "observatory"}, false, "", 0, 0},
-        OptionsCase{"unknown_option", {"--verbose"}, false, "", 0, 0}),
+        OptionsCase{"unknown_option", {"--verbose"}, false, "", 0, 0},
+        OptionsCase{"control_port_not_a_number", {"--control-port", "x"}, false, "", 0, 0},
+        OptionsCase{"control_port_too_large", {"--control-port", "65536"}, false, "", 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RemoteOptionsParse, HelpNamesEveryOption) {
   QString error, help;
   EXPECT_FALSE(app::ParseRemoteOptions({"orbitrak", "--help"}, &error, &help).has_value());
-  for (const char* option : {"--listen", "--lx200-port", "--stellarium-port", "--help"})
+  for (const char* option :
+       {"--listen", "--lx200-port", "--stellarium-port", "--control-socket", "--control-port", "--help"})
     EXPECT_TRUE(help.contains(QString::fromLatin1(option))) << option;
+}
+
+// The control channel: its default socket unless one is named, and no TCP
+// port unless one is given.
+TEST(RemoteOptionsParse, ReadsTheControlChannel) {
+  QString error, help;
+  const std::optional<app::RemoteOptions> plain = app::ParseRemoteOptions({"orbitrak"}, &error, &help);
+  ASSERT_TRUE(plain);
+  EXPECT_TRUE(plain->controlSocket.isEmpty());
+  EXPECT_EQ(plain->controlPort, 0);
+  const std::optional<app::RemoteOptions> given = app::ParseRemoteOptions(
+      {"orbitrak", "--control-socket", "/run/obs/orbitrak", "--control-port=17625"}, &error, &help);
+  ASSERT_TRUE(given) << error.toStdString();
+  EXPECT_EQ(given->controlSocket, QStringLiteral("/run/obs/orbitrak"));
+  EXPECT_EQ(given->controlPort, 17625);
 }
 
 }  // namespace

@@ -1,0 +1,397 @@
+#include "indi/orbitrak_telescope.h"
+
+#include <indicom.h>
+
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDegree = kPi / 180.0;
+constexpr double kArcSecond = kDegree / 3600.0;
+// A go-to has ended when the program holds its place as the target, no
+// slew runs and the mount stands this close to it.
+constexpr double kOnTargetRadians = 60.0 * kArcSecond;
+// The program is asked again this often while it is away.
+constexpr auto kReconnectInterval = std::chrono::seconds(1);
+constexpr auto kAnswerTimeout = std::chrono::milliseconds(3000);
+// The program takes a go-to's place as its target at its next tick, or
+// when a slew under way has ended.
+constexpr auto kTakenWithin = std::chrono::seconds(5);
+constexpr const char* kNotRunning = "program ORBITRAK nie działa";
+
+// The angle between two places, radians.
+double Separation(double ra1Seconds, double dec1, double ra2Seconds, double dec2) {
+  const double dRa = (ra1Seconds - ra2Seconds) * 15.0 * kArcSecond;
+  const double c = std::sin(dec1) * std::sin(dec2) + std::cos(dec1) * std::cos(dec2) * std::cos(dRa);
+  return std::acos(std::fmax(-1.0, std::fmin(1.0, c)));
+}
+
+remote::MoveRate RateOf(int index) {
+  switch (index) {
+    case 0:
+      return remote::MoveRate::Guide;
+    case 2:
+      return remote::MoveRate::Find;
+    case 3:
+      return remote::MoveRate::Slew;
+    default:
+      return remote::MoveRate::Centre;
+  }
+}
+
+std::unique_ptr<OrbitrakTelescope> telescope(new OrbitrakTelescope());
+
+}  // namespace
+
+OrbitrakTelescope::OrbitrakTelescope() {
+  setVersion(5, 1);
+  setTelescopeConnection(CONNECTION_NONE);
+  SetTelescopeCapability(TELESCOPE_CAN_GOTO | TELESCOPE_CAN_SYNC | TELESCOPE_CAN_ABORT | TELESCOPE_HAS_TIME |
+                             TELESCOPE_HAS_LOCATION | TELESCOPE_HAS_PIER_SIDE,
+                         4);
+}
+
+bool OrbitrakTelescope::initProperties() {
+  INDI::Telescope::initProperties();
+  // The four rates of the window's held buttons.
+  const char* names[4] = {"SLEW_GUIDE", "SLEW_CENTERING", "SLEW_FIND", "SLEW_MAX"};
+  const char* labels[4] = {"Prowadzenie 0,5x", "Centrowanie 8x", "Szukanie 64x", "Najszybciej"};
+  for (int i = 0; i < 4 && i < SlewRateSP.nsp; ++i) {
+    std::snprintf(SlewRateS[i].name, MAXINDINAME, "%s", names[i]);
+    std::snprintf(SlewRateS[i].label, MAXINDILABEL, "%s", labels[i]);
+  }
+  IUResetSwitch(&SlewRateSP);
+  SlewRateS[1].s = ISS_ON;
+
+  IUFillText(&AddressT[0], "ADDRESS", "Gniazdo lub host:port", remote::control::DefaultSocketPath().c_str());
+  IUFillTextVector(&AddressTP, AddressT, 1, getDeviceName(), "ORBITRAK_CONTROL", "Kanał sterowania", OPTIONS_TAB, IP_RW,
+                   60, IPS_IDLE);
+  IUFillSwitch(&LocationPolicyS[0], "ALLOW", "Przyjmuj", ISS_OFF);
+  IUFillSwitch(&LocationPolicyS[1], "DENY", "Pomijaj", ISS_ON);
+  IUFillSwitchVector(&LocationPolicySP, LocationPolicyS, 2, getDeviceName(), "ORBITRAK_CLIENT_LOCATION",
+                     "Położenie od klienta", OPTIONS_TAB, IP_RW, ISR_1OFMANY, 60, IPS_IDLE);
+  IUFillNumber(&HorizontalN[0], "ALT", "Alt (dd:mm:ss)", "%010.6m", -90, 90, 0, 0);
+  IUFillNumber(&HorizontalN[1], "AZ", "Az (dd:mm:ss)", "%010.6m", 0, 360, 0, 0);
+  IUFillNumberVector(&HorizontalNP, HorizontalN, 2, getDeviceName(), "HORIZONTAL_COORD", "Horizontal Coordinates",
+                     MAIN_CONTROL_TAB, IP_RO, 60, IPS_IDLE);
+  defineProperty(&AddressTP);
+  defineProperty(&LocationPolicySP);
+  loadConfig(true, AddressTP.name);
+  loadConfig(true, LocationPolicySP.name);
+  addDebugControl();
+  setDefaultPollingPeriod(250);
+  return true;
+}
+
+bool OrbitrakTelescope::updateProperties() {
+  INDI::Telescope::updateProperties();
+  if (isConnected()) {
+    defineProperty(&HorizontalNP);
+    // The pier side belongs to equatorial mounts only.
+    if (state_ && !state_->equatorialMount) deleteProperty(PierSideSP.name);
+    if (state_) Show(*state_);
+  } else {
+    deleteProperty(HorizontalNP.name);
+  }
+  return true;
+}
+
+bool OrbitrakTelescope::ISNewText(const char* dev, const char* name, char* texts[], char* names[], int n) {
+  if (dev != nullptr && std::strcmp(dev, getDeviceName()) == 0 && std::strcmp(name, AddressTP.name) == 0) {
+    IUUpdateText(&AddressTP, texts, names, n);
+    AddressTP.s = IPS_OK;
+    IDSetText(&AddressTP, nullptr);
+    return true;
+  }
+  return INDI::Telescope::ISNewText(dev, name, texts, names, n);
+}
+
+bool OrbitrakTelescope::ISNewSwitch(const char* dev, const char* name, ISState* states, char* names[], int n) {
+  if (dev != nullptr && std::strcmp(dev, getDeviceName()) == 0 && std::strcmp(name, LocationPolicySP.name) == 0) {
+    IUUpdateSwitch(&LocationPolicySP, states, names, n);
+    LocationPolicySP.s = IPS_OK;
+    IDSetSwitch(&LocationPolicySP, nullptr);
+    return true;
+  }
+  return INDI::Telescope::ISNewSwitch(dev, name, states, names, n);
+}
+
+bool OrbitrakTelescope::saveConfigItems(FILE* fp) {
+  INDI::Telescope::saveConfigItems(fp);
+  IUSaveConfigText(fp, &AddressTP);
+  IUSaveConfigSwitch(fp, &LocationPolicySP);
+  return true;
+}
+
+bool OrbitrakTelescope::Open() {
+  std::string error;
+  if (!link_.Open(AddressT[0].text, &error)) {
+    LOGF_DEBUG("%s", error.c_str());
+    return false;
+  }
+  state_.reset();
+  if (!link_.Send("WATCH\nSTATE\n")) return false;
+  const auto until = std::chrono::steady_clock::now() + kAnswerTimeout;
+  while (!state_ && std::chrono::steady_clock::now() < until) {
+    std::vector<remote::control::Message> messages;
+    if (!link_.Receive(messages, std::chrono::milliseconds(100))) return false;
+    for (const auto& m : messages) {
+      if (const auto* s = std::get_if<remote::control::State>(&m)) state_ = *s;
+    }
+  }
+  if (!state_) link_.Close();
+  return state_.has_value();
+}
+
+bool OrbitrakTelescope::Connect() {
+  if (!Open()) {
+    LOGF_ERROR("%s (kanał sterowania %s)", kNotRunning, AddressT[0].text);
+    return false;
+  }
+  LOG_INFO("Połączono z programem ORBITRAK");
+  lostReported_ = false;
+  SetTimer(getCurrentPollingPeriod());
+  return true;
+}
+
+bool OrbitrakTelescope::Disconnect() {
+  link_.Close();
+  goTo_.reset();
+  return true;
+}
+
+std::optional<std::string> OrbitrakTelescope::Command(const std::string& line) {
+  if (!link_.open() || !link_.Send(line)) return std::string(kNotRunning);
+  const auto until = std::chrono::steady_clock::now() + kAnswerTimeout;
+  while (std::chrono::steady_clock::now() < until) {
+    std::vector<remote::control::Message> messages;
+    if (!link_.Receive(messages, std::chrono::milliseconds(50))) return std::string(kNotRunning);
+    std::optional<std::optional<std::string>> answer;
+    for (const auto& m : messages) {
+      if (const auto* s = std::get_if<remote::control::State>(&m)) {
+        state_ = *s;
+      } else if (const auto* r = std::get_if<remote::control::Refused>(&m)) {
+        if (!answer) answer = std::optional<std::string>(r->reason);
+      } else if (!answer) {
+        answer = std::optional<std::string>();
+      }
+    }
+    if (answer) return *answer;
+  }
+  return std::string("program ORBITRAK nie odpowiada");
+}
+
+bool OrbitrakTelescope::ReadScopeStatus() {
+  const auto now = std::chrono::steady_clock::now();
+  if (!link_.open()) {
+    if (now - lastReconnect_ < kReconnectInterval) return false;
+    lastReconnect_ = now;
+    if (!Open()) return false;
+    LOG_INFO("Program ORBITRAK znów działa: połączono");
+    lostReported_ = false;
+    goTo_.reset();
+    updateProperties();
+  }
+  std::vector<remote::control::Message> messages;
+  const bool up = link_.Receive(messages, std::chrono::milliseconds(0));
+  for (const auto& m : messages) {
+    if (const auto* s = std::get_if<remote::control::State>(&m)) state_ = *s;
+  }
+  if (!up) {
+    if (!lostReported_) LOGF_WARN("%s: połączenie zerwane, wznowię je, gdy program wróci", kNotRunning);
+    lostReported_ = true;
+    if (TrackState == SCOPE_SLEWING) TrackState = SCOPE_IDLE;
+    goTo_.reset();
+    return false;
+  }
+  if (state_) Show(*state_);
+  return true;
+}
+
+void OrbitrakTelescope::Show(const remote::control::State& s) {
+  if (goTo_) {
+    const bool taken = std::fabs(std::remainder(s.targetRightAscension - goTo_->rightAscension, 86400.0)) < 1e-6 &&
+                       std::fabs(s.targetDeclination - goTo_->declination) < 1e-9;
+    const bool there =
+        Separation(s.rightAscension, s.declination, goTo_->rightAscension, goTo_->declination) < kOnTargetRadians;
+    // A slew under way (an earlier one) may hold the new target back.
+    if (!taken && s.slewing) goTo_->since = std::chrono::steady_clock::now();
+    if (taken && !s.slewing && there) {
+      goTo_.reset();
+      TrackState = SCOPE_TRACKING;
+      LOG_INFO("Na celu: prowadzenie");
+    } else if (!taken && std::chrono::steady_clock::now() - goTo_->since > kTakenWithin) {
+      // Another client or the operator gave another target meanwhile.
+      goTo_.reset();
+      TrackState = SCOPE_IDLE;
+      EqNP.s = IPS_ALERT;
+      IDSetNumber(&EqNP, "Program ORBITRAK prowadzi do innego celu");
+      LOG_WARN("Program ORBITRAK prowadzi do innego celu: go-to porzucone");
+      return;
+    } else if (!s.driveOn) {
+      goTo_.reset();
+      TrackState = SCOPE_IDLE;
+      LOG_WARN("Napęd wyłączony w oknie programu: ruch przerwany");
+    } else {
+      TrackState = SCOPE_SLEWING;
+    }
+  } else {
+    TrackState = !s.driveOn ? SCOPE_IDLE : (s.slewing ? SCOPE_SLEWING : SCOPE_TRACKING);
+  }
+  NewRaDec(s.rightAscension / 3600.0, s.declination / kDegree);
+
+  const double alt = s.altitude / kDegree, az = std::fmod(s.azimuth / kDegree + 360.0, 360.0);
+  if (HorizontalN[0].value != alt || HorizontalN[1].value != az || HorizontalNP.s != IPS_OK) {
+    HorizontalN[0].value = alt;
+    HorizontalN[1].value = az;
+    HorizontalNP.s = IPS_OK;
+    IDSetNumber(&HorizontalNP, nullptr);
+  }
+
+  // The place the program holds; INDI counts longitude 0..360 east.
+  const double latitude = s.latitude / kDegree;
+  const double longitude = std::fmod(s.longitudeSeconds / 240.0 + 360.0, 360.0);
+  if (LocationN[LOCATION_LATITUDE].value != latitude || LocationN[LOCATION_LONGITUDE].value != longitude) {
+    LocationN[LOCATION_LATITUDE].value = latitude;
+    LocationN[LOCATION_LONGITUDE].value = longitude;
+    LocationNP.s = IPS_OK;
+    IDSetNumber(&LocationNP, nullptr);
+  }
+
+  // East or west of the pier from the hour angle the Ra axis stands at:
+  // pointing west of the meridian, the tube is on the pier's east side.
+  if (s.equatorialMount) {
+    const double hourAngle = std::fmod(std::fmod(s.localSiderealTime - s.rightAscension, 86400.0) + 86400.0, 86400.0);
+    setPierSide(hourAngle < 43200.0 ? PIER_EAST : PIER_WEST);
+  }
+
+  // The program's clock, once a minute.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastTimeShown_ >= std::chrono::minutes(1)) {
+    lastTimeShown_ = now;
+    const time_t seconds = static_cast<time_t>(s.universalTime);
+    tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+    IUSaveText(&TimeT[0], text);
+    tm local{};
+    localtime_r(&seconds, &local);
+    char offset[16];
+    std::snprintf(offset, sizeof offset, "%.2f", static_cast<double>(local.tm_gmtoff) / 3600.0);
+    IUSaveText(&TimeT[1], offset);
+    TimeTP.s = IPS_OK;
+    IDSetText(&TimeTP, nullptr);
+  }
+}
+
+bool OrbitrakTelescope::Goto(double ra, double dec) {
+  const double raSeconds = ra * 3600.0, decRadians = dec * kDegree;
+  if (const std::optional<std::string> refused = Command(remote::control::EncodeGoTo(raSeconds, decRadians))) {
+    EqNP.s = IPS_ALERT;
+    IDSetNumber(&EqNP, "%s", refused->c_str());
+    LOGF_ERROR("Go-to odrzucone: %s", refused->c_str());
+    return false;
+  }
+  goTo_ =
+      GoTo{std::fmod(std::fmod(raSeconds, 86400.0) + 86400.0, 86400.0), decRadians, std::chrono::steady_clock::now()};
+  TargetN[AXIS_RA].value = ra;
+  TargetN[AXIS_DE].value = dec;
+  IDSetNumber(&TargetNP, nullptr);
+  TrackState = SCOPE_SLEWING;
+  return true;
+}
+
+bool OrbitrakTelescope::Sync(double ra, double dec) {
+  if (const std::optional<std::string> refused = Command(remote::control::EncodeSync(ra * 3600.0, dec * kDegree))) {
+    EqNP.s = IPS_ALERT;
+    IDSetNumber(&EqNP, "%s", refused->c_str());
+    LOGF_ERROR("Synchronizacja odrzucona: %s", refused->c_str());
+    return false;
+  }
+  goTo_.reset();
+  return true;
+}
+
+bool OrbitrakTelescope::Abort() {
+  const std::optional<std::string> refused = Command("ABORT\n");
+  if (refused) LOGF_ERROR("Zatrzymanie: %s", refused->c_str());
+  goTo_.reset();
+  return !refused;
+}
+
+bool OrbitrakTelescope::MoveNS(INDI_DIR_NS dir, TelescopeMotionCommand command) {
+  const remote::Direction d = dir == DIRECTION_NORTH ? remote::Direction::North : remote::Direction::South;
+  const std::string line = command == MOTION_START
+                               ? remote::control::EncodeMove(d, RateOf(IUFindOnSwitchIndex(&SlewRateSP)))
+                               : remote::control::EncodeHalt(d);
+  const std::optional<std::string> refused = Command(line);
+  if (refused) LOGF_ERROR("Ruch N/S: %s", refused->c_str());
+  return !refused;
+}
+
+bool OrbitrakTelescope::MoveWE(INDI_DIR_WE dir, TelescopeMotionCommand command) {
+  const remote::Direction d = dir == DIRECTION_WEST ? remote::Direction::West : remote::Direction::East;
+  const std::string line = command == MOTION_START
+                               ? remote::control::EncodeMove(d, RateOf(IUFindOnSwitchIndex(&SlewRateSP)))
+                               : remote::control::EncodeHalt(d);
+  const std::optional<std::string> refused = Command(line);
+  if (refused) LOGF_ERROR("Ruch W/E: %s", refused->c_str());
+  return !refused;
+}
+
+// A change of place clears the program's alignment points: a client's place
+// is taken only when the operator allows it. Otherwise the program's place
+// stays, and the next state shows it again.
+bool OrbitrakTelescope::updateLocation(double latitude, double longitude, double elevation) {
+  (void)elevation;
+  if (!isConnected()) return true;
+  if (!LocationFromClientsAllowed()) {
+    LOG_INFO("Położenie od klienta pominięte (opcja „Położenie od klienta”: Pomijaj)");
+    return true;
+  }
+  if (const std::optional<std::string> refused = Command(remote::control::EncodeSite(latitude, longitude))) {
+    LOGF_ERROR("Położenie odrzucone: %s", refused->c_str());
+    return false;
+  }
+  return true;
+}
+
+// The program compares the client's clock with its own and says so in the
+// window when they differ by more than a minute; its own clock stays.
+bool OrbitrakTelescope::updateTime(ln_date* utc, double utc_offset) {
+  (void)utc_offset;
+  if (!isConnected()) return true;
+  tm t{};
+  t.tm_year = utc->years - 1900;
+  t.tm_mon = utc->months - 1;
+  t.tm_mday = utc->days;
+  t.tm_hour = utc->hours;
+  t.tm_min = utc->minutes;
+  t.tm_sec = static_cast<int>(utc->seconds);
+  const double seconds = static_cast<double>(timegm(&t)) + (utc->seconds - std::floor(utc->seconds));
+  const std::optional<std::string> refused = Command(remote::control::EncodeClock(seconds));
+  if (refused) LOGF_ERROR("Czas: %s", refused->c_str());
+  return !refused;
+}
+
+// The C entry points libindidriver calls.
+void ISGetProperties(const char* dev) { telescope->ISGetProperties(dev); }
+void ISNewSwitch(const char* dev, const char* name, ISState* states, char* names[], int n) {
+  telescope->ISNewSwitch(dev, name, states, names, n);
+}
+void ISNewText(const char* dev, const char* name, char* texts[], char* names[], int n) {
+  telescope->ISNewText(dev, name, texts, names, n);
+}
+void ISNewNumber(const char* dev, const char* name, double values[], char* names[], int n) {
+  telescope->ISNewNumber(dev, name, values, names, n);
+}
+void ISNewBLOB(const char* dev, const char* name, int sizes[], int blobsizes[], char* blobs[], char* formats[],
+               char* names[], int n) {
+  (void)dev, (void)name, (void)sizes, (void)blobsizes, (void)blobs, (void)formats, (void)names, (void)n;
+}
+void ISSnoopDevice(XMLEle* root) { telescope->ISSnoopDevice(root); }

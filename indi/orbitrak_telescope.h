@@ -1,0 +1,67 @@
+#pragma once
+// The INDI driver of ORBITRAK: a client of the running program over its
+// control channel. The program stays the only owner of the mount; the
+// driver turns INDI's standard telescope properties into the channel's
+// commands and the channel's state stream into the properties.
+
+#include <inditelescope.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "indi/control_link.h"
+#include "remote/control_channel.h"
+
+class OrbitrakTelescope : public INDI::Telescope {
+ public:
+  OrbitrakTelescope();
+
+  const char* getDefaultName() override { return "ORBITRAK"; }
+  bool initProperties() override;
+  bool updateProperties() override;
+  bool ISNewText(const char* dev, const char* name, char* texts[], char* names[], int n) override;
+  bool ISNewSwitch(const char* dev, const char* name, ISState* states, char* names[], int n) override;
+
+ protected:
+  bool Connect() override;
+  bool Disconnect() override;
+  bool ReadScopeStatus() override;
+  bool Goto(double ra, double dec) override;
+  bool Sync(double ra, double dec) override;
+  bool Abort() override;
+  bool MoveNS(INDI_DIR_NS dir, TelescopeMotionCommand command) override;
+  bool MoveWE(INDI_DIR_WE dir, TelescopeMotionCommand command) override;
+  bool updateLocation(double latitude, double longitude, double elevation) override;
+  bool updateTime(ln_date* utc, double utc_offset) override;
+  bool saveConfigItems(FILE* fp) override;
+
+ private:
+  // Sends a command and waits for its answer; the program's reason when it
+  // refused, or a text of the link's failure.
+  std::optional<std::string> Command(const std::string& line);
+  bool Open();  // the link up and a first state read
+  void Show(const remote::control::State& state);
+  bool LocationFromClientsAllowed() const { return LocationPolicyS[0].s == ISS_ON; }
+
+  ControlLink link_;
+  std::optional<remote::control::State> state_;
+  // The go-to under way: its place (seconds of time, radians) until the
+  // program holds it as the target, has ended the slew and stands on it.
+  struct GoTo {
+    double rightAscension = 0.0;
+    double declination = 0.0;
+    std::chrono::steady_clock::time_point since;
+  };
+  std::optional<GoTo> goTo_;
+  bool lostReported_ = false;
+  std::chrono::steady_clock::time_point lastReconnect_{};
+  std::chrono::steady_clock::time_point lastTimeShown_{};
+
+  IText AddressT[1]{};
+  ITextVectorProperty AddressTP{};
+  ISwitch LocationPolicyS[2]{};
+  ISwitchVectorProperty LocationPolicySP{};
+  INumber HorizontalN[2]{};
+  INumberVectorProperty HorizontalNP{};
+};

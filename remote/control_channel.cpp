@@ -1,0 +1,382 @@
+#include "remote/control_channel.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include "remote/stellarium_session.h"
+#include "sky/conversions.h"
+
+namespace remote {
+
+namespace control {
+
+namespace {
+
+constexpr double kArcSecondsPerRadian = 180.0 * 3600.0 / sky::kPi;
+
+struct DirectionName {
+  Direction direction;
+  std::string_view name;
+};
+constexpr std::array<DirectionName, 4> kDirections{{
+    {Direction::North, "N"},
+    {Direction::South, "S"},
+    {Direction::East, "E"},
+    {Direction::West, "W"},
+}};
+struct RateName {
+  MoveRate rate;
+  std::string_view name;
+};
+constexpr std::array<RateName, 4> kRates{{
+    {MoveRate::Guide, "GUIDE"},
+    {MoveRate::Centre, "CENTRE"},
+    {MoveRate::Find, "FIND"},
+    {MoveRate::Slew, "SLEW"},
+}};
+
+std::string_view DirectionText(Direction direction) {
+  for (const auto& d : kDirections) {
+    if (d.direction == direction) return d.name;
+  }
+  return kDirections[0].name;
+}
+std::string_view RateText(MoveRate rate) {
+  for (const auto& r : kRates) {
+    if (r.rate == rate) return r.name;
+  }
+  return kRates[0].name;
+}
+std::optional<Direction> DirectionNamed(std::string_view name) {
+  for (const auto& d : kDirections) {
+    if (d.name == name) return d.direction;
+  }
+  return std::nullopt;
+}
+std::optional<MoveRate> RateNamed(std::string_view name) {
+  for (const auto& r : kRates) {
+    if (r.name == name) return r.rate;
+  }
+  return std::nullopt;
+}
+
+// The words of a line, split at single spaces; nullopt when there are more
+// than `most` or an empty one.
+std::optional<std::vector<std::string_view>> Words(std::string_view line, std::size_t most) {
+  std::vector<std::string_view> words;
+  while (true) {
+    const std::size_t space = line.find(' ');
+    const std::string_view word = line.substr(0, space);
+    if (word.empty() || words.size() == most) return std::nullopt;
+    words.push_back(word);
+    if (space == std::string_view::npos) return words;
+    line.remove_prefix(space + 1);
+  }
+}
+
+std::string Command(std::string_view name, std::initializer_list<double> numbers) {
+  std::string line(name);
+  for (const double n : numbers) line += ' ' + FormatNumber(n);
+  return line + '\n';
+}
+
+bool Printable(char c) { return c >= 0x20 && c <= 0x7e; }
+
+}  // namespace
+
+std::string DefaultSocketPath() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  std::string folder;
+  if (runtime != nullptr && runtime[0] == '/') {
+    folder = runtime;
+  } else {
+    const passwd* user = getpwuid(geteuid());
+    folder = "/tmp/runtime-" + std::string(user != nullptr ? user->pw_name : std::to_string(geteuid()));
+  }
+  return folder + "/orbitrak-control.sock";
+}
+
+std::string FormatNumber(double value) {
+  std::array<char, 32> buffer{};
+  const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  if (error != std::errc{} || !std::isfinite(value)) return "0";
+  return std::string(buffer.data(), end);
+}
+
+std::optional<double> ParseNumber(std::string_view text) {
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+double UnixSeconds(const TelescopeSnapshot& now) {
+  return static_cast<double>(stellarium::MicrosecondsSince1970(now.UniversalSecondsFromDayZero())) / 1e6;
+}
+
+State StateOf(const TelescopeSnapshot& now) {
+  State s;
+  s.rightAscension = now.rightAscension;
+  s.declination = now.declination;
+  s.altitude = now.altitude;
+  s.azimuth = now.azimuth;
+  s.localSiderealTime = now.localSiderealTime;
+  s.latitude = now.latitude;
+  s.longitudeSeconds = now.longitudeSeconds;
+  s.universalTime = UnixSeconds(now);
+  s.targetRightAscension = now.targetRightAscension;
+  s.targetDeclination = now.targetDeclination;
+  s.equatorialMount = !now.altAzimuthMount;
+  s.driveOn = now.tracking;
+  s.slewing = now.slewing;
+  return s;
+}
+
+namespace {
+
+// The STATE line's fields in their order.
+struct NumberField {
+  std::string_view key;
+  double State::*value;
+};
+constexpr std::array<NumberField, 10> kNumberFields{{
+    {"ra", &State::rightAscension},
+    {"dec", &State::declination},
+    {"alt", &State::altitude},
+    {"az", &State::azimuth},
+    {"lst", &State::localSiderealTime},
+    {"lat", &State::latitude},
+    {"lon", &State::longitudeSeconds},
+    {"ut", &State::universalTime},
+    {"tra", &State::targetRightAscension},
+    {"tdec", &State::targetDeclination},
+}};
+struct FlagField {
+  std::string_view key;
+  bool State::*value;
+  std::string_view off, on;
+};
+constexpr std::array<FlagField, 3> kFlagFields{{
+    {"mount", &State::equatorialMount, "altaz", "eq"},
+    {"drive", &State::driveOn, "0", "1"},
+    {"slewing", &State::slewing, "0", "1"},
+}};
+
+}  // namespace
+
+std::string EncodeState(const State& state) {
+  std::string line = "STATE";
+  for (const NumberField& f : kNumberFields) {
+    line += ' ';
+    line += f.key;
+    line += '=';
+    line += FormatNumber(state.*f.value);
+  }
+  for (const FlagField& f : kFlagFields) {
+    line += ' ';
+    line += f.key;
+    line += '=';
+    line += state.*f.value ? f.on : f.off;
+  }
+  return line + '\n';
+}
+
+std::optional<State> DecodeState(std::string_view line) {
+  const auto words = Words(line, 1 + kNumberFields.size() + kFlagFields.size());
+  if (!words || words->size() != 1 + kNumberFields.size() + kFlagFields.size() || (*words)[0] != "STATE") {
+    return std::nullopt;
+  }
+  State state;
+  std::size_t i = 1;
+  const auto value = [&](std::string_view key) -> std::optional<std::string_view> {
+    const std::string_view word = (*words)[i++];
+    if (word.size() <= key.size() || word.substr(0, key.size()) != key || word[key.size()] != '=') return std::nullopt;
+    return word.substr(key.size() + 1);
+  };
+  for (const NumberField& f : kNumberFields) {
+    const auto text = value(f.key);
+    const std::optional<double> number = text ? ParseNumber(*text) : std::nullopt;
+    if (!number) return std::nullopt;
+    state.*f.value = *number;
+  }
+  for (const FlagField& f : kFlagFields) {
+    const auto text = value(f.key);
+    if (!text || (*text != f.on && *text != f.off)) return std::nullopt;
+    state.*f.value = *text == f.on;
+  }
+  return state;
+}
+
+std::string EncodeGoTo(double rightAscensionSeconds, double declinationRadians) {
+  return Command("GOTO", {rightAscensionSeconds, declinationRadians});
+}
+std::string EncodeSync(double rightAscensionSeconds, double declinationRadians) {
+  return Command("SYNC", {rightAscensionSeconds, declinationRadians});
+}
+std::string EncodeMove(Direction direction, MoveRate rate) {
+  return "MOVE " + std::string(DirectionText(direction)) + ' ' + std::string(RateText(rate)) + '\n';
+}
+std::string EncodeHalt(Direction direction) { return "HALT " + std::string(DirectionText(direction)) + '\n'; }
+std::string EncodeSite(double latitudeDegrees, double longitudeEastDegrees) {
+  return Command("SITE", {latitudeDegrees, longitudeEastDegrees});
+}
+std::string EncodeClock(double universalSeconds) { return Command("CLOCK", {universalSeconds}); }
+
+std::vector<Message> Reader::Feed(std::string_view bytes) {
+  std::vector<Message> messages;
+  for (const char c : bytes) {
+    if (broken_) break;
+    if (c != '\n') {
+      // The refusals' reasons are UTF-8: any byte but the control ones.
+      if (static_cast<unsigned char>(c) < 0x20 || line_.size() >= kMaxLineBytes) {
+        broken_ = true;
+      } else {
+        line_ += c;
+      }
+      continue;
+    }
+    const std::string_view line = line_;
+    if (line == "OK") {
+      messages.emplace_back(Ok{});
+    } else if (line.substr(0, 4) == "ERR ") {
+      messages.emplace_back(Refused{std::string(line.substr(4))});
+    } else if (std::optional<State> state = DecodeState(line)) {
+      messages.emplace_back(*state);
+    } else {
+      broken_ = true;
+    }
+    line_.clear();
+  }
+  return messages;
+}
+
+}  // namespace control
+
+SessionOutput ControlSession::Feed(std::string_view bytes, const TelescopeSnapshot& now) {
+  SessionOutput out;
+  for (const char c : bytes) {
+    if (c == '\n') {
+      const std::string line = std::move(line_);
+      line_.clear();
+      ++out.commands;
+      if (!Handle(line, now, out)) {
+        out.close = true;
+        return out;
+      }
+    } else if (!control::Printable(c) || line_.size() >= control::kMaxLineBytes) {
+      out.close = true;
+      return out;
+    } else {
+      line_ += c;
+    }
+  }
+  return out;
+}
+
+bool ControlSession::Handle(std::string_view line, const TelescopeSnapshot& now, SessionOutput& out) {
+  const auto words = control::Words(line, 3);
+  if (!words) return false;
+  const std::string_view name = (*words)[0];
+  const std::size_t arguments = words->size() - 1;
+  const auto number = [&](std::size_t i) { return control::ParseNumber((*words)[i]); };
+  const auto ok = [&] { out.reply += "OK\n"; };
+  const auto refuse = [&](std::string_view reason) {
+    out.reply += "ERR ";
+    out.reply += reason;
+    out.reply += '\n';
+  };
+
+  if (name == "STATE" && arguments == 0) {
+    out.reply += control::EncodeState(control::StateOf(now));
+    return true;
+  }
+  if (name == "WATCH" && arguments == 0) {
+    watching_ = true;
+    return true;
+  }
+  if (name == "ABORT" && arguments == 0) {
+    out.requests.emplace_back(StopRequest{});
+    ok();
+    return true;
+  }
+  if ((name == "GOTO" || name == "SYNC") && arguments == 2) {
+    const std::optional<double> ra = number(1), dec = number(2);
+    if (!ra || !dec) return false;
+    ExactPlace place{std::fmod(*ra, 86400.0), *dec};
+    if (place.rightAscensionSeconds < 0) place.rightAscensionSeconds += 86400.0;
+    const double limit = (kMaxDeclinationArcSeconds + 0.5) / control::kArcSecondsPerRadian;
+    if (std::fabs(place.declinationRadians) > limit) {
+      refuse("deklinacja poza zakresem programu (±89° 59′ 59″)");
+      return true;
+    }
+    const Target target = RoundTarget(place.rightAscensionSeconds, place.declinationRadians);
+    if (name == "SYNC") {
+      out.requests.emplace_back(SyncRequest{target, "INDI", place});
+      ok();
+      return true;
+    }
+    if (!now.tracking) {
+      refuse("napęd wyłączony: włącz napęd w oknie programu");
+    } else if (!AboveHorizon(now, target)) {
+      out.requests.emplace_back(BelowHorizonRequest{target});
+      refuse("obiekt pod horyzontem");
+    } else if (NearGuardedSun(now, target)) {
+      out.requests.emplace_back(SunRefusedRequest{target});
+      refuse("cel blisko Słońca: potwierdź filtr słoneczny w oknie programu");
+    } else {
+      out.requests.emplace_back(GoToRequest{target, "INDI", place});
+      ok();
+    }
+    return true;
+  }
+  if (name == "MOVE" && arguments == 2) {
+    const std::optional<Direction> direction = control::DirectionNamed((*words)[1]);
+    const std::optional<MoveRate> rate = control::RateNamed((*words)[2]);
+    if (!direction || !rate) return false;
+    out.requests.emplace_back(MoveRequest{*direction, *rate});
+    ok();
+    return true;
+  }
+  if (name == "HALT" && arguments == 1) {
+    const std::optional<Direction> direction = control::DirectionNamed((*words)[1]);
+    if (!direction) return false;
+    out.requests.emplace_back(StopMoveRequest{*direction});
+    ok();
+    return true;
+  }
+  if (name == "SITE" && arguments == 2) {
+    const std::optional<double> latitude = number(1), longitude = number(2);
+    if (!latitude || !longitude) return false;
+    const double latitudeArcSeconds = std::nearbyint(*latitude * 3600.0);
+    double eastArcSeconds = std::nearbyint(std::fmod(*longitude * 3600.0, 1296000.0));
+    if (eastArcSeconds < 0) eastArcSeconds += 1296000.0;
+    if (eastArcSeconds >= 1296000.0) eastArcSeconds = 0.0;
+    if (std::fabs(latitudeArcSeconds) > kMaxDeclinationArcSeconds) {
+      refuse("szerokość poza zakresem programu (±89° 59′ 59″)");
+      return true;
+    }
+    out.requests.emplace_back(LatitudeRequest{static_cast<int32_t>(latitudeArcSeconds)});
+    out.requests.emplace_back(LongitudeRequest{static_cast<int32_t>(eastArcSeconds)});
+    ok();
+    return true;
+  }
+  if (name == "CLOCK" && arguments == 1) {
+    const std::optional<double> clientTime = number(1);
+    if (!clientTime) return false;
+    const double difference = *clientTime - control::UnixSeconds(now);
+    if (std::fabs(difference) > 60.0) {
+      const double clamped = std::fmax(-1e15, std::fmin(1e15, std::nearbyint(difference)));
+      out.requests.emplace_back(ClockDifferenceRequest{static_cast<int64_t>(clamped)});
+    }
+    ok();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace remote

@@ -1,0 +1,126 @@
+#pragma once
+// The program's own control channel: one line of printable ASCII per
+// message, ended by '\n', numbers as the shortest decimal text that reads
+// back to the same double. Its clients (the INDI driver) get exact values,
+// commands and a stream of the telescope's state.
+//
+// Client to program:
+//   STATE                   one STATE line now
+//   WATCH                   STATE lines from now on, as the program sends them
+//   GOTO <ra> <dec>         go to a place: seconds of time, radians, equinox of date
+//   SYNC <ra> <dec>         the mount stands on that place
+//   ABORT                   stop every motion where the mount stands
+//   MOVE <N|S|E|W> <GUIDE|CENTRE|FIND|SLEW>   move that way until HALT
+//   HALT <N|S|E|W>          end a MOVE of that way
+//   SITE <lat> <lon>        the place: degrees, north and east positive
+//   CLOCK <ut>              the client's universal time, seconds since 1970
+// Program to client: OK, ERR <reason> (UTF-8) after every command but
+// STATE and WATCH, and STATE lines:
+//   STATE ra= dec= alt= az= lst= lat= lon= ut= tra= tdec= mount=eq|altaz drive=0|1 slewing=0|1
+// (ra, tra, lst, lon in seconds of time, lon east positive; dec, tdec, alt,
+// az, lat in radians; ut seconds since 1970).
+//
+// A byte that is not printable ASCII, a line too long, an unknown command or
+// a malformed argument closes the connection; nothing of such a line is
+// carried out.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "remote/telescope_link.h"
+
+namespace remote {
+
+namespace control {
+
+inline constexpr std::size_t kMaxLineBytes = 512;
+
+// Where the program listens unless told otherwise: orbitrak-control.sock in
+// the user's runtime folder ($XDG_RUNTIME_DIR, else /tmp/runtime-<user>).
+std::string DefaultSocketPath();
+
+// The shortest text of a finite double that reads back to it.
+std::string FormatNumber(double value);
+// A finite number, the whole text and nothing else; nullopt otherwise.
+std::optional<double> ParseNumber(std::string_view text);
+
+// Seconds since 1970-01-01 00:00:00 UT of a snapshot's clock.
+double UnixSeconds(const TelescopeSnapshot& now);
+
+// The telescope as a client sees it.
+struct State {
+  double rightAscension = 0.0;  // seconds of time
+  double declination = 0.0;     // radians
+  double altitude = 0.0;
+  double azimuth = 0.0;
+  double localSiderealTime = 0.0;  // seconds of time
+  double latitude = 0.0;           // radians
+  double longitudeSeconds = 0.0;   // seconds of time, east positive
+  double universalTime = 0.0;      // seconds since 1970
+  double targetRightAscension = 0.0;
+  double targetDeclination = 0.0;
+  bool equatorialMount = false;
+  bool driveOn = false;
+  bool slewing = false;
+
+  friend bool operator==(const State&, const State&) = default;
+};
+State StateOf(const TelescopeSnapshot& now);
+std::string EncodeState(const State& state);  // with its '\n'
+// A STATE line (without its '\n'); nullopt when it is not one.
+std::optional<State> DecodeState(std::string_view line);
+
+// The client's commands, each a line with its '\n'.
+std::string EncodeGoTo(double rightAscensionSeconds, double declinationRadians);
+std::string EncodeSync(double rightAscensionSeconds, double declinationRadians);
+std::string EncodeMove(Direction direction, MoveRate rate);
+std::string EncodeHalt(Direction direction);
+std::string EncodeSite(double latitudeDegrees, double longitudeEastDegrees);
+std::string EncodeClock(double universalSeconds);
+
+// What the program sends, as a client reads it.
+struct Ok {};
+struct Refused {
+  std::string reason;
+};
+using Message = std::variant<Ok, Refused, State>;
+
+// The client's side: bytes in, whole messages out. A line too long or one
+// that is no message leaves broken() set; nothing more is read after it.
+class Reader {
+ public:
+  std::vector<Message> Feed(std::string_view bytes);
+  bool broken() const { return broken_; }
+
+ private:
+  std::string line_;
+  bool broken_ = false;
+};
+
+}  // namespace control
+
+// The program's side of one connection.
+class ControlSession {
+ public:
+  // Handles every whole line in `bytes` (after what earlier calls left
+  // over). A go-to is refused (ERR) below the horizon, with the drive off or
+  // beyond the declination the boxes hold.
+  SessionOutput Feed(std::string_view bytes, const TelescopeSnapshot& now);
+
+  // Whether the client asked for the state stream.
+  bool watching() const { return watching_; }
+  bool midCommand() const { return !line_.empty(); }
+
+ private:
+  // false: the line is no command; the connection closes.
+  bool Handle(std::string_view line, const TelescopeSnapshot& now, SessionOutput& out);
+
+  std::string line_;
+  bool watching_ = false;
+};
+
+}  // namespace remote

@@ -1,0 +1,370 @@
+// The program's own INDI driver end to end: indiserver (its own port and
+// local socket) runs indi_orbitrak_telescope, which reaches the controller
+// on the simulated drive through the control channel's server. The test is
+// a client of indiserver twice: through indi_setprop / indi_getprop, and
+// through a socket of its own that records every message and state the
+// driver sends.
+
+#include "app/servers/control_server.h"
+#include "drive_fixture.h"
+#include "loopback_client.h"
+#include "sky/conversions.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+
+#ifdef ORBITRAK_INDI_DRIVER
+
+namespace {
+
+constexpr double kArcSecondsPerRadian = 180.0 * 3600.0 / sky::kPi;
+
+class IndiDriver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* program : {"indiserver", "indi_setprop", "indi_getprop"}) {
+      if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) {
+        GTEST_SKIP() << program << " is not installed (scripts/install-deps installs indi-bin)";
+      }
+    }
+    ASSERT_TRUE(home_.isValid());
+    socketPath_ = home_.filePath(QStringLiteral("orbitrak-control.sock"));
+    environment_ = QProcessEnvironment::systemEnvironment();
+    environment_.insert(QStringLiteral("HOME"), home_.path());
+    environment_.insert(QStringLiteral("XDG_RUNTIME_DIR"), home_.path());
+
+    QTcpServer probe;  // a free port for indiserver
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    indiPort_ = probe.serverPort();
+    probe.close();
+    indiserver_.setProcessEnvironment(environment_);
+    indiserver_.setWorkingDirectory(home_.path());
+    indiserver_.start(QStringLiteral("indiserver"),
+                      {QStringLiteral("-p"), QString::number(indiPort_), QStringLiteral("-u"),
+                       home_.filePath(QStringLiteral("indiserver")), QStringLiteral(ORBITRAK_INDI_DRIVER)});
+    ASSERT_TRUE(indiserver_.waitForStarted(5000));
+    ASSERT_TRUE(Pump([this] { return Get(QStringLiteral("CONNECTION.CONNECT")).has_value(); }, 10000))
+        << "indiserver did not answer";
+    watcher_.connectToHost(QHostAddress::LocalHost, indiPort_);
+    ASSERT_TRUE(Pump([this] { return watcher_.state() == QAbstractSocket::ConnectedState; }));
+    QObject::connect(&watcher_, &QTcpSocket::readyRead, [this] { seen_ += watcher_.readAll(); });
+    watcher_.write("<getProperties version='1.7'/>\n");
+
+    f.PassesRunInBackground();
+    QObject::connect(&ticks_, &QTimer::timeout, [this] { f.controller.ControlTick(); });
+    ticks_.start(50);
+  }
+
+  void TearDown() override {
+    ticks_.stop();
+    watcher_.abort();
+    if (indiserver_.state() != QProcess::NotRunning) {
+      indiserver_.terminate();
+      if (!indiserver_.waitForFinished(3000)) {
+        indiserver_.kill();
+        indiserver_.waitForFinished(3000);
+      }
+    }
+    f.controller.ShutDown();
+  }
+
+  void StartProgram() {
+    server_ = std::make_unique<app::ControlServer>(f.controller);
+    QString error;
+    ASSERT_TRUE(server_->ListenLocal(socketPath_, &error)) << error.toStdString();
+  }
+
+  std::optional<QString> Run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setProcessEnvironment(environment_);
+    process.start(program, arguments);
+    if (!process.waitForStarted(5000)) return std::nullopt;
+    if (!Pump([&] { return process.state() == QProcess::NotRunning; }, 10000)) {
+      process.kill();
+      process.waitForFinished(1000);
+      return std::nullopt;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return std::nullopt;
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+  }
+  bool Set(const QString& property) {
+    return Run(QStringLiteral("indi_setprop"),
+               {QStringLiteral("-p"), QString::number(indiPort_), QStringLiteral("ORBITRAK.") + property})
+        .has_value();
+  }
+  std::optional<QString> Get(const QString& property) {
+    return Run(QStringLiteral("indi_getprop"),
+               {QStringLiteral("-1"), QStringLiteral("-t"), QStringLiteral("2"), QStringLiteral("-p"),
+                QString::number(indiPort_), QStringLiteral("ORBITRAK.") + property});
+  }
+  std::optional<double> GetNumber(const QString& property) {
+    const std::optional<QString> text = Get(property);
+    bool ok = false;
+    const double value = text ? text->toDouble(&ok) : 0.0;
+    return ok ? std::optional<double>(value) : std::nullopt;
+  }
+  bool Connect() {
+    return Set(QStringLiteral("ORBITRAK_CONTROL.ADDRESS=%1").arg(socketPath_)) &&
+           Set(QStringLiteral("CONNECTION.CONNECT;DISCONNECT=On;Off"));
+  }
+  bool Connected() { return Get(QStringLiteral("CONNECTION.CONNECT")) == QStringLiteral("On"); }
+
+  // The states of EQUATORIAL_EOD_COORD the driver sent since `from` (an
+  // offset into what the watcher has seen).
+  QStringList CoordinateStates(qsizetype from) const {
+    static const QRegularExpression state(
+        QStringLiteral("<setNumberVector[^>]*name=\"EQUATORIAL_EOD_COORD\"[^>]*state=\"(\\w+)\""));
+    QStringList states;
+    for (auto m = state.globalMatch(QString::fromUtf8(seen_.mid(from))); m.hasNext();) {
+      const QString s = m.next().captured(1);
+      if (states.isEmpty() || states.back() != s) states << s;
+    }
+    return states;
+  }
+
+  // A place two hours east of the meridian at +40°, given to 0.01 s.
+  std::pair<double, double> EastPlace(double hours, double declinationDegrees) const {
+    const double ra = std::fmod(std::floor(f.s.sky.localSiderealTime.value()) + hours * 3600.0 + 0.37, 86400.0);
+    return {ra, declinationDegrees + 13.21 / 3600.0};
+  }
+  bool GoTo(double raSeconds, double decDegrees) {
+    return Set(QStringLiteral("EQUATORIAL_EOD_COORD.RA;DEC=%1;%2")
+                   .arg(raSeconds / 3600.0, 0, 'f', 10)
+                   .arg(decDegrees, 0, 'f', 10));
+  }
+
+  DriveFixture f;
+  QTemporaryDir home_;
+  QString socketPath_;
+  QProcessEnvironment environment_;
+  QProcess indiserver_;
+  quint16 indiPort_ = 0;
+  QTcpSocket watcher_;
+  QByteArray seen_;
+  QTimer ticks_;
+  std::unique_ptr<app::ControlServer> server_;
+};
+
+TEST_F(IndiDriver, WithoutTheProgramSaysSoAndStaysDisconnected) {
+  ASSERT_TRUE(Connect());
+  EXPECT_TRUE(Pump([this] { return seen_.contains("program ORBITRAK nie działa"); }, 10000))
+      << seen_.right(2000).data();
+  EXPECT_EQ(Get(QStringLiteral("CONNECTION.CONNECT")), QStringLiteral("Off"));
+  EXPECT_EQ(indiserver_.state(), QProcess::Running);
+  // Once the program runs, the same switch connects.
+  StartProgram();
+  ASSERT_TRUE(Set(QStringLiteral("CONNECTION.CONNECT;DISCONNECT=On;Off")));
+  EXPECT_TRUE(Pump([this] { return Connected(); }, 10000));
+}
+
+TEST_F(IndiDriver, GoesToAnExactTargetSyncsAbortsMovesAndOutlivesARestart) {
+  f.SetObjectOnMeridian(30, 0, 0);
+  f.Drive(true);
+  StartProgram();
+  ASSERT_TRUE(Connect());
+  ASSERT_TRUE(Pump([this] { return Connected(); }, 10000));
+  EXPECT_TRUE(Get(QStringLiteral("HORIZONTAL_COORD.ALT")).has_value());
+  EXPECT_FALSE(Get(QStringLiteral("TELESCOPE_PIER_SIDE.PIER_EAST")).has_value())
+      << "an alt-azimuth mount has no pier side";
+
+  // Go-to with TRACK: Busy, then Ok on the target given to 0.01 s.
+  {
+    const auto [ra, dec] = EastPlace(2, 40);
+    const qsizetype from = seen_.size();
+    ASSERT_TRUE(GoTo(ra, dec));
+    ASSERT_TRUE(Pump(
+        [&] {
+          return CoordinateStates(from).endsWith(QStringLiteral("Ok")) &&
+                 CoordinateStates(from).contains(QStringLiteral("Busy"));
+        },
+        60000))
+        << CoordinateStates(from).join(' ').toStdString();
+    EXPECT_EQ(CoordinateStates(from).front(), QStringLiteral("Busy"));
+    EXPECT_NEAR(f.s.sky.rightAscension.value(), ra, 1e-6);  // not rounded to the second
+    EXPECT_NEAR(f.s.sky.declination.value() * kArcSecondsPerRadian, dec * 3600.0, 1e-4);
+    EXPECT_EQ(f.c.RA3.text().toInt(), static_cast<int>(std::lround(ra)) % 60);  // the box: whole seconds
+    const auto [decAlt, raAz] = f.OffsetSteps();
+    EXPECT_LT(std::fabs(decAlt), 1.0);
+    EXPECT_LT(std::fabs(raAz), 1.0);
+  }
+
+  // Sync with the drive on: an alignment point at the exact place.
+  {
+    const auto [ra, dec] = EastPlace(2, 40);
+    ASSERT_TRUE(Set(QStringLiteral("ON_COORD_SET.TRACK;SLEW;SYNC=Off;Off;On")));
+    ASSERT_TRUE(GoTo(ra + 0.25, dec));
+    ASSERT_TRUE(Pump([&] { return f.controller.AlignmentPoints().size() == 1; }, 10000));
+    EXPECT_NEAR(f.controller.AlignmentPoints()[0].rightAscensionSeconds, ra + 0.25, 1e-6);
+    ASSERT_TRUE(Set(QStringLiteral("ON_COORD_SET.TRACK;SLEW;SYNC=On;Off;Off")));
+  }
+
+  // Abort during a slew: the slew ends short of the target.
+  {
+    f.c.VScroll18.SetValue(2500);  // 0.4 ms a step at cruise: a slew of many seconds
+    const auto [ra, dec] = EastPlace(-3, 60);
+    ASSERT_TRUE(GoTo(ra, dec));
+    ASSERT_TRUE(Pump([&] { return f.controller.slewing(); }, 10000)) << "no slew began";
+    ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_ABORT_MOTION.ABORT=On")));
+    ASSERT_TRUE(Pump([&] { return !f.controller.slewing(); }, 10000)) << "the slew went on";
+    // The target is now where the mount stopped, far from the go-to's.
+    EXPECT_GT(std::fabs(std::remainder(f.s.sky.rightAscension.value() - ra, 86400.0)) +
+                  std::fabs(f.s.sky.declination.value() * kArcSecondsPerRadian - dec * 3600.0) / 15.0,
+              60.0)
+        << "the slew was not cut short";
+    const auto [decAlt, raAz] = f.OffsetSteps();
+    EXPECT_LT(std::fabs(decAlt) + std::fabs(raAz), 10.0) << "the target is not where the mount stopped";
+    f.c.VScroll18.SetValue(1);
+  }
+
+  // Motion north for 2 s at the centre rate (8x sidereal).
+  {
+    ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_SLEW_RATE.SLEW_GUIDE;SLEW_CENTERING;SLEW_FIND;SLEW_MAX=Off;On;Off;Off")));
+    const double altitude = f.s.model.modelAltitude.value();
+    QElapsedTimer held;
+    ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_MOTION_NS.MOTION_NORTH;MOTION_SOUTH=On;Off")));
+    held.start();
+    Pump([&] { return held.elapsed() >= 2000; }, 10000);
+    ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_MOTION_NS.MOTION_NORTH;MOTION_SOUTH=Off;Off")));
+    const double seconds = held.elapsed() / 1000.0;
+    Pump([&] { return !f.controller.slewing(); }, 5000);
+    const double moved = (f.s.model.modelAltitude.value() - altitude) * kArcSecondsPerRadian;
+    const double expected = 8 * 15.041 * seconds;
+    EXPECT_GT(moved, 0.5 * 8 * 15.041 * 2.0) << "held " << seconds << " s";
+    EXPECT_LT(moved, 2.0 * expected) << "held " << seconds << " s";
+  }
+
+  // The program exits mid-slew: Alert; it comes back: the driver
+  // reconnects by itself, and a go-to needs no hand aiming.
+  {
+    f.c.VScroll18.SetValue(2500);
+    const auto [far, farDec] = EastPlace(3, 60);
+    ASSERT_TRUE(GoTo(far, farDec));
+    ASSERT_TRUE(Pump([&] { return f.controller.slewing(); }, 10000)) << "no slew began";
+    const qsizetype from = seen_.size();
+    server_.reset();
+    ASSERT_TRUE(Pump([&] { return CoordinateStates(from).contains(QStringLiteral("Alert")); }, 10000));
+    EXPECT_TRUE(seen_.mid(from).contains("połączenie zerwane"));
+    const qsizetype back = seen_.size();
+    StartProgram();
+    ASSERT_TRUE(Pump([&] { return seen_.mid(back).contains("znów działa"); }, 10000));
+    EXPECT_TRUE(Connected());
+    ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_ABORT_MOTION.ABORT=On")));
+    ASSERT_TRUE(Pump([&] { return !f.controller.slewing(); }, 10000));
+    f.c.VScroll18.SetValue(1);
+    const auto [ra, dec] = EastPlace(1, 50);
+    const qsizetype goTo = seen_.size();
+    ASSERT_TRUE(GoTo(ra, dec));
+    ASSERT_TRUE(Pump(
+        [&] {
+          return CoordinateStates(goTo).endsWith(QStringLiteral("Ok")) &&
+                 CoordinateStates(goTo).contains(QStringLiteral("Busy"));
+        },
+        60000));
+    EXPECT_NEAR(f.s.sky.rightAscension.value(), ra, 1e-6);
+  }
+
+  // A go-to below the horizon: Alert with the program's reason.
+  {
+    const auto [ra, dec] = EastPlace(12, -70);
+    const qsizetype from = seen_.size();
+    EXPECT_TRUE(GoTo(ra, dec));
+    ASSERT_TRUE(Pump([&] { return CoordinateStates(from).contains(QStringLiteral("Alert")); }, 10000));
+    EXPECT_TRUE(seen_.mid(from).contains("obiekt pod horyzontem"));
+  }
+}
+
+// A client's place clears the alignment points when taken: only with the
+// driver's option on; off, the program's place stays and is reported back.
+TEST_F(IndiDriver, TakesAClientsPlaceOnlyWhenTheOptionAllowsIt) {
+  StartProgram();
+  ASSERT_TRUE(Connect());
+  ASSERT_TRUE(Pump([this] { return Connected(); }, 10000));
+  const QString latitude = f.c.W1.text();
+  ASSERT_TRUE(Set(QStringLiteral("GEOGRAPHIC_COORD.LAT;LONG;ELEV=10.5;20.25;100")));
+  ASSERT_TRUE(Pump(
+      [&] {
+        const std::optional<double> lat = GetNumber(QStringLiteral("GEOGRAPHIC_COORD.LAT"));
+        return lat && std::fabs(*lat - (52.0 + 14.0 / 60.0)) < 1e-6;
+      },
+      10000))
+      << "the driver does not report the program's place back";
+  EXPECT_EQ(f.c.W1.text(), latitude);
+
+  ASSERT_TRUE(Set(QStringLiteral("ORBITRAK_CLIENT_LOCATION.ALLOW;DENY=On;Off")));
+  ASSERT_TRUE(Set(QStringLiteral("GEOGRAPHIC_COORD.LAT;LONG;ELEV=10.5;20.25;100")));
+  ASSERT_TRUE(
+      Pump([&] { return f.c.W1.text() == QStringLiteral("10") && f.c.W2.text() == QStringLiteral("30"); }, 10000))
+      << f.c.W1.text().toStdString() << " " << f.c.W2.text().toStdString();
+  EXPECT_EQ(f.c.L1.text(), QStringLiteral("20"));
+  EXPECT_EQ(f.c.L2.text(), QStringLiteral("15"));
+}
+
+// Another client's go-to replaces the driver's: the driver does not wait
+// for ever, it says so.
+TEST_F(IndiDriver, AGoToReplacedByAnotherClientsEndsInAlert) {
+  f.SetObjectOnMeridian(30, 0, 0);
+  f.Drive(true);
+  StartProgram();
+  ASSERT_TRUE(Connect());
+  ASSERT_TRUE(Pump([this] { return Connected(); }, 10000));
+  const auto [ra, dec] = EastPlace(2, 40);
+  const qsizetype from = seen_.size();
+  // No tick between the two: the program never holds the driver's place.
+  ticks_.stop();
+  ASSERT_TRUE(GoTo(ra, dec));
+  const remote::ObjectTexts driver =
+      remote::ObjectTextsOf(remote::RoundTarget(ra, dec * 3600.0 / kArcSecondsPerRadian));
+  ASSERT_TRUE(Pump([&] { return f.c.RA2.text().toStdString() == driver.minutes && f.c.De1.text() == "40"; }, 10000));
+  const auto [otherRa, otherDec] = EastPlace(-1, 50);
+  f.controller.ApplyRemoteRequest(
+      remote::GoToRequest{remote::RoundTarget(otherRa, otherDec * 3600.0 / kArcSecondsPerRadian), "LX200"});
+  ticks_.start();
+  ASSERT_TRUE(Pump([&] { return CoordinateStates(from).contains(QStringLiteral("Alert")); }, 30000))
+      << CoordinateStates(from).join(' ').toStdString();
+  EXPECT_TRUE(seen_.mid(from).contains("innego celu"));
+}
+
+// On an equatorial mount the pier side follows the hour angle: the tube
+// west of the meridian stands on the pier's east side.
+TEST_F(IndiDriver, ReportsThePierSideOfAnEquatorialMount) {
+  f.c.Option2.Click();
+  f.SetObjectOnMeridian(30, 0, 0);
+  f.Drive(true);
+  StartProgram();
+  ASSERT_TRUE(Connect());
+  ASSERT_TRUE(Pump([this] { return Connected(); }, 10000));
+  struct Side {
+    double hoursEast;
+    const char* on;
+  };
+  for (const Side side : {Side{2, "PIER_WEST"}, Side{-2, "PIER_EAST"}}) {
+    const auto [ra, dec] = EastPlace(side.hoursEast, 40);
+    const qsizetype from = seen_.size();
+    ASSERT_TRUE(GoTo(ra, dec));
+    ASSERT_TRUE(Pump(
+        [&] {
+          return CoordinateStates(from).endsWith(QStringLiteral("Ok")) &&
+                 CoordinateStates(from).contains(QStringLiteral("Busy"));
+        },
+        60000));
+    EXPECT_TRUE(
+        Pump([&] { return Get(QStringLiteral("TELESCOPE_PIER_SIDE.") + side.on) == QStringLiteral("On"); }, 10000))
+        << side.on;
+  }
+}
+
+}  // namespace
+
+#endif  // ORBITRAK_INDI_DRIVER
