@@ -70,6 +70,7 @@ void Controller::WireHandlers() {
       [this](int16_t button, int16_t shift, float x, float y) { PickPlace(button, shift, x, y); });
   c.Command8.SetClickHandler([this] { CloseMap(); });
   inputs_.WireEditing();
+  inputs_.SetObjectEditedHook([this](bool byEnter) { ObjectBoxEdited(byEnter); });
 }
 
 void Controller::Mirror(ScrollBar& bar, TextBox& box) {
