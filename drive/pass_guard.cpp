@@ -4,13 +4,31 @@
 
 namespace drive {
 
+namespace {
+
+// The pass that starts a path of the order: the step generator's own order
+// is one whole pass; any other turns one axis alone first.
+PassAction ActionFor(AxisOrder order, bool axesTogether) {
+  switch (order) {
+    case AxisOrder::Together:
+      return PassAction::Drive;
+    case AxisOrder::DecAltFirst:
+      return axesTogether ? PassAction::DecAltAxisFirst : PassAction::Drive;
+    case AxisOrder::RaAzFirst:
+      break;
+  }
+  return PassAction::RaAzAxisFirst;
+}
+
+}  // namespace
+
 LimitBreach CableWrapBreach() {
   return {"Droga do obiektu wychodzi poza zakres owinięcia kabli", "zakres owinięcia kabli"};
 }
 
 PassGuard GuardPass(const AxisPlace& model, const AxisPlace& target, bool slewing, int16_t mountType,
                     double latitudeRad, const SkyLimits& limits, const CableWrap& wrap,
-                    std::span<const ExtraLimit> extra) {
+                    std::span<const ExtraLimit> extra, bool axesTogether) {
   PassGuard guard;
   const WrapChoice turn = ChooseWrap(model.raAzRad, target.raAzRad, wrap.centreRad, wrap.halfRangeRad);
   guard.targetRaAzRad = turn.chosenRad;
@@ -41,7 +59,10 @@ PassGuard GuardPass(const AxisPlace& model, const AxisPlace& target, bool slewin
   }
   // The chosen turn first; when every order of its path breaks a limit,
   // the other turn inside the range, round the other way.
-  static constexpr AxisOrder kOrders[] = {AxisOrder::DecAltFirst, AxisOrder::RaAzFirst};
+  static constexpr AxisOrder kOneAfterTheOther[] = {AxisOrder::DecAltFirst, AxisOrder::RaAzFirst};
+  static constexpr AxisOrder kTogetherFirst[] = {AxisOrder::Together, AxisOrder::DecAltFirst, AxisOrder::RaAzFirst};
+  const std::span<const AxisOrder> orders =
+      axesTogether ? std::span<const AxisOrder>(kTogetherFirst) : std::span<const AxisOrder>(kOneAfterTheOther);
   const double kTurn = 2 * 3.14159265358979323846;
   double turns[2] = {turn.chosenRad, turn.chosenRad};
   int count = 1;
@@ -49,14 +70,14 @@ PassGuard GuardPass(const AxisPlace& model, const AxisPlace& target, bool slewin
     if (count == 1 && InsideWrap(other, wrap.centreRad, wrap.halfRangeRad)) turns[count++] = other;
   }
   for (int i = 0; i < count; ++i) {
-    const SlewPlan plan = PlanSlew(model, {turns[i], target.decAltRad}, kOrders, mountType, latitudeRad, limits, extra);
+    const SlewPlan plan = PlanSlew(model, {turns[i], target.decAltRad}, orders, mountType, latitudeRad, limits, extra);
     if (i == 0) guard.breach = plan.breach;
     if (!plan.order) {
       guard.targetOutside = plan.targetOutside;
       if (plan.targetOutside) break;  // the same place, whichever way round
       continue;
     }
-    guard.action = *plan.order == AxisOrder::RaAzFirst ? PassAction::RaAzAxisFirst : PassAction::Drive;
+    guard.action = ActionFor(*plan.order, axesTogether);
     guard.targetRaAzRad = turns[i];
     guard.longerWay = turns[i] != turn.shorterWayRad;
     guard.breach.reset();

@@ -24,10 +24,11 @@ struct CableWrap {
 };
 
 enum class PassAction {
-  Drive,          // both axes, in the step generator's order
-  RaAzAxisFirst,  // this pass turns the Ra/Az axis alone; the Dec/Alt axis follows in the next
-  RefuseSlew,     // emit nothing; the slew is refused
-  StopTracking,   // emit nothing; tracking stops where the mount stands
+  Drive,            // both axes, in the step generator's order (one after the other, or together)
+  RaAzAxisFirst,    // this pass turns the Ra/Az axis alone; the Dec/Alt axis follows in the next
+  DecAltAxisFirst,  // this pass turns the Dec/Alt axis alone; the Ra/Az axis follows in the next
+  RefuseSlew,       // emit nothing; the slew is refused
+  StopTracking,     // emit nothing; tracking stops where the mount stands
 };
 
 struct PassGuard {
@@ -44,8 +45,11 @@ LimitBreach CableWrapBreach();
 // slewing: the pass is a slew (a new target or a park), not tracking.
 // A slew leaving a place outside the limits is allowed as slew_path.h
 // says; tracking never crosses a limit (the model stays where the mount is).
+// axesTogether: the step generator sweeps both axes at once, so a pass's
+// own path is the diagonal one; when that breaks a limit, one axis turns
+// alone in this pass and the other in the next.
 PassGuard GuardPass(const AxisPlace& model, const AxisPlace& target, bool slewing, int16_t mountType,
                     double latitudeRad, const SkyLimits& limits, const CableWrap& wrap,
-                    std::span<const ExtraLimit> extra = {});
+                    std::span<const ExtraLimit> extra = {}, bool axesTogether = false);
 
 }  // namespace drive

@@ -68,6 +68,11 @@ inline constexpr ConfigKey kLowestAltitudeArcmin{"limits/lowestAltitudeArcmin", 
 // point, minutes of hour angle (720: no limit).
 inline constexpr ConfigKey kHourAngleEastMinutes{"limits/hourAngleEastMinutes", 0, 720, 720};
 inline constexpr ConfigKey kHourAngleWestMinutes{"limits/hourAngleWestMinutes", 0, 720, 720};
+// Whether a slew's path is kept out of the risen Sun's neighbourhood until
+// the operator has said a solar filter is fitted (1), or not (0: an
+// observatory whose telescope always has one). A target near the Sun is
+// asked about either way.
+inline constexpr ConfigKey kSunPathCheck{"limits/sunPathCheck", 0, 1, 1};
 // The guide pulses' rate, hundredths of the sidereal rate.
 inline constexpr ConfigKey kGuideRateHundredths{"guide/rateHundredths", 10, 100, 50};
 // Every key the program reads.
@@ -87,7 +92,8 @@ inline constexpr const ConfigKey* kConfigKeys[] = {
     &kParkAltAzDecAlt,       &kCableWrapDegrees,     &kLowestAltitudeArcmin,
     &kHourAngleEastMinutes,  &kHourAngleWestMinutes, &kGuideRateHundredths,
     &kGermanMount,           &kFlipMinutes,          &kNoFlip,
-    &kCounterweightLimitDeg, &kParkGermanRaAz,       &kParkGermanDecAlt};
+    &kCounterweightLimitDeg, &kSunPathCheck,         &kParkGermanRaAz,
+    &kParkGermanDecAlt};
 
 // The keys and values of one group of the file as written (the [port]
 // group's backends and lines), empty when the file or the group is missing

@@ -7,6 +7,7 @@
 #include "storage/data_files.h"
 
 #include <QDir>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +32,7 @@ QString UnreachableText() {
 }  // namespace
 
 QString Alignment::Path() const { return QDir(folder_).filePath(QString::fromLatin1(kAlignmentFileName)); }
+QString Alignment::BackupPath() const { return Path() + QStringLiteral(".prev"); }
 
 // ---- the target through refraction and the model ----
 
@@ -102,19 +104,59 @@ align::SkyPlace Alignment::PlaceOnSky(const align::SkyPlace& axes, double latitu
 
 // ---- the points ----
 
-int Alignment::ClearIfSiteChanged(const storage::AlignmentSite& site) {
-  if (points_.empty() || site == site_) return 0;
-  const int cleared = static_cast<int>(points_.size());
+namespace {
+
+// One arc-minute, as a latitude and as a longitude in seconds of time.
+constexpr double kSamePlaceRad = kTwoPi / (360.0 * 60.0);
+constexpr double kSamePlaceTimeSeconds = 4.0;
+
+// What differs between two sites, in the operator's words; empty when the
+// fit would not notice.
+QString SiteDifference(const storage::AlignmentSite& was, const storage::AlignmentSite& now) {
+  QStringList what;
+  if (std::fabs(was.latitudeRad - now.latitudeRad) >= kSamePlaceRad ||
+      std::fabs(was.longitudeSeconds - now.longitudeSeconds) >= kSamePlaceTimeSeconds) {
+    what << QStringLiteral("miejsca");
+  }
+  if (was.mountType != now.mountType) what << QStringLiteral("typu montażu");
+  if (was.gearRatios != now.gearRatios) what << QStringLiteral("przełożeń");
+  return what.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+int Alignment::FollowSite(const storage::AlignmentSite& site) {
+  if (!aside_.empty() && points_.empty() && SiteDifference(asideSite_, site).isEmpty()) {
+    points_.swap(aside_);
+    site_ = asideSite_;
+    aside_.clear();
+    status_.Set(Cause::Align, QStringLiteral("Przywrócono odłożone punkty wyrównania (%1)").arg(points_.size()));
+    Refit();
+    Changed();
+    return 0;
+  }
+  if (points_.empty()) {
+    site_ = site;
+    return 0;
+  }
+  const QString difference = SiteDifference(site_, site);
+  if (difference.isEmpty()) return 0;
+  // align.dat keeps them with their site until a new point is added.
+  const int moved = static_cast<int>(points_.size());
+  aside_.swap(points_);
+  asideSite_ = site_;
   points_.clear();
   site_ = site;
-  status_.Set(
-      Cause::Align,
-      QStringLiteral("Zmieniono miejsce, typ montażu lub przełożenia: usunięto punkty wyrównania (%1)").arg(cleared));
+  status_.Set(Cause::Align, QStringLiteral("Wyrównanie: punkty odłożone: zmiana %1 (%2); powrót do poprzednich "
+                                           "wartości je przywróci, nowy punkt je usunie")
+                                .arg(difference)
+                                .arg(moved));
   Refit();
-  Save();
   Changed();
-  return cleared;
+  return moved;
 }
+
+void Alignment::DropAside() { aside_.clear(); }
 
 bool Alignment::full() const { return static_cast<int>(points_.size()) >= storage::kAlignmentCapacity; }
 
@@ -152,6 +194,7 @@ void Alignment::Changed() {
 }
 
 void Alignment::Add(const storage::StoredAlignmentPoint& point, const storage::AlignmentSite& site) {
+  DropAside();
   if (points_.empty()) site_ = site;
   points_.push_back(point);
   status_.Clear(Cause::Align);
@@ -171,6 +214,7 @@ void Alignment::Delete(int index) {
 }
 
 void Alignment::Clear() {
+  DropAside();
   points_.clear();
   status_.Clear(Cause::Align);
   Refit();
@@ -273,9 +317,15 @@ void Alignment::Save() {
     return;
   }
   storage::AlignmentFile file{site_, points_};
+  const std::string bytes = storage::FormatAlignmentFile(file);
   QString error;
-  if (!storage::EnsureFolder(folder_, &error) ||
-      !storage::ReplaceFile(Path(), storage::FormatAlignmentFile(file), &error)) {
+  // The set it replaces stays as the one backup.
+  const storage::FileBytes old = storage::ReadWholeFile(Path());
+  if (old.status == storage::FileBytes::Status::Read && old.bytes != bytes) {
+    const storage::AlignmentFileRead read = storage::ParseAlignmentFile(old.bytes);
+    if (read.file && !read.file->points.empty()) storage::ReplaceFile(BackupPath(), old.bytes, &error);
+  }
+  if (!storage::EnsureFolder(folder_, &error) || !storage::ReplaceFile(Path(), bytes, &error)) {
     status_.Set(Cause::AlignSave, storage::NotSavedText(name, QString(), error));
     saveRefused_ = true;
   } else {

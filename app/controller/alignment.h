@@ -36,12 +36,20 @@ class Alignment {
   // the file gave cause to say comes back for the start-up's message.
   QString Load(const QString& folder, const storage::AlignmentSite& site);
   QString Path() const;
+  // align.dat as it was before its last change of points.
+  QString BackupPath() const;
 
-  // Clears the points when the site, mount type or gear changed since they
-  // were taken; returns how many went.
-  int ClearIfSiteChanged(const storage::AlignmentSite& site);
+  // Follows the site now. A change of place under 1' keeps the points (the
+  // fit cannot tell it); any other change of place, mount type or gear puts
+  // the points aside, and coming back to their site brings them back. The
+  // set aside stays in align.dat until a new point replaces it. Returns how
+  // many points were put aside.
+  int FollowSite(const storage::AlignmentSite& site);
+  // How many points wait aside for their site to come back.
+  int pointsAside() const { return static_cast<int>(aside_.size()); }
   bool full() const;
-  // A new point, taken on `site` when it is the first.
+  // A new point, taken on `site` when it is the first; it drops the points
+  // set aside.
   void Add(const storage::StoredAlignmentPoint& point, const storage::AlignmentSite& site);
   void Delete(int index);
   void Clear();
@@ -87,11 +95,14 @@ class Alignment {
   // when a point was just added.
   void Refit(const align::PointingFit* before = nullptr);
   void Save();
+  void DropAside();
 
   StatusBoard& status_;
   QString folder_;
   std::vector<storage::StoredAlignmentPoint> points_;
   storage::AlignmentSite site_;
+  std::vector<storage::StoredAlignmentPoint> aside_;
+  storage::AlignmentSite asideSite_;
   bool writeBlocked_ = false;
   bool saveRefused_ = false;
   bool loaded_ = false;

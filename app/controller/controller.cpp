@@ -34,6 +34,7 @@ QString Digits(int value) { return QString::number(value); }
 Controller::Controller(drive::PortLibrary& port, sky::Clock& clock, QLocale locale)
     : port_(port), clock_(clock), decimalSeparator_(SeparatorOf(locale)) {
   WireHandlers();
+  AddPathLimit([this](const drive::SkyPoint& point) { return NearTheSunOnThePath(point); });
 }
 
 void Controller::WireHandlers() {
@@ -69,6 +70,7 @@ void Controller::WireHandlers() {
       [this](int16_t button, int16_t shift, float x, float y) { PickPlace(button, shift, x, y); });
   c.Command8.SetClickHandler([this] { CloseMap(); });
   inputs_.WireEditing();
+  inputs_.SetObjectEditedHook([this](bool byEnter) { ObjectBoxEdited(byEnter); });
 }
 
 void Controller::Mirror(ScrollBar& bar, TextBox& box) {

@@ -15,6 +15,7 @@
 #include "app/controller/settings_store.h"
 #include "app/controller/sky_inputs.h"
 #include "app/controller/solar_target.h"
+#include "app/controller/typed_object.h"
 #include "app/controller/status_board.h"
 #include "app/controller/tracking.h"
 #include "align/mount_terms.h"
@@ -216,6 +217,10 @@ class Controller {
 
   // The twelve place and object boxes (sky_inputs.h).
   SkyInputs inputs_{controls_, clock_, decimalSeparator_};
+  // An object typed with the drive on waits for Enter (typed_object.h).
+  TypedObject typed_{status_};
+  void ObjectBoxEdited(bool byEnter);
+  void ConfirmTypedObject();
   using SkyBox = SkyInputs::Box;
   std::array<SkyBox, 12> SkyBoxes() const { return inputs_.Boxes(); }
   void EnterBoxText(TextBox& box, ScrollBar& bar, const QString& text) { inputs_.Enter(box, bar, text); }
@@ -354,8 +359,12 @@ class Controller {
   // (the axes are then not known), the boxes cannot be read, the object is
   // below the horizon or the list is full.
   bool AddAlignmentPoint(const QString& name);
-  void DeleteAlignmentPoint(int index) { alignment_.Delete(index); }
-  void ClearAlignmentPoints() { alignment_.Clear(); }
+  // With the drive on, the mount then holds where it stands, by the model
+  // left, until the next go-to: the change is no jump.
+  void DeleteAlignmentPoint(int index);
+  void ClearAlignmentPoints();
+  int AlignmentPointsAside() const { return alignment_.pointsAside(); }
+  QString AlignmentBackupPath() const { return alignment_.BackupPath(); }
   std::vector<AlignmentPointView> AlignmentPoints() const { return alignment_.Points(); }
   const align::PointingFit& alignmentFit() const { return alignment_.fit(); }
   // The alignment's last word for the operator (a point refused, the points
@@ -377,6 +386,8 @@ class Controller {
   void LoadAlignment();
   storage::AlignmentSite SiteNow() const;
   void CheckAlignmentSite();
+  // Changes the points; with the drive on the mount holds where it stands.
+  void ChangeAlignmentPoints(const std::function<void()>& change);
   // Where the tube points by the model with the axes where the pointing
   // model has them, in the mount's pair, without refraction.
   align::SkyPlace ModelPlaceOnSky() const;
@@ -542,7 +553,9 @@ class Controller {
   std::vector<drive::ExtraLimit> extraLimits_;
   drive::CableWrap wrap_;
   bool wrapSet_ = false;
-  bool raAzAxisOnly_ = false;  // this pass turns the Ra/Az axis alone (the path's order)
+  // How this pass starts the path's order: both axes, or one of them alone.
+  drive::PassAction passStart_ = drive::PassAction::Drive;
+  bool sunPathCheck_ = true;  // the Sun's neighbourhood is a path limit
   // The object (right ascension, declination) the last tracking tick followed.
   std::optional<std::pair<double, double>> trackedObject_;
   double trackedAtSeconds_ = 0.0;
@@ -583,6 +596,9 @@ class Controller {
   void RefuseNearSun(const QString& why);
   void CloseSunQuestion();
   void GuardTheSunInSnapshot(remote::TelescopeSnapshot& snapshot);
+  // The path limit of the risen Sun's neighbourhood, while no filter is
+  // confirmed and the settings check it.
+  std::optional<drive::LimitBreach> NearTheSunOnThePath(const drive::SkyPoint& point);
 
   SolarTarget solar_;
   SunConfirmation sunWord_;

@@ -69,15 +69,15 @@ storage::AlignmentSite Controller::SiteNow() const {
   return site;
 }
 
-// A change of place, mount type or gear clears the alignment points: this
-// is the one place where it happens.
+// A change of place, mount type or gear puts the alignment points aside,
+// and coming back brings them back: this is the one place where it happens.
 void Controller::CheckAlignmentSite() {
   if (inputsUnreadable_) return;
   // A half-typed latitude is no new site.
   for (const SkyBox& b : SkyBoxes()) {
     if (b.box->editing()) return;
   }
-  alignment_.ClearIfSiteChanged(SiteNow());
+  alignment_.FollowSite(SiteNow());
 }
 
 bool Controller::AddAlignmentPoint(const QString& name) {
@@ -123,6 +123,25 @@ bool Controller::AddAlignmentPoint(const QString& name) {
   centring_.ClearOffset();
   alignment_.Add(point, SiteNow());
   return true;
+}
+
+void Controller::ChangeAlignmentPoints(const std::function<void()>& change) {
+  if (state_.port.driveDisabled != 0) {
+    change();
+    return;
+  }
+  if (drive_.running()) StopPassAndWait(drive::StopCause::Operator);
+  change();
+  StopWhereTheMountStands();
+}
+
+void Controller::DeleteAlignmentPoint(int index) {
+  if (index < 0 || index >= static_cast<int>(alignment_.Points().size())) return;
+  ChangeAlignmentPoints([this, index] { alignment_.Delete(index); });
+}
+
+void Controller::ClearAlignmentPoints() {
+  ChangeAlignmentPoints([this] { alignment_.Clear(); });
 }
 
 void Controller::LoadAlignment() {

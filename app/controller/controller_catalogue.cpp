@@ -162,11 +162,14 @@ void Controller::DeleteObject() {
 
 void Controller::EnterObject() {
   duplicateAsked_.clear();
+  if (typed_.waiting()) return ConfirmTypedObject();
   if (const int head = controls_.Combo1.headIndex(); head >= 0) {
     EnterSolarBody(sky::kSolarSystemBodies[head]);
   } else if (!LoadSelectedObject()) {
     return RefuseEdit(QStringLiteral("Wprowadź do sterowania: najpierw wybierz obiekt z listy"));
   }
+  // The object entered is where the mount goes: a held button's offset ends.
+  centring_.ClearOffset();
   controls_.belowHorizonNotice().SetVisible(false);
   ObjectEntered();
   if (park_.state() == ParkState::Unparked) SetTracking(true);  // entered for control: tracked

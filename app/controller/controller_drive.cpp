@@ -48,9 +48,10 @@ void Controller::ComputeOffsets() {
 
 void Controller::OffsetsToSteps() {
   drive::OffsetsToSteps(state_.model, state_.geometry);
-  // The path's order: this pass turns the Ra/Az axis alone.
-  if (raAzAxisOnly_) state_.model.stepsDecAlt = sky::Tagged::Float64(0.0);
-  raAzAxisOnly_ = false;
+  // The path's order: this pass turns one axis alone.
+  if (passStart_ == drive::PassAction::RaAzAxisFirst) state_.model.stepsDecAlt = sky::Tagged::Float64(0.0);
+  if (passStart_ == drive::PassAction::DecAltAxisFirst) state_.model.stepsRaAz = sky::Tagged::Float64(0.0);
+  passStart_ = drive::PassAction::Drive;
 }
 
 void Controller::AdvanceModel() { drive_.AdvanceModel(DeclinationReversed()); }

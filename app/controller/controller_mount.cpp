@@ -82,6 +82,7 @@ void Controller::LoadMountSettings() {
   limits_.hourAngleEastRad = store_.ConfigValue(storage::kHourAngleEastMinutes) * kRadPerTimeMinute;
   limits_.hourAngleWestRad = store_.ConfigValue(storage::kHourAngleWestMinutes) * kRadPerTimeMinute;
   guide_.SetRate(store_.ConfigValue(storage::kGuideRateHundredths) / 100.0);
+  sunPathCheck_ = store_.ConfigValue(storage::kSunPathCheck) != 0;
   const int wrapDegrees = store_.ConfigValue(storage::kCableWrapDegrees);
   SetCableWrapRange(wrapDegrees == 0 ? 0.0 : std::max(wrapDegrees, kNarrowestWrapDegrees) * 3600 * kRadPerArcsec);
 }
@@ -361,7 +362,7 @@ bool Controller::TickDecidedByMountState() {
 }
 
 bool Controller::GuardThePass(bool parking) {
-  raAzAxisOnly_ = false;
+  passStart_ = drive::PassAction::Drive;
   const drive::AxisPlace model = ModelAxes();
   const double raAzOffset = state_.model.offsetRaAz.value();
   const drive::AxisPlace target{model.raAzRad - raAzOffset, model.decAltRad - state_.model.offsetDecAlt.value()};
@@ -370,12 +371,13 @@ bool Controller::GuardThePass(bool parking) {
   // of the drive, a park) is a slew.
   const bool slew = parking || !trackedObject_ || *trackedObject_ != TrackedObjectNow();
   const drive::PassGuard guard = drive::GuardPass(model, target, slew, state_.mountType, state_.sky.latitude.value(),
-                                                  limits_, wrap_, extraLimits_);
+                                                  limits_, wrap_, extraLimits_, portSetup_.axesTogether());
   switch (guard.action) {
     case drive::PassAction::Drive:
     case drive::PassAction::RaAzAxisFirst:
+    case drive::PassAction::DecAltAxisFirst:
       state_.model.offsetRaAz = sky::Tagged::Float64(model.raAzRad - guard.targetRaAzRad);
-      raAzAxisOnly_ = guard.action == drive::PassAction::RaAzAxisFirst;
+      passStart_ = guard.action;
       return true;
     case drive::PassAction::RefuseSlew: {
       const QString why = QString::fromStdString(guard.breach->pathMessage);

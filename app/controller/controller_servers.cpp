@@ -210,6 +210,7 @@ void Controller::CarryOutGoTo(const remote::GoToRequest& goTo) {
 void Controller::GoToObject(const remote::Target& target, const std::optional<remote::ExactPlace>& exact) {
   Controls& c = controls_;
   drive_.DropHold();  // a new target after a stop: the next tick drives to it
+  typed_.Drop();
   // A go-to, a sync or a stop ends every centring move and its offset, and
   // the guide pulses' and the tracking rate's; a go-to tracks again.
   centring_.StopAll();

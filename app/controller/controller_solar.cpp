@@ -5,7 +5,9 @@
 
 #include "app/controller/controller.h"
 
+#include "drive/pointing_model.h"
 #include "sky/clock.h"
+#include "sky/horizontal.h"
 #include "sky/numeric.h"
 
 #include <algorithm>
@@ -159,6 +161,28 @@ bool Controller::SunHoldsTheMount() {
                               .arg(ShowDouble(std::round(degrees * 10.0) / 10.0)));
   status_.Publish();
   return true;
+}
+
+std::optional<drive::LimitBreach> Controller::NearTheSunOnThePath(const drive::SkyPoint& point) {
+  if (!sunPathCheck_ || sunWord_.confirmed()) return std::nullopt;
+  const sky::SunWatch& sun = solar_.SunAt(UtcSecondNow(), ObservingSiteNow());
+  if (!sun.up) return std::nullopt;
+  // The Sun's hour angle from the target's: the sidereal time is the same.
+  const double sunHourAngle =
+      state_.sky.hourAngle.value() + state_.sky.rightAscension.value() * kRadPerSecondOfTime - sun.rightAscensionRad;
+  // The angle between the two in the axes' own pair (either handedness
+  // gives the same angle).
+  double sunRaAz = sunHourAngle, sunDecAlt = sun.declinationRad;
+  if (drive::IsAltAzimuth(state_.mountType)) {
+    const double latitude = state_.sky.latitude.value();
+    sunDecAlt = sky::AltitudeOf(latitude, sun.declinationRad, sunHourAngle);
+    sunRaAz = sky::AzimuthOf(sun.declinationRad, latitude, sunDecAlt, sunHourAngle);
+  }
+  if (sky::AngularSeparationRad(point.axes.raAzRad, point.axes.decAltRad, sunRaAz, sunDecAlt) >=
+      sky::kSunGuardRadiusRad) {
+    return std::nullopt;
+  }
+  return drive::LimitBreach{"Droga do obiektu przechodzi blisko Słońca", "15° od Słońca"};
 }
 
 void Controller::GuardTheSunInSnapshot(remote::TelescopeSnapshot& s) {

@@ -7,6 +7,7 @@
 #include "drive/port_library.h"
 #include "drive/status_port.h"
 #include "sky/numeric.h"
+#include "sky/sexagesimal.h"
 
 namespace app {
 
@@ -35,6 +36,7 @@ void Controller::ControlTick() {
   if (state_.port.driveDisabled == 0) drive_.DriveSwitchedOn();
 
   if (state_.port.driveDisabled != 0) {  // holding
+    typed_.Drop();  // nothing waits: the boxes are where the mount stands
     // A parked mount stands where it was parked, drive or no drive.
     if (HoldingKeepsTheModel()) {
       Recalculate();
@@ -161,6 +163,30 @@ bool Controller::WaitingForEdit() {
   return !status_.Text(Cause::Edit).isEmpty();
 }
 
+void Controller::ObjectBoxEdited(bool byEnter) {
+  if (state_.port.driveDisabled != 0) return;  // holding: the boxes are the object
+  if (byEnter) {
+    ConfirmTypedObject();
+  } else {
+    typed_.Typed();
+  }
+}
+
+void Controller::ConfirmTypedObject() {
+  typed_.Confirm();
+  centring_.ClearOffset();  // the object entered is where the mount goes
+  Recalculate();
+  UpdateHorizontal();
+  if (!inputsUnreadable_ && state_.sky.targetAltitude.value() < 0.0) {
+    typed_.Refuse(
+        QStringLiteral("pod horyzontem (wysokość %1), dozwolone od 0°")
+            .arg(QString::fromStdString(sky::SignedDegreesText(state_.sky.targetAltitude.value(), 0, "°", "′", "″"))));
+    Recalculate();
+    UpdateHorizontal();
+    ShowBelowHorizon();
+  }
+}
+
 void Controller::ShowBelowHorizon() { controls_.Text21.SetVisible(true); }
 
 bool Controller::LoadSelectedObject() {
@@ -169,6 +195,7 @@ bool Controller::LoadSelectedObject() {
   if (index < 0 || index >= c.Combo1.items().size()) return false;
   const int base = 7 * index;
   if (base + 6 >= kCatalogueTexts) return false;
+  typed_.Drop();
   state_.selectedBase = static_cast<int16_t>(base);  // at most 9996
   state_.selectedBaseSet = true;
   solar_.StopFollowing();  // a catalogue object is the target now

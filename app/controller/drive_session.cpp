@@ -85,6 +85,12 @@ void DriveSession::Drive(bool declinationReversed, bool axesTogether, int32_t ra
   state_.steps.nudgeRaAz = sky::Tagged::Int16(0);
   if (!thread_->Start(pass)) return;
   active_ = true;
+  // A stop's message tells of the slew it stopped: a new slew ends it.
+  if (passMessage_ == PassMessage::Stopped && planned >= kSlewPulses) {
+    passMessage_ = PassMessage::None;
+    status_.Clear(Cause::Step);
+    status_.Publish();
+  }
   if (passStartedHook_) passStartedHook_();
 }
 

@@ -98,9 +98,15 @@ void SkyInputs::WireEditing() const {
   for (Control* control : controls_.all()) {
     if (auto* box = dynamic_cast<TextBox*>(control)) box->SetLocked(true);
   }
-  for (const Box& b : Boxes()) {
+  const std::array<Box, 12> boxes = Boxes();
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const Box& b = boxes[i];
+    const bool object = i >= 6;
     b.box->SetLocked(false);
-    b.box->SetEditingFinishedHandler([this, box = b.box, bar = b.bar] { EditingFinished(*box, *bar); });
+    b.box->SetEditingFinishedHandler([this, box = b.box, bar = b.bar, object] {
+      EditingFinished(*box, *bar);
+      if (object && objectEdited_) objectEdited_(box->enterPressed());
+    });
   }
 }
 

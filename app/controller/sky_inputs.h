@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 
 namespace sky {
 class Clock;
@@ -54,6 +55,9 @@ class SkyInputs {
 
   // Locks every box but the twelve, whose finished edits take their bars.
   void WireEditing() const;
+  // Called after a finished edit of an object box, saying whether Enter
+  // ended it.
+  void SetObjectEditedHook(std::function<void(bool byEnter)> hook) { objectEdited_ = std::move(hook); }
 
   // The message when Check1 disagrees with the system's time zone, else empty.
   QString SummerTimeProblem() const;
@@ -69,6 +73,7 @@ class SkyInputs {
   Controls& controls_;
   sky::Clock& clock_;
   char decimalSeparator_;
+  std::function<void(bool)> objectEdited_;
 };
 
 }  // namespace app

@@ -44,6 +44,7 @@ enum class Cause : uint8_t {
   Sun,              // a target near the risen Sun waits for the filter's word, or was refused
   SunAnswer,        // the operator's word on the solar filter (an answer)
   Files,            // what start-up found in the files
+  TypedObject,      // a typed object waits for its confirmation, or was refused
   CatalogueValues,  // catalogue values that are no number or out of range
   PierSide,         // a German mount's side of the pier, and a flip under way
   PierLimit,        // tracking held at the counterweight limit

@@ -97,7 +97,11 @@ class TextBox : public Control {
   void FinishEditing() {
     editing_ = false;
     if (onEditingFinished_) onEditingFinished_();
+    enterPressed_ = false;
   }
+  // The edit the next FinishEditing ends was ended by Enter.
+  void PressEnter() { enterPressed_ = true; }
+  bool enterPressed() const { return enterPressed_; }
   // The program wrote the box over the operator's typing: the edit is over,
   // and what was typed is gone, so the finished handler does not run.
   void StopEditing() { editing_ = false; }
@@ -107,6 +111,7 @@ class TextBox : public Control {
   QString text_;
   bool locked_ = false;
   bool editing_ = false;
+  bool enterPressed_ = false;
   bool marked_ = false;
   QString markNote_;
   std::function<void()> onEditingFinished_;

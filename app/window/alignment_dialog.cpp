@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QMessageBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -144,7 +145,7 @@ AlignmentDialog::AlignmentDialog(Controller& controller, QWidget* parent) : QDia
 
   connect(add_, &QPushButton::clicked, this, [this] { addStar(); });
   connect(delete_, &QPushButton::clicked, this, [this] { deleteSelected(); });
-  connect(clear_, &QPushButton::clicked, this, [this] { controller_.ClearAlignmentPoints(); });
+  connect(clear_, &QPushButton::clicked, this, [this] { clearAll(); });
   connect(points_, &QTableWidget::itemSelectionChanged, this,
           [this] { delete_->setEnabled(!points_->selectedItems().isEmpty()); });
   connect(refraction_, &QCheckBox::toggled, this, [this](bool on) { controller_.SetRefraction(on); });
@@ -160,10 +161,32 @@ AlignmentDialog::~AlignmentDialog() { controller_.SetAlignmentHook({}); }
 
 void AlignmentDialog::addStar() { controller_.AddAlignmentPoint(controller_.controls().Combo1.text()); }
 
+void AlignmentDialog::confirm(const QString& question, std::function<void()> action) {
+  auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Wyrównanie"), question,
+                              QMessageBox::Yes | QMessageBox::No, this);
+  box->setObjectName(QStringLiteral("alignmentConfirm"));
+  box->button(QMessageBox::Yes)->setText(QStringLiteral("Usuń"));
+  box->button(QMessageBox::No)->setText(QStringLiteral("Anuluj"));
+  box->setDefaultButton(QMessageBox::No);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  connect(box, &QMessageBox::finished, this, [action = std::move(action)](int result) {
+    if (result == QMessageBox::Yes) action();
+  });
+  box->open();
+}
+
 void AlignmentDialog::deleteSelected() {
   const QList<QTableWidgetItem*> selected = points_->selectedItems();
   if (selected.isEmpty()) return;
-  controller_.DeleteAlignmentPoint(selected.first()->row());
+  const int row = selected.first()->row();
+  const QString name = points_->item(row, 0) != nullptr ? points_->item(row, 0)->text() : QString();
+  confirm(QStringLiteral("Usunąć punkt wyrównania „%1”?").arg(name),
+          [this, row] { controller_.DeleteAlignmentPoint(row); });
+}
+
+void AlignmentDialog::clearAll() {
+  confirm(QStringLiteral("Usunąć wszystkie punkty wyrównania (%1)?").arg(points_->rowCount()),
+          [this] { controller_.ClearAlignmentPoints(); });
 }
 
 void AlignmentDialog::refresh() {

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -30,6 +32,9 @@ class AlignmentDialog : public QDialog {
  private:
   void addStar();
   void deleteSelected();
+  void clearAll();
+  // Asks before a deletion; the answer "Usuń" carries it out.
+  void confirm(const QString& question, std::function<void()> action);
 
   Controller& controller_;
   QPushButton* add_ = nullptr;

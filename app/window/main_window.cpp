@@ -1,5 +1,7 @@
 #include "app/window/main_window.h"
 
+#include "app/window/alignment_dialog.h"
+
 #include "app/controller/controller.h"
 #include "app/controls/controls.h"
 #include "app/window/design_widgets.h"
@@ -141,11 +143,15 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent) : QMainWindow(pa
   createTabOrder();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   qApp->installEventFilter(this);
-  // Escape stops a slew wherever the focus is; the mount holds where it stopped.
+  // Escape stops a slew wherever the focus is, in the alignment dialog too,
+  // which it closes as it always did; the mount holds where it stopped.
   auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   stop->setObjectName(QStringLiteral("stopSlew"));
-  stop->setContext(Qt::WindowShortcut);
-  connect(stop, &QShortcut::activated, this, [this] { controller_.StopSlewFromWindow(); });
+  stop->setContext(Qt::ApplicationShortcut);
+  connect(stop, &QShortcut::activated, this, [this] {
+    controller_.StopSlewFromWindow();
+    if (alignmentDialog_ != nullptr && alignmentDialog_->isVisible()) alignmentDialog_->close();
+  });
 }
 
 MainWindow::~MainWindow() {

@@ -47,9 +47,11 @@ AlignmentDialog* MainWindow::openAlignmentDialog() {
 
 void MainWindow::refreshSimulatedSky() {
   const QString sky = controller_.SimulatedSkyText();
-  const QString steps = QString::fromLatin1(kStepsTip);
+  const QString steps = QString::fromUtf8(kStepsTip);
   simulationLabel_->setToolTip(sky.isEmpty() ? steps : steps + QLatin1Char('\n') + sky);
-  simulationLabel_->setAccessibleName(sky.isEmpty() ? steps : sky);
+  // The name says what the entry is; what it shows now is its description.
+  simulationLabel_->setAccessibleName(QStringLiteral("Symulowany montaż"));
+  simulationLabel_->setAccessibleDescription(sky.isEmpty() ? steps : steps + QStringLiteral("; ") + sky);
 }
 
 }  // namespace app

@@ -124,6 +124,8 @@ QWidget* MainWindow::createWidget(Control& control) {
         if (edit->hasFocus()) box.BeginEditing();
         showToolTip();
       });
+      // Enter comes before the end of the edit it makes.
+      connect(edit, &QLineEdit::returnPressed, edit, [&box] { box.PressEnter(); });
       connect(edit, &QLineEdit::editingFinished, edit, [edit, &box] {
         edit->setCursorPosition(0);  // the beginning of a long text shows again
         box.FinishEditing();

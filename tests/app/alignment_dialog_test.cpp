@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -26,6 +28,21 @@ W* Find(app::AlignmentDialog& dialog, const char* name) {
   W* widget = dialog.findChild<W*>(QString::fromLatin1(name));
   EXPECT_NE(widget, nullptr) << name;
   return widget;
+}
+
+// Answers the dialog's question with the button of that text; false when
+// no question stands open.
+bool Answer(app::AlignmentDialog& dialog, const QString& button) {
+  auto* box = dialog.findChild<QMessageBox*>(QStringLiteral("alignmentConfirm"));
+  if (box == nullptr || !box->isVisible()) return false;
+  for (QAbstractButton* b : box->buttons()) {
+    if (b->text() == button) {
+      b->click();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      return true;
+    }
+  }
+  return false;
 }
 
 TEST(AlignmentDialog, AddsDeletesAndClearsPointsAndShowsTheFit) {
@@ -67,11 +84,22 @@ TEST(AlignmentDialog, AddsDeletesAndClearsPointsAndShowsTheFit) {
   ASSERT_EQ(points->rowCount(), 2);
   EXPECT_EQ(points->item(1, 0)->text(), "Punkt 2");
 
+  // Each deletion asks first; "Anuluj" keeps the points.
   points->selectRow(0);
   Find<QPushButton>(dialog, "alignmentDelete")->click();
+  ASSERT_TRUE(Answer(dialog, "Anuluj"));
+  EXPECT_EQ(points->rowCount(), 2);
+  points->selectRow(0);
+  Find<QPushButton>(dialog, "alignmentDelete")->click();
+  EXPECT_EQ(points->rowCount(), 2);
+  ASSERT_TRUE(Answer(dialog, "Usuń"));
   ASSERT_EQ(points->rowCount(), 1);
   EXPECT_EQ(points->item(0, 0)->text(), "Punkt 2");
   Find<QPushButton>(dialog, "alignmentClear")->click();
+  ASSERT_TRUE(Answer(dialog, "Anuluj"));
+  EXPECT_EQ(points->rowCount(), 1);
+  Find<QPushButton>(dialog, "alignmentClear")->click();
+  ASSERT_TRUE(Answer(dialog, "Usuń"));
   EXPECT_EQ(points->rowCount(), 0);
   EXPECT_EQ(terms->rowCount(), 0);
   EXPECT_TRUE(Find<QLabel>(dialog, "alignmentRms")->text().startsWith("Brak punktów"));

@@ -162,32 +162,109 @@ TEST(AlignmentPoints, OnePointIsASyncAndStaysThroughARestart) {
 struct SiteChange {
   const char* name;
   std::function<void(DriveFixture&)> change;
+  const char* what;  // as the message names it
 };
 
 class AlignmentSiteChange : public testing::TestWithParam<SiteChange> {};
 
-TEST_P(AlignmentSiteChange, ClearsThePointsWithAMessage) {
+TEST_P(AlignmentSiteChange, PutsThePointsAsideAndComingBackBringsThemBack) {
   Tracking t;
   DriveFixture& f = t.f;
   ASSERT_TRUE(f.controller.AddAlignmentPoint("VEGA"));
+  ASSERT_TRUE(f.controller.AddAlignmentPoint("VEGA2"));
   f.controller.ControlTick();
-  ASSERT_EQ(f.controller.AlignmentPoints().size(), 1u);
+  ASSERT_EQ(f.controller.AlignmentPoints().size(), 2u);
+  const std::string saved = ReadFile(t.AlignmentFile());
+  // Going back: every bar as it was, the equatorial mount again.
+  app::ScrollBar* bars[] = {&f.c.VScroll2, &f.c.VScroll5, &f.c.VScroll13, &f.c.VScroll17};
+  std::vector<int> before;
+  for (app::ScrollBar* bar : bars) before.push_back(bar->value());
+  auto undo = [&] {
+    for (std::size_t i = 0; i < before.size(); ++i) bars[i]->SetValue(before[i]);
+    f.c.Option2.Click();
+  };
   GetParam().change(f);
   f.controller.ControlTick();
   EXPECT_TRUE(f.controller.AlignmentPoints().empty());
   EXPECT_TRUE(f.controller.alignmentFit().fitted.empty());
-  EXPECT_TRUE(f.message.contains("usunięto punkty wyrównania (1)")) << f.message.toStdString();
-  EXPECT_EQ(ReadFile(t.AlignmentFile()).find("star "), std::string::npos);
+  EXPECT_EQ(f.controller.AlignmentPointsAside(), 2);
+  EXPECT_TRUE(f.message.contains("punkty odłożone: zmiana " + QString::fromUtf8(GetParam().what)))
+      << f.message.toStdString();
+  // The file keeps them with their site.
+  EXPECT_EQ(ReadFile(t.AlignmentFile()), saved);
+  undo();
+  f.controller.ControlTick();
+  ASSERT_EQ(f.controller.AlignmentPoints().size(), 2u);
+  EXPECT_EQ(f.controller.AlignmentPointsAside(), 0);
+  EXPECT_FALSE(f.controller.alignmentFit().fitted.empty());
+  // Away again, and a new point there drops the set aside for good: coming
+  // back finds only the new point's site, not the old points.
+  GetParam().change(f);
+  f.controller.ControlTick();
+  if (f.s.sky.targetAltitude.value() >= 0.0) {
+    ASSERT_TRUE(f.controller.AddAlignmentPoint("NEW")) << f.message.toStdString();
+    EXPECT_EQ(f.controller.AlignmentPointsAside(), 0);
+    EXPECT_EQ(ReadFile(f.controller.AlignmentBackupPath()), saved);
+    undo();
+    f.controller.ControlTick();
+    EXPECT_TRUE(f.controller.AlignmentPoints().empty());
+    EXPECT_EQ(f.controller.AlignmentPointsAside(), 1);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, AlignmentSiteChange,
-                         testing::Values(SiteChange{"Latitude", [](DriveFixture& f) { f.c.VScroll5.SetValue(15); }},
-                                         SiteChange{"Longitude", [](DriveFixture& f) { f.c.VScroll3.SetValue(1); }},
-                                         SiteChange{"MountType", [](DriveFixture& f) { f.c.Option1.Click(); }},
-                                         SiteChange{"GearDecAlt",
-                                                    [](DriveFixture& f) { f.c.VScroll17.SetValue(1600); }},
-                                         SiteChange{"GearRaAz", [](DriveFixture& f) { f.c.VScroll13.SetValue(180); }}),
-                         [](const testing::TestParamInfo<SiteChange>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Changes, AlignmentSiteChange,
+    testing::Values(SiteChange{"Latitude",
+                               [](DriveFixture& f) { f.c.VScroll5.SetValue((f.c.VScroll5.value() + 10) % 60); },
+                               "miejsca"},
+                    SiteChange{"Longitude",
+                               [](DriveFixture& f) { f.c.VScroll2.SetValue((f.c.VScroll2.value() + 10) % 60); },
+                               "miejsca"},
+                    SiteChange{"MountType", [](DriveFixture& f) { f.c.Option1.Click(); }, "typu montażu"},
+                    SiteChange{"GearDecAlt", [](DriveFixture& f) { f.c.VScroll17.SetValue(1600); }, "przełożeń"},
+                    SiteChange{"GearRaAz", [](DriveFixture& f) { f.c.VScroll13.SetValue(180); }, "przełożeń"}),
+    [](const testing::TestParamInfo<SiteChange>& info) { return std::string(info.param.name); });
+
+// A planetarium that writes the site back rounded moves it by a second or
+// so: the fit cannot notice that, and the points stay.
+TEST(AlignmentPoints, APlaceChangeUnderAnArcMinuteKeepsThePoints) {
+  Tracking t;
+  DriveFixture& f = t.f;
+  ASSERT_TRUE(f.controller.AddAlignmentPoint("VEGA"));
+  for (app::ScrollBar* bar : {&f.c.VScroll3, &f.c.VScroll6}) {
+    bar->SetValue(bar->value() < 30 ? bar->value() + 20 : bar->value() - 20);
+    f.controller.ControlTick();
+    EXPECT_EQ(f.controller.AlignmentPoints().size(), 1u) << bar->name();
+    EXPECT_EQ(f.controller.AlignmentPointsAside(), 0);
+  }
+}
+
+// Deleting points with the drive on leaves the mount where it stands,
+// whatever the model did for the old target.
+TEST(AlignmentPoints, DeletingWithTheDriveOnHoldsTheMountWhereItStands) {
+  struct Deletion {
+    const char* name;
+    std::function<void(app::Controller&)> run;
+  };
+  const Deletion deletions[] = {
+      {"clear", [](app::Controller& c) { c.ClearAlignmentPoints(); }},
+      {"delete", [](app::Controller& c) { c.DeleteAlignmentPoint(0); }},
+  };
+  for (const Deletion& d : deletions) {
+    Tracking t;
+    DriveFixture& f = t.f;
+    // A model 2000 steps off: without it the target jumps by that much.
+    f.s.model.modelHourAngle += 2000 * f.radRaAz();
+    ASSERT_TRUE(f.controller.AddAlignmentPoint("VEGA"));
+    f.controller.ControlTick();
+    ASSERT_LE(std::fabs(f.s.steps.doneRaAz.value()), 1.0);
+    d.run(f.controller);
+    EXPECT_TRUE(f.controller.AlignmentPoints().empty()) << d.name;
+    f.controller.ControlTick();
+    EXPECT_LE(std::fabs(f.s.steps.doneRaAz.value()), 30.0) << d.name;
+    EXPECT_LE(std::fabs(f.s.steps.doneDecAlt.value()), 30.0) << d.name;
+  }
+}
 
 TEST(AlignmentPoints, AHalfTypedLatitudeIsNoNewSite) {
   Tracking t;

@@ -5,12 +5,16 @@
 // port while the pass runs.
 
 #include "drive_fixture.h"
+#include "app/window/alignment_dialog.h"
+#include "app/window/main_window.h"
 #include "gate_pauser.h"
 #include "remote/lx200_session.h"
 #include "remote/stellarium_session.h"
 #include "storage/line_items.h"
 
 #include <QFile>
+#include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -204,6 +208,52 @@ INSTANTIATE_TEST_SUITE_P(Background, StopSources,
                                          StopCase{"ClientStop", Stop::Client, "przez klienta (:Q#) po", true},
                                          StopCase{"ShutDown", Stop::ShutDown, "", false}),
                          [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+// The stop's message tells of the slew it stopped: the next slew ends it as
+// it starts, not when it is over.
+TEST(BackgroundPass, ANewSlewEndsTheLastStopsMessageAsItStarts) {
+  for (const bool byClient : {false, true}) {
+    BackgroundFixture b;
+    b.gate.Allow(20);
+    b.StartSlew(-1000.5);
+    ASSERT_TRUE(b.gate.WaitUntilEntered(21));
+    if (byClient) {
+      b.f.controller.ApplyRemoteRequest(remote::StopRequest{});
+    } else {
+      b.f.controller.StopSlewFromWindow();
+    }
+    b.gate.Open();
+    ASSERT_TRUE(b.f.controller.WaitForPass(std::chrono::seconds(5)));
+    ASSERT_TRUE(b.f.message.contains(QStringLiteral("Ruch zatrzymany"))) << b.f.message.toStdString();
+    const int64_t entered = b.gate.entered();
+    b.gate.Allow(entered + 5);
+    b.StartSlew(-800.5);
+    ASSERT_TRUE(b.gate.WaitUntilEntered(entered + 6));
+    EXPECT_FALSE(b.f.message.contains(QStringLiteral("Ruch zatrzymany"))) << byClient << b.f.message.toStdString();
+    ASSERT_TRUE(b.Finish());
+  }
+}
+
+// Escape in the alignment dialog stops the slew and closes the dialog.
+TEST(BackgroundPass, EscapeInTheAlignmentDialogStopsTheSlewAndClosesIt) {
+  BackgroundFixture b;
+  app::MainWindow window(b.f.controller);
+  window.show();
+  b.gate.Allow(20);
+  b.StartSlew(-1000.5);
+  ASSERT_TRUE(b.gate.WaitUntilEntered(21));
+  app::AlignmentDialog* dialog = window.openAlignmentDialog();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, 5000));
+  QTest::keyClick(dialog, Qt::Key_Escape);
+  EXPECT_FALSE(dialog->isVisible());
+  b.gate.Slow();
+  ASSERT_TRUE(b.f.controller.WaitForPass(std::chrono::seconds(5)));
+  EXPECT_LE(b.MountMoved(), 30) << "the slew went on";
+  auto* message = window.findChild<QLabel*>(QStringLiteral("message"));
+  ASSERT_NE(message, nullptr);
+  const QString shown = message->text() + message->toolTip();
+  EXPECT_TRUE(shown.contains(QStringLiteral("klawiszem Esc"))) << shown.toStdString();
+}
 
 TEST(BackgroundPass, ClientsSeeTheMountOnItsWayAndTheSlewingMark) {
   BackgroundFixture b;

@@ -197,6 +197,16 @@ const EndCase kEnds[] = {
     {"GoToElsewhere", [](Centring& t) { t.f.controller.ApplyRemoteRequest(remote::GoToRequest{kDeneb}); }, true, 1e6,
      1e6},
     {"ObjectBoxes", [](Centring& t) { t.f.c.VScroll11.SetValue(50); }, true, 1e6, 1e6},
+    // The object in the boxes listed, then entered for control: the mount
+    // goes back onto it, with no offset.
+    {"EnterTheSameObjectForControl",
+     [](Centring& t) {
+       t.f.c.Combo1.SetText("VEGA");
+       t.f.c.Command1.Click();
+       t.f.c.Combo1.SetListIndex(0);
+       t.f.c.Command3.Click();
+     },
+     true, 124, 1},
     // The switch: the mount is taken to stand on the object, and switching
     // the drive on again moves nothing.
     {"DriveSwitchedOff",

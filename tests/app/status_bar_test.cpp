@@ -174,4 +174,21 @@ TEST(StatusRow, IsPaintedInTheDesignsDarkRedWithLightTextThatReadsWell) {
   EXPECT_FALSE(message->accessibleName().isEmpty());
 }
 
+// The simulated mount's entry: its tooltip in Polish as written, and a name
+// that stays what the entry is, with or without the true sky beside the counts.
+TEST(SimulatedMountEntry, TooltipReadsAsWrittenAndTheNameStays) {
+  for (const bool withErrors : {false, true}) {
+    DriveFixture f;
+    if (withErrors) f.controller.SetSimulatedMountErrors(align::MountErrors{});
+    app::MainWindow window(f.controller);
+    auto* steps = window.findChild<QLabel*>(QStringLiteral("simulatedSteps"));
+    ASSERT_NE(steps, nullptr);
+    const QString tip = QString::fromUtf8("Kroki policzone przez symulowany montaż");
+    EXPECT_TRUE(steps->toolTip().startsWith(tip)) << steps->toolTip().toStdString();
+    EXPECT_EQ(steps->accessibleName(), QString::fromUtf8("Symulowany montaż")) << withErrors;
+    EXPECT_EQ(steps->accessibleDescription().contains(QStringLiteral("niebo: RA")), withErrors)
+        << steps->accessibleDescription().toStdString();
+  }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace drive {
 namespace {
@@ -95,6 +96,47 @@ TEST(GuardPass, RefusesWhenNoTurnHasAPath) {
   EXPECT_EQ(free.action, PassAction::Drive);
   EXPECT_NEAR(free.targetRaAzRad / kDeg, 100, 1e-9);
   EXPECT_TRUE(free.longerWay);
+}
+
+// Both axes stepping together: the pass's own path is the diagonal, tried
+// first; when it meets an obstruction the Dec/Alt axis turns alone first,
+// then the Ra/Az axis. One axis after the other never takes the diagonal.
+// Alt-azimuth, from (0, 20) to (40, 60) degrees.
+struct TogetherCase {
+  const char* name;
+  bool together;
+  bool blockMiddle;  // the diagonal's middle, (20, 40)
+  bool blockCorner;  // the Dec/Alt axis first's corner, (0, 60)
+  PassAction action;
+};
+
+const TogetherCase kTogetherCases[] = {
+    {"DiagonalFree", true, false, false, PassAction::Drive},
+    {"DiagonalBlocked", true, true, false, PassAction::DecAltAxisFirst},
+    {"DiagonalAndCornerBlocked", true, true, true, PassAction::RaAzAxisFirst},
+    {"OneAfterTheOtherPassesTheMiddle", false, true, false, PassAction::Drive},
+    {"OneAfterTheOtherAroundTheCorner", false, false, true, PassAction::RaAzAxisFirst},
+};
+
+TEST(GuardPass, BothAxesTogetherTryTheDiagonalFirst) {
+  for (const TogetherCase& c : kTogetherCases) {
+    const auto box = [](double az, double alt) {
+      return [az, alt](const SkyPoint& p) -> std::optional<LimitBreach> {
+        if (std::abs(p.axes.raAzRad / kDeg - az) < 5 && std::abs(p.axes.decAltRad / kDeg - alt) < 5) {
+          return LimitBreach{"Droga do obiektu przechodzi przez przeszkodę", "przeszkoda"};
+        }
+        return std::nullopt;
+      };
+    };
+    std::vector<ExtraLimit> extra;
+    if (c.blockMiddle) extra.push_back(box(20, 40));
+    if (c.blockCorner) extra.push_back(box(0, 60));
+    const PassGuard guard = GuardPass({0, 20 * kDeg}, {40 * kDeg, 60 * kDeg}, true, 0, kLatitude, SkyLimits{},
+                                      CableWrap{0.0, 270 * kDeg}, extra, c.together);
+    EXPECT_EQ(guard.action, c.action) << c.name;
+    EXPECT_FALSE(guard.breach) << c.name;
+    EXPECT_NEAR(guard.targetRaAzRad / kDeg, 40, 1e-9) << c.name;
+  }
 }
 
 }  // namespace
