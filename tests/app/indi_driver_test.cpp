@@ -365,6 +365,60 @@ TEST_F(IndiDriver, ReportsThePierSideOfAnEquatorialMount) {
   }
 }
 
+// What an autoguider uses: timed pulses each way move the target by the
+// guide rate for their length; tracking off and on; the Moon's rate.
+TEST_F(IndiDriver, GuidesWithTimedPulsesAndSwitchesTracking) {
+  f.c.Option2.Click();
+  f.SetObjectOnMeridian(30, 0, 0);
+  f.Drive(true);
+  StartProgram();
+  ASSERT_TRUE(Connect());
+  ASSERT_TRUE(Pump([this] { return Connected(); }, 10000));
+
+  struct Pulse {
+    const char* property;
+    const char* values;  // the two switches' numbers, ms
+    double north, east;  // the sign of the move on each axis
+  };
+  const Pulse pulses[] = {
+      {"TELESCOPE_TIMED_GUIDE_NS", "TIMED_GUIDE_N;TIMED_GUIDE_S=1000;0", 1, 0},
+      {"TELESCOPE_TIMED_GUIDE_NS", "TIMED_GUIDE_N;TIMED_GUIDE_S=0;1000", -1, 0},
+      {"TELESCOPE_TIMED_GUIDE_WE", "TIMED_GUIDE_W;TIMED_GUIDE_E=0;1000", 0, 1},
+      {"TELESCOPE_TIMED_GUIDE_WE", "TIMED_GUIDE_W;TIMED_GUIDE_E=1000;0", 0, -1},
+  };
+  const double step = f.controller.guideRate() * 15.041;  // arc-seconds in one second
+  for (const Pulse& p : pulses) {
+    const auto before = f.controller.guideOffset();
+    const qsizetype from = seen_.size();
+    const QRegularExpression done(
+        QStringLiteral("<setNumberVector[^>]*name=\"%1\"[^>]*state=\"(Ok|Idle)\"").arg(p.property));
+    ASSERT_TRUE(Set(QStringLiteral("%1.%2").arg(p.property, p.values))) << p.values;
+    ASSERT_TRUE(Pump([&] { return QString::fromUtf8(seen_.mid(from)).contains(done); }, 10000))
+        << p.values << ": the pulse was not reported done";
+    const auto moved = [&] {
+      const auto now = f.controller.guideOffset();
+      return std::pair{(now.declinationRad - before.declinationRad) * kArcSecondsPerRadian,
+                       (now.rightAscensionRad - before.rightAscensionRad) * kArcSecondsPerRadian};
+    };
+    EXPECT_TRUE(Pump(
+        [&] {
+          const auto [north, east] = moved();
+          return std::fabs(north - p.north * step) < 0.2 && std::fabs(east - p.east * step) < 0.2;
+        },
+        5000))
+        << p.values << ": moved " << moved().first << "\" N, " << moved().second << "\" E, not " << step;
+  }
+
+  ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_TRACK_STATE.TRACK_ON;TRACK_OFF=Off;On")));
+  ASSERT_TRUE(Pump([&] { return !f.controller.trackingOn(); }, 10000)) << "tracking stayed on";
+  EXPECT_TRUE(
+      Pump([&] { return Get(QStringLiteral("TELESCOPE_TRACK_STATE.TRACK_OFF")) == QStringLiteral("On"); }, 10000));
+  ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_TRACK_STATE.TRACK_ON;TRACK_OFF=On;Off")));
+  ASSERT_TRUE(Pump([&] { return f.controller.trackingOn(); }, 10000)) << "tracking stayed off";
+  ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_TRACK_MODE.TRACK_SIDEREAL;TRACK_SOLAR;TRACK_LUNAR=Off;Off;On")));
+  EXPECT_TRUE(Pump([&] { return f.controller.trackingRate() == drive::TrackingRate::Lunar; }, 10000));
+}
+
 }  // namespace
 
 #endif  // ORBITRAK_INDI_DRIVER
