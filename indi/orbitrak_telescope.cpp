@@ -58,7 +58,7 @@ OrbitrakTelescope::OrbitrakTelescope() {
   setTelescopeConnection(CONNECTION_NONE);
   SetTelescopeCapability(TELESCOPE_CAN_GOTO | TELESCOPE_CAN_SYNC | TELESCOPE_CAN_ABORT | TELESCOPE_HAS_TIME |
                              TELESCOPE_HAS_LOCATION | TELESCOPE_HAS_PIER_SIDE | TELESCOPE_CAN_CONTROL_TRACK |
-                             TELESCOPE_HAS_TRACK_MODE,
+                             TELESCOPE_HAS_TRACK_MODE | TELESCOPE_CAN_PARK,
                          4);
 }
 
@@ -266,8 +266,21 @@ void OrbitrakTelescope::Show(const remote::control::State& s) {
     } else {
       TrackState = SCOPE_SLEWING;
     }
+  } else if (s.parked) {
+    TrackState = SCOPE_PARKED;
+  } else if (s.parking) {
+    TrackState = SCOPE_PARKING;
   } else {
     TrackState = !s.driveOn ? SCOPE_IDLE : (s.slewing ? SCOPE_SLEWING : SCOPE_TRACKING);
+  }
+  // Parked as the program has it: Busy while the park slew runs.
+  const ISState parkOn = s.parked || s.parking ? ISS_ON : ISS_OFF;
+  const IPState parkState = s.parking ? IPS_BUSY : IPS_OK;
+  if (ParkS[0].s != parkOn || ParkSP.s != parkState) {
+    ParkS[0].s = parkOn;
+    ParkS[1].s = parkOn == ISS_ON ? ISS_OFF : ISS_ON;
+    ParkSP.s = parkState;
+    IDSetSwitch(&ParkSP, nullptr);
   }
   // Tracking as the program has it (the window or another client may
   // switch it).
@@ -377,6 +390,19 @@ bool OrbitrakTelescope::MoveWE(INDI_DIR_WE dir, TelescopeMotionCommand command) 
                                : remote::control::EncodeHalt(d);
   const std::optional<std::string> refused = Command(line);
   if (refused) LOGF_ERROR("Ruch W/E: %s", refused->c_str());
+  return !refused;
+}
+
+bool OrbitrakTelescope::Park() {
+  const std::optional<std::string> refused = Command(remote::control::EncodePark());
+  if (refused) LOGF_ERROR("Parkowanie: %s", refused->c_str());
+  goTo_.reset();
+  return !refused;
+}
+
+bool OrbitrakTelescope::UnPark() {
+  const std::optional<std::string> refused = Command(remote::control::EncodeUnpark());
+  if (refused) LOGF_ERROR("Odparkowanie: %s", refused->c_str());
   return !refused;
 }
 

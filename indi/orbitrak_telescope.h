@@ -37,6 +37,8 @@ class OrbitrakTelescope : public INDI::Telescope, public INDI::GuiderInterface {
   bool updateLocation(double latitude, double longitude, double elevation) override;
   bool updateTime(ln_date* utc, double utc_offset) override;
   bool saveConfigItems(FILE* fp) override;
+  bool Park() override;
+  bool UnPark() override;
   bool SetTrackEnabled(bool enabled) override;
   bool SetTrackMode(uint8_t mode) override;
   IPState GuideNorth(uint32_t ms) override;

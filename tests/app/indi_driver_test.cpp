@@ -419,6 +419,58 @@ TEST_F(IndiDriver, GuidesWithTimedPulsesAndSwitchesTracking) {
   EXPECT_TRUE(Pump([&] { return f.controller.trackingRate() == drive::TrackingRate::Lunar; }, 10000));
 }
 
+// Park: Busy during the park slew, Ok parked; the program restarts and the
+// driver, reconnected by itself, reports it parked; unpark, and a go-to
+// needs no hand aiming.
+TEST_F(IndiDriver, ParksOutlivesARestartAndUnparks) {
+  f.SetObjectOnMeridian(30, 0, 0);
+  f.Drive(true);
+  StartProgram();
+  ASSERT_TRUE(Connect());
+  ASSERT_TRUE(Pump([this] { return Connected(); }, 10000));
+  static const QRegularExpression parkState(
+      QStringLiteral("<setSwitchVector[^>]*name=\"TELESCOPE_PARK\"[^>]*state=\"(\\w+)\""));
+  const auto parkStates = [&](qsizetype from) {
+    QStringList states;
+    for (auto m = parkState.globalMatch(QString::fromUtf8(seen_.mid(from))); m.hasNext();) {
+      const QString st = m.next().captured(1);
+      if (states.isEmpty() || states.back() != st) states << st;
+    }
+    return states;
+  };
+  const qsizetype from = seen_.size();
+  ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_PARK.PARK;UNPARK=On;Off")));
+  ASSERT_TRUE(Pump([&] { return f.controller.parkState() == app::Controller::ParkState::Parked; }, 60000))
+      << "the mount did not park";
+  ASSERT_TRUE(Pump([&] { return Get(QStringLiteral("TELESCOPE_PARK.PARK")) == QStringLiteral("On"); }, 10000));
+  EXPECT_TRUE(parkStates(from).contains(QStringLiteral("Busy"))) << parkStates(from).join(' ').toStdString();
+  EXPECT_TRUE(Pump([&] { return parkStates(from).back() == QStringLiteral("Ok"); }, 10000))
+      << parkStates(from).join(' ').toStdString();
+
+  server_.reset();
+  ASSERT_TRUE(Pump([&] { return seen_.mid(from).contains("połączenie zerwane"); }, 10000));
+  const qsizetype back = seen_.size();
+  StartProgram();
+  ASSERT_TRUE(Pump([&] { return seen_.mid(back).contains("znów działa"); }, 10000));
+  EXPECT_EQ(Get(QStringLiteral("TELESCOPE_PARK.PARK")), QStringLiteral("On"));
+
+  ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_PARK.PARK;UNPARK=Off;On")));
+  ASSERT_TRUE(Pump([&] { return f.controller.parkState() == app::Controller::ParkState::Unparked; }, 10000));
+  EXPECT_TRUE(Pump([&] { return Get(QStringLiteral("TELESCOPE_PARK.UNPARK")) == QStringLiteral("On"); }, 10000));
+  ASSERT_TRUE(Pump([&] { return !f.controller.slewing(); }, 60000));
+  const auto [ra, dec] = EastPlace(1, 50);
+  const qsizetype goTo = seen_.size();
+  ASSERT_TRUE(GoTo(ra, dec));
+  ASSERT_TRUE(Pump(
+      [&] {
+        return CoordinateStates(goTo).endsWith(QStringLiteral("Ok")) &&
+               CoordinateStates(goTo).contains(QStringLiteral("Busy"));
+      },
+      60000))
+      << CoordinateStates(goTo).join(' ').toStdString();
+  EXPECT_NEAR(f.s.sky.rightAscension.value(), ra, 1e-6);
+}
+
 }  // namespace
 
 #endif  // ORBITRAK_INDI_DRIVER
