@@ -115,13 +115,13 @@ Vector3d TrueDirection(const Mechanics& m, double theta1, double theta2) {
 // misalignment undone, then the declination axis's turn from the height
 // of the direction over the equator (which turning the polar axis keeps),
 // then the polar axis's turn. Nothing beyond the reach of the tube's cone.
-std::optional<AxisAngles> RigidAxesPointingAt(const Mechanics& m, const Vector3d& target) {
+std::optional<AxisAngles> RigidAxesPointingAt(const Mechanics& m, const Vector3d& target, PierSide side) {
   const Vector3d u = Eigen::AngleAxisd(-m.tiltAboutX, Vector3d::UnitX()) *
                      (Eigen::AngleAxisd(-m.tiltAboutY, Vector3d::UnitY()) * target);
   const double c = m.collimation, n = m.nonPerpendicularity;
   const double sinTheta2 = (u.z() + std::sin(c) * std::sin(n)) / (std::cos(c) * std::cos(n));
   if (std::fabs(sinTheta2) > 1) return std::nullopt;
-  const double theta2 = std::asin(sinTheta2);
+  const double theta2 = side == PierSide::East ? std::asin(sinTheta2) : kPi - std::asin(sinTheta2);
   const Vector3d t = TubeOnAxis2(m, theta2);
   const double theta1 = -std::atan2(u.y(), u.x()) + std::atan2(t.y(), t.x());
   return AxisAngles{theta1 - m.index1, theta2 - m.index2};
@@ -151,12 +151,17 @@ double SeparationRad(const SkyPlace& a, const SkyPlace& b) {
   return std::atan2(u.cross(v).norm(), u.dot(v));
 }
 
-std::optional<AxisAngles> AxesPointingAt(const MountModel& mount, const SkyPlace& target) {
+std::optional<AxisAngles> AxesPointingAt(const MountModel& mount, const SkyPlace& target, PierSide side) {
   const Mechanics m = MechanicsOf(mount);
-  if (m.Ideal()) return AxisAngles{target.raAzRad, target.decAltRad};
-  if (!m.Rotates()) return AxisAngles{target.raAzRad - m.index1, target.decAltRad - m.index2};
+  const bool over = side == PierSide::West;
+  // The ideal setting of the side: the other one turns the Ra axis half a
+  // turn and takes the Dec axis over the pole.
+  const AxisAngles ideal =
+      over ? AxisAngles{target.raAzRad + kPi, kPi - target.decAltRad} : AxisAngles{target.raAzRad, target.decAltRad};
+  if (m.Ideal()) return ideal;
+  if (!m.Rotates()) return AxisAngles{ideal.raAzRad - m.index1, ideal.decAltRad - m.index2};
 
-  const std::optional<AxisAngles> start = RigidAxesPointingAt(m, VectorOf(target.raAzRad, target.decAltRad));
+  const std::optional<AxisAngles> start = RigidAxesPointingAt(m, VectorOf(target.raAzRad, target.decAltRad), side);
   if (!start) return std::nullopt;
   AxisAngles a = *start;
   constexpr double kStepRad = 1e-7;
@@ -164,7 +169,7 @@ std::optional<AxisAngles> AxesPointingAt(const MountModel& mount, const SkyPlace
     const SkyPlace p = TruePointing(mount, a);
     const SkyOffset r = OffsetOnSky(p, target);
     if (std::hypot(r.raAzRad, r.decAltRad) < 1e-12 && SeparationRad(p, target) < 1e-9) {
-      return AxisAngles{Near(a.raAzRad, target.raAzRad), a.decAltRad};
+      return AxisAngles{Near(a.raAzRad, ideal.raAzRad), a.decAltRad};
     }
     const SkyOffset j1 = OffsetOnSky(p, TruePointing(mount, {a.raAzRad + kStepRad, a.decAltRad}));
     const SkyOffset j2 = OffsetOnSky(p, TruePointing(mount, {a.raAzRad, a.decAltRad + kStepRad}));

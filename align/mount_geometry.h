@@ -39,6 +39,13 @@ struct AxisAngles {
   double decAltRad = 0.0;
 };
 
+// The side of the pier the tube is on, for a German mount: East, the tube
+// east of the pier looking west (the axes read the hour angle and the
+// declination themselves); West, the tube over on the other side (the Ra
+// axis half a turn on, the Dec axis past the pole: hour angle + pi and
+// pi - declination). A fork has only the East setting.
+enum class PierSide { East, West };
+
 struct MountModel {
   MountKind kind = MountKind::Equatorial;
   double latitudeRad = 0.0;  // -pi/2..pi/2, north positive (tube flexure only)
@@ -56,8 +63,10 @@ SkyPlace TruePointing(const MountModel& mount, const AxisAngles& axes);
 // offsets; the Ra/Az angle lies within pi of the target's. Nothing when the
 // target cannot be reached: it lies within about |CH| + |NP| of the mount's
 // polar axis (the tube sweeps a cone about it), or the iteration did not
-// settle.
-std::optional<AxisAngles> AxesPointingAt(const MountModel& mount, const SkyPlace& target);
+// settle. side West: the setting with the tube over the pole, the Ra/Az
+// angle within pi of the target's plus pi (equatorial mounts).
+std::optional<AxisAngles> AxesPointingAt(const MountModel& mount, const SkyPlace& target,
+                                         PierSide side = PierSide::East);
 
 // Angle between two places of the same kind of pair, radians 0..pi.
 double SeparationRad(const SkyPlace& a, const SkyPlace& b);

@@ -1,5 +1,7 @@
 #include "align/pointing_fit.h"
 
+#include "align/pier_side.h"
+
 #include <Eigen/Dense>
 
 #include <algorithm>
@@ -110,8 +112,11 @@ std::vector<Term> SeparableTerms(const MountModel& start, std::vector<Term> term
 // One point: the index terms straight from the difference, a sync.
 void Sync(const FitPoint& point, PointingFit& fit) {
   const std::vector<Term>& own = TermsOf(fit.model.kind);
-  const double raAz = std::remainder(point.star.raAzRad - point.axes.raAzRad, 2 * kPi);
-  const double decAlt = point.star.decAltRad - point.axes.decAltRad;
+  // The ideal setting of the star on the point's side, less the axes.
+  const PierSide side = fit.model.kind == MountKind::Equatorial ? SideOfAxes(point.axes) : PierSide::East;
+  const AxisAngles ideal = *AxesPointingAt(MountModel{fit.model.kind, 0.0, {}}, point.star, side);
+  const double raAz = std::remainder(ideal.raAzRad - point.axes.raAzRad, 2 * kPi);
+  const double decAlt = ideal.decAltRad - point.axes.decAltRad;
   // IA counts the other way: dA = -IA.
   fit.model.terms[own[0]] = fit.model.kind == MountKind::Equatorial ? raAz : -raAz;
   fit.model.terms[own[1]] = decAlt;
@@ -320,8 +325,8 @@ PointingFit FitPointingModel(MountKind kind, double latitudeRad, const std::vect
   return fit;
 }
 
-std::optional<AxisAngles> AxesForTarget(const PointingFit& fit, const SkyPlace& target) {
-  return AxesPointingAt(fit.model, target);
+std::optional<AxisAngles> AxesForTarget(const PointingFit& fit, const SkyPlace& target, PierSide side) {
+  return AxesPointingAt(fit.model, target, side);
 }
 
 SkyPlace SkyForAxes(const PointingFit& fit, const AxisAngles& axes) { return TruePointing(fit.model, axes); }

@@ -36,7 +36,10 @@ namespace align {
 
 // One alignment point, in the mount's pair (mount_geometry.h): the star's
 // place as the program targets it (refracted when refraction is on) and the
-// axis angles at which the star stood in the middle of the field.
+// axis angles at which the star stood in the middle of the field. A German
+// mount's points carry their side in the axes (pier_side.h), so points from
+// both sides fit one model: collimation and non-perpendicularity (and the
+// Dec axis's index) turn over with the tube, the polar axis's terms do not.
 struct FitPoint {
   SkyPlace star;
   AxisAngles axes;
@@ -104,8 +107,10 @@ double SquaredResiduals(const MountModel& model, const std::vector<FitPoint>& po
 // The axis angles the pointing model should drive to so that the tube truly
 // points at `target` (the mount's pair, radians). With no fitted term it is
 // `target` itself, exactly. Nothing when the model says the tube cannot
-// point there (within its collimation of the polar axis).
-std::optional<AxisAngles> AxesForTarget(const PointingFit& fit, const SkyPlace& target);
+// point there (within its collimation of the polar axis). side West: the
+// German mount's setting over the pole, its Ra angle within pi of the
+// target's plus pi.
+std::optional<AxisAngles> AxesForTarget(const PointingFit& fit, const SkyPlace& target, PierSide side = PierSide::East);
 
 // Where the tube points, by the model, with the axes at `axes`: the place to
 // report to planetarium programs. With no fitted term, `axes` itself.

@@ -25,8 +25,8 @@ SkyPlace SimulatedMount::TruePointingAt(const StepCounts& counts) const {
   return TruePointing(mount_, AxesAt(counts));
 }
 
-std::optional<StepCounts> SimulatedMount::CountsPointingAt(const SkyPlace& place) const {
-  const std::optional<AxisAngles> axes = AxesPointingAt(mount_, place);
+std::optional<StepCounts> SimulatedMount::CountsPointingAt(const SkyPlace& place, PierSide side) const {
+  const std::optional<AxisAngles> axes = AxesPointingAt(mount_, place, side);
   if (!axes) return std::nullopt;
   return CountsNearest(*axes);
 }

@@ -36,8 +36,8 @@ class SimulatedMount {
 
   // The counts, to the nearest whole step, at which the tube truly points at
   // `place`: the mount aimed there by hand. Nothing when it cannot point
-  // there (mount_geometry.h).
-  std::optional<StepCounts> CountsPointingAt(const SkyPlace& place) const;
+  // there (mount_geometry.h). side: the pier side of a German mount.
+  std::optional<StepCounts> CountsPointingAt(const SkyPlace& place, PierSide side = PierSide::East) const;
 
   const MountModel& Mechanics() const { return mount_; }
 

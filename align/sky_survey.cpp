@@ -1,5 +1,6 @@
 #include "align/sky_survey.h"
 
+#include "align/pier_side.h"
 #include "align/simulated_mount.h"
 #include "sky/refraction.h"
 
@@ -43,13 +44,24 @@ SkyPlace ProgramTarget(const Rig& rig, double azimuthRad, double altitudeRad, bo
   return {apparent.hourAngleRad, apparent.declinationRad};
 }
 
+// The side a German mount takes for a place: the one its hour angle
+// chooses; a fork's is always East.
+PierSide SideOf(const SkyPlace& place, const SurveyCase& survey) {
+  return survey.german ? SideForHourAngle(place.raAzRad) : PierSide::East;
+}
+
+SkyPlace TubeInBranch(const SkyPlace& place, const SurveyCase& survey) {
+  return survey.german ? InBranch(place, SideOf(place, survey)) : place;
+}
+
 std::vector<FitPoint> AlignOn(const Rig& rig, const SurveyCase& survey, std::mt19937_64& random) {
   std::uniform_real_distribution<double> jitter(-1.0, 1.0);
   std::normal_distribution<double> centring(0.0, Arcsec(survey.noiseArcsec) / std::sqrt(2.0));
   const double altitudesDeg[] = {30, 65, 45, 25, 75, 55};
   std::vector<FitPoint> points;
   for (int k = 0; k < survey.stars; ++k) {
-    const double azimuth = Degrees((k + 0.5) * 360.0 / survey.stars + 10 * jitter(random));
+    const double spanDeg = survey.german && survey.eastSideOnly ? 180.0 : 360.0;
+    const double azimuth = Degrees(360.0 - spanDeg + (k + 0.5) * spanDeg / survey.stars + 10 * jitter(random));
     const double altitude = Degrees(altitudesDeg[k % 6] + 5 * jitter(random));
     // The operator centres the apparent star, missing by the centring error.
     const double missAlong = centring(random), missUp = centring(random);
@@ -57,7 +69,8 @@ std::vector<FitPoint> AlignOn(const Rig& rig, const SurveyCase& survey, std::mt1
     const double tubeAltitude = apparent + missUp;
     const double tubeAzimuth = azimuth + missAlong / std::cos(tubeAltitude);
     const SkyPlace tube = InMountPair(rig, tubeAzimuth, tubeAltitude, false);
-    const std::optional<StepCounts> counts = rig.mount.CountsPointingAt(tube);
+    const std::optional<StepCounts> counts =
+        rig.mount.CountsPointingAt(TubeInBranch(tube, survey), SideOf(tube, survey));
     if (!counts) continue;
     points.push_back({ProgramTarget(rig, azimuth, altitude, survey.refraction), rig.mount.AxesAt(*counts)});
   }
@@ -68,7 +81,8 @@ std::vector<FitPoint> AlignOn(const Rig& rig, const SurveyCase& survey, std::mt1
 // could not point there.
 std::optional<double> GoToError(const Rig& rig, const PointingFit& fit, const SurveyCase& survey, double azimuthRad,
                                 double altitudeRad, double radPerStep) {
-  const std::optional<AxisAngles> axes = AxesForTarget(fit, ProgramTarget(rig, azimuthRad, altitudeRad, survey.refraction));
+  const SkyPlace target = ProgramTarget(rig, azimuthRad, altitudeRad, survey.refraction);
+  const std::optional<AxisAngles> axes = AxesForTarget(fit, TubeInBranch(target, survey), SideOf(target, survey));
   if (!axes) return std::nullopt;
   // The drive leaves each axis within a step above its target.
   const StepCounts counts{static_cast<int64_t>(std::ceil(axes->raAzRad / radPerStep)),
@@ -130,6 +144,8 @@ SurveyResult RunSurvey(const SurveyProfile& profile, const SurveyCase& survey) {
 
   std::uniform_real_distribution<double> uniform(0.0, 1.0);
   std::vector<double> errorsArcsec;
+  double squaresEast = 0, squaresWest = 0;
+  int countEast = 0, countWest = 0;
   const double lowestSine = std::sin(Degrees(15));
   for (int i = 0; i < kSurveyValidationPlaces; ++i) {
     const double azimuth = 2 * kPi * uniform(random);
@@ -137,10 +153,15 @@ SurveyResult RunSurvey(const SurveyProfile& profile, const SurveyCase& survey) {
     const std::optional<double> e = GoToError(rig, result.fit, survey, azimuth, altitude, radPerStep);
     if (e) {
       errorsArcsec.push_back(*e);
+      const bool west = SideOf(EquatorialOf(latitude, {azimuth, altitude}), survey) == PierSide::West;
+      (west ? squaresWest : squaresEast) += *e * *e;
+      ++(west ? countWest : countEast);
     } else {
       ++result.unreachable;
     }
   }
+  if (countEast > 0) result.rmsEastArcsec = std::sqrt(squaresEast / countEast);
+  if (countWest > 0) result.rmsWestArcsec = std::sqrt(squaresWest / countWest);
   std::sort(errorsArcsec.begin(), errorsArcsec.end());
   double squares = 0;
   for (double e : errorsArcsec) squares += e * e;

@@ -10,7 +10,8 @@
 // The set-up: latitude 52.2 degrees north, gear 144 x 3200 on both axes
 // (2.8125" a step), the axes driven to whole steps the way the drive leaves
 // them (up to one step above the target); alignment stars spread in azimuth
-// between 20 and 80 degrees altitude; 500 validation places uniform over
+// between 20 and 80 degrees altitude (a German mount's, with eastSideOnly,
+// in the western half of the sky); 500 validation places uniform over
 // the sky above 15 degrees; refraction for 1010 hPa and 10 degrees C.
 
 #include "align/mount_terms.h"
@@ -43,6 +44,11 @@ struct SurveyCase {
   double noiseArcsec = 0.0;
   bool refraction = true;  // the program's side refracts the targets
   uint64_t seed = 1;
+  // A German mount (equatorial profiles): every star and go-to on the side
+  // its hour angle chooses (pier_side.h); with eastSideOnly the stars are
+  // all taken west of the meridian, on the East side, as many as `stars`.
+  bool german = false;
+  bool eastSideOnly = false;
 };
 
 inline constexpr double kSurveyLatitudeDeg = 52.2;
@@ -56,6 +62,10 @@ struct SurveyResult {
   double maxArcsec = 0.0;
   double meanAt10DegArcsec = 0.0;  // mean error at 10 degrees altitude, 36 azimuths
   int unreachable = 0;             // validation places the model could not point at
+  // A German mount's: the RMS of the go-tos the East side took, and the
+  // West side's.
+  double rmsEastArcsec = 0.0;
+  double rmsWestArcsec = 0.0;
 };
 
 SurveyResult RunSurvey(const SurveyProfile& profile, const SurveyCase& survey);

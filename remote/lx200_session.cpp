@@ -133,6 +133,8 @@ void Lx200Session::Handle(std::string_view command, const TelescopeSnapshot& now
     out.reply += ShowDeclination(now.altitude, highPrecision_);
   } else if (command == "GZ") {
     out.reply += ShowAzimuth(now.azimuth, highPrecision_);
+  } else if (command == "pS") {
+    out.reply += now.tubeWestOfPier ? "West#" : "East#";
   } else if (command == "U") {
     highPrecision_ = !highPrecision_;
   } else if (command == "MS") {

@@ -37,6 +37,7 @@ struct TelescopeSnapshot {
   // keeps its fraction here).
   double targetRightAscension = 0.0;
   double targetDeclination = 0.0;
+  bool tubeWestOfPier = false;      // the side of the pier the tube is on (:pS#)
   // The Sun while it is up and the operator has not confirmed a solar
   // filter: a go-to within 15 degrees of it is refused. Place of date, from
   // the site.

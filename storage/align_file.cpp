@@ -31,8 +31,17 @@ std::optional<AlignmentSite> ReadSite(WordLine& line) {
   return site;
 }
 
+constexpr std::string_view kEast = "east";
+constexpr std::string_view kWest = "west";
+
 std::optional<StoredAlignmentPoint> ReadPoint(WordLine& line) {
   StoredAlignmentPoint p;
+  std::string_view ahead = line.rest;
+  const std::string_view side = NextWord(ahead);
+  if (side == kEast || side == kWest) {
+    p.side = side == kWest ? StoredPierSide::West : StoredPierSide::East;
+    line.rest = ahead;
+  }
   const auto ra = line.Number("rektascensja", 0, 86400);
   const auto dec = line.Number("deklinacja", -kHalfPi, kHalfPi);
   const auto hourAngle = line.Number("kąt godzinny", -kLargestAngleRad, kLargestAngleRad);
@@ -97,9 +106,10 @@ std::string FormatAlignmentFile(const AlignmentFile& file) {
     for (char& c : name) {
       if (c == '\r' || c == '\n') c = ' ';
     }
-    lines.push_back("star " + ExactNumberText(p.rightAscensionSeconds) + " " + ExactNumberText(p.declinationRad) + " " +
-                    ExactNumberText(p.hourAngleRad) + " " + ExactNumberText(p.axisRaAzRad) + " " +
-                    ExactNumberText(p.axisDecAltRad) + " " + name);
+    const std::string_view side = p.side == StoredPierSide::West ? kWest : kEast;
+    lines.push_back("star " + std::string(side) + " " + ExactNumberText(p.rightAscensionSeconds) + " " +
+                    ExactNumberText(p.declinationRad) + " " + ExactNumberText(p.hourAngleRad) + " " +
+                    ExactNumberText(p.axisRaAzRad) + " " + ExactNumberText(p.axisDecAltRad) + " " + name);
   }
   return JoinLines(lines);
 }

@@ -4,9 +4,12 @@
 //
 //   ORBITRAK align 1
 //   site <longitude s> <latitude rad> <mount type> <4 gear ratios>
-//   star <RA s> <Dec rad> <hour angle rad> <axis Ra/Az rad> <axis Dec/Alt rad> <name>
+//   star <side> <RA s> <Dec rad> <hour angle rad> <axis Ra/Az rad> <axis Dec/Alt rad> <name>
 //   star ...
 //
+// <side> is "east" or "west": the side of the pier the tube was on (a German
+// mount; every other mount's points are "east"). A star line without it,
+// as the program wrote them before German mounts, is on the east side.
 // The site line holds what the points are only good for: the site, the
 // mount type and the gear ratios the axes were counted with. Numbers are
 // written with a point and as few digits as read back exactly; the name
@@ -37,8 +40,10 @@ struct AlignmentSite {
   bool operator==(const AlignmentSite&) const = default;
 };
 
+enum class StoredPierSide { East, West };
+
 // A star as it was centred: its place of date, its hour angle at that
-// moment, and where the pointing model had the axes.
+// moment, where the pointing model had the axes, and the side of the pier.
 struct StoredAlignmentPoint {
   std::string name;                    // no CR or LF
   double rightAscensionSeconds = 0.0;  // seconds of time, 0..86400
@@ -46,6 +51,7 @@ struct StoredAlignmentPoint {
   double hourAngleRad = 0.0;           // |value| <= 100
   double axisRaAzRad = 0.0;            // |value| <= 100
   double axisDecAltRad = 0.0;          // |value| <= 100
+  StoredPierSide side = StoredPierSide::East;
   bool operator==(const StoredAlignmentPoint&) const = default;
 };
 

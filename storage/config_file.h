@@ -67,10 +67,23 @@ inline constexpr ConfigKey kHourAngleWestMinutes{"limits/hourAngleWestMinutes", 
 // The guide pulses' rate, hundredths of the sidereal rate.
 inline constexpr ConfigKey kGuideRateHundredths{"guide/rateHundredths", 10, 100, 50};
 // Every key the program reads.
+// The German equatorial mount ("niemiecki", refining the equatorial mount
+// type): 0 a fork, 1 German; the flip's minutes of hour angle past the
+// meridian; 1 "bez przerzutu" (no flip: tracking stops at the limit); the
+// counterweight's limit above horizontal, degrees.
+inline constexpr ConfigKey kGermanMount{"mount/german", 0, 1, 0};
+inline constexpr ConfigKey kFlipMinutes{"mount/flipMinutes", 0, 60, 10};
+inline constexpr ConfigKey kNoFlip{"mount/noFlip", 0, 1, 0};
+inline constexpr ConfigKey kCounterweightLimitDeg{"mount/counterweightLimitDeg", 0, 30, 15};
+
 inline constexpr const ConfigKey* kConfigKeys[] = {
-    &kReverseDecAlt,    &kRefraction,           &kPressureHpa,          &kTemperatureC,         &kAxesTogether,
-    &kRampSteps,        &kParkEquatorialRaAz,   &kParkEquatorialDecAlt, &kParkAltAzRaAz,        &kParkAltAzDecAlt,
-    &kCableWrapDegrees, &kLowestAltitudeArcmin, &kHourAngleEastMinutes, &kHourAngleWestMinutes, &kGuideRateHundredths};
+    &kReverseDecAlt,        &kRefraction,           &kPressureHpa,
+    &kTemperatureC,         &kAxesTogether,         &kRampSteps,
+    &kParkEquatorialRaAz,   &kParkEquatorialDecAlt, &kParkAltAzRaAz,
+    &kParkAltAzDecAlt,      &kCableWrapDegrees,     &kLowestAltitudeArcmin,
+    &kHourAngleEastMinutes, &kHourAngleWestMinutes, &kGuideRateHundredths,
+    &kGermanMount,          &kFlipMinutes,          &kNoFlip,
+    &kCounterweightLimitDeg};
 
 // The keys and values of one group of the file as written (the [port]
 // group's backends and lines), empty when the file or the group is missing

@@ -22,6 +22,12 @@ constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
 // the one the program computed by the correction only.
 double Near(double angle, double reference) { return reference + std::remainder(angle - reference, kTwoPi); }
 
+QString UnreachableText() {
+  return QStringLiteral(
+      "Model wyrównania: montaż nie może wskazać tego miejsca (zbyt blisko osi), "
+      "cel bez poprawki modelu");
+}
+
 }  // namespace
 
 QString Alignment::Path() const { return QDir(folder_).filePath(QString::fromLatin1(kAlignmentFileName)); }
@@ -29,7 +35,7 @@ QString Alignment::Path() const { return QDir(folder_).filePath(QString::fromLat
 // ---- the target through refraction and the model ----
 
 drive::PointingTarget Alignment::AlignedTarget(const drive::PointingTarget& target, double latitudeRad,
-                                               int16_t mountType) {
+                                               int16_t mountType, std::optional<align::PierSide> germanSide) {
   double altitude = target.targetAltitude.value(), azimuth = target.targetAzimuth.value();
   double declination = target.declination.value(), hourAngle = target.hourAngle.value();
   if (refraction_) {
@@ -41,7 +47,21 @@ drive::PointingTarget Alignment::AlignedTarget(const drive::PointingTarget& targ
   }
   status_.Clear(Cause::AlignTarget);
   const bool altAzimuth = drive::IsAltAzimuth(mountType);
-  if (!fit_.fitted.empty() && fit_.model.kind == align::MountKindOf(mountType)) {
+  const bool fitted = !fit_.fitted.empty() && fit_.model.kind == align::MountKindOf(mountType);
+  if (germanSide && !altAzimuth) {
+    const align::SkyPlace place = align::InBranch({hourAngle, declination}, *germanSide);
+    const align::PointingFit identity;
+    if (const std::optional<align::AxisAngles> axes =
+            align::AxesForTarget(fitted ? fit_ : identity, place, *germanSide)) {
+      hourAngle = axes->raAzRad;
+      declination = axes->decAltRad;
+    } else {
+      const align::AxisAngles ideal = align::GermanAxes(place, *germanSide);
+      hourAngle = ideal.raAzRad;
+      declination = ideal.decAltRad;
+      status_.Set(Cause::AlignTarget, UnreachableText());
+    }
+  } else if (fitted) {
     const align::SkyPlace place =
         altAzimuth ? align::SkyPlace{azimuth, altitude} : align::SkyPlace{hourAngle, declination};
     if (const std::optional<align::AxisAngles> axes = align::AxesForTarget(fit_, place)) {
@@ -53,22 +73,21 @@ drive::PointingTarget Alignment::AlignedTarget(const drive::PointingTarget& targ
         declination = axes->decAltRad;
       }
     } else {
-      status_.Set(Cause::AlignTarget,
-                  QStringLiteral("Model wyrównania: montaż nie może wskazać tego miejsca (zbyt blisko osi), "
-                                 "cel bez poprawki modelu"));
+      status_.Set(Cause::AlignTarget, UnreachableText());
     }
   }
   return {sky::Tagged::Float64(altitude), sky::Tagged::Float64(azimuth), sky::Tagged::Float64(declination),
           sky::Tagged::Float64(hourAngle)};
 }
 
-align::SkyPlace Alignment::PlaceOnSky(const align::SkyPlace& axes, double latitudeRad, int16_t mountType) const {
+align::SkyPlace Alignment::PlaceOnSky(const align::SkyPlace& axes, double latitudeRad, int16_t mountType,
+                                      bool german) const {
   align::SkyPlace place = axes;
-  if (!Active()) return place;
   const bool altAzimuth = drive::IsAltAzimuth(mountType);
-  if (!fit_.fitted.empty() && fit_.model.kind == align::MountKindOf(mountType)) {
-    place = align::SkyForAxes(fit_, {place.raAzRad, place.decAltRad});
-  }
+  const bool fitted = !fit_.fitted.empty() && fit_.model.kind == align::MountKindOf(mountType);
+  if (german && !altAzimuth && !fitted) place = align::PlaceOfGermanAxes({axes.raAzRad, axes.decAltRad});
+  if (!Active()) return place;
+  if (fitted) place = align::SkyForAxes(fit_, {place.raAzRad, place.decAltRad});
   if (refraction_) {
     const sky::RefractionConstants k = sky::RefractionConstantsFor(pressureHpa_, temperatureC_);
     if (altAzimuth) {
@@ -163,7 +182,8 @@ std::vector<Alignment::PointView> Alignment::Points() const {
   std::vector<PointView> views;
   for (std::size_t i = 0; i < points_.size(); ++i) {
     const storage::StoredAlignmentPoint& p = points_[i];
-    PointView v{storage::DecodeText(p.name), p.rightAscensionSeconds, p.declinationRad, std::nullopt};
+    PointView v{storage::DecodeText(p.name), p.rightAscensionSeconds, p.declinationRad, std::nullopt,
+                p.side == storage::StoredPierSide::West};
     // A single sync fits its point exactly: there is nothing to tell.
     if (i < fit_.residuals.size() && fit_.rmsArcsec) v.residualArcsec = fit_.residuals[i].totalArcsec;
     views.push_back(v);

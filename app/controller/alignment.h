@@ -4,6 +4,7 @@
 // pointing model drives to; and align.dat, which keeps the points with the
 // site they were taken on.
 
+#include "align/pier_side.h"
 #include "align/pointing_fit.h"
 #include "app/controller/status_board.h"
 #include "drive/pointing_model.h"
@@ -24,6 +25,7 @@ class Alignment {
     double rightAscensionSeconds = 0.0;
     double declinationRad = 0.0;
     std::optional<double> residualArcsec;  // after the fit; none with one point
+    bool westOfPier = false;               // the side the tube was on
   };
 
   // Says on the board what it found (Align, AlignTarget, AlignSave).
@@ -58,11 +60,16 @@ class Alignment {
 
   // Refraction or a fitted model stands between the object and the axes.
   bool Active() const { return refraction_ || !fit_.fitted.empty(); }
-  // Refraction and the fitted model applied to the object's place.
-  drive::PointingTarget AlignedTarget(const drive::PointingTarget& target, double latitudeRad, int16_t mountType);
+  // Refraction and the fitted model applied to the object's place. With
+  // germanSide, a German mount's mechanical axes on that side
+  // (align/pier_side.h), model or not.
+  drive::PointingTarget AlignedTarget(const drive::PointingTarget& target, double latitudeRad, int16_t mountType,
+                                      std::optional<align::PierSide> germanSide = std::nullopt);
   // Where the tube points by the model with the axes at `axes` (the mount's
-  // pair), without refraction: the axes themselves when nothing is active.
-  align::SkyPlace PlaceOnSky(const align::SkyPlace& axes, double latitudeRad, int16_t mountType) const;
+  // pair), without refraction: the axes themselves when nothing is active
+  // (german: a German mount's mechanical axes, read back to the sky).
+  align::SkyPlace PlaceOnSky(const align::SkyPlace& axes, double latitudeRad, int16_t mountType,
+                             bool german = false) const;
 
   // Called after every change of the points, the fit or the refraction.
   void SetHook(std::function<void()> hook) { hook_ = std::move(hook); }

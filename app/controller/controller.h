@@ -10,6 +10,7 @@
 #include "app/controller/port_setup.h"
 #include "app/controller/drive_session.h"
 #include "app/controller/exact_target.h"
+#include "app/controller/pier_side.h"
 #include "app/controller/park.h"
 #include "app/controller/settings_store.h"
 #include "app/controller/sky_inputs.h"
@@ -191,6 +192,9 @@ class Controller {
   // The target as the pointing model drives to it: the object's place,
   // raised by refraction when it is on, through the fitted alignment model.
   drive::PointingTarget Target();
+  // The object's place now, moved by the tracking rate and the guide
+  // pulses, before refraction, the model and the offsets.
+  drive::PointingTarget TargetPlace();
   bool DeclinationReversed() const;
 
   drive::PortLibrary& port_;
@@ -402,6 +406,22 @@ class Controller {
   Centring centring_{state_};
   QString syncPointName_;  // the name a client's sync gives its alignment point
   ExactTarget exactTarget_;  // a control client's target finer than the boxes
+
+  // ---- The German mount's side of the pier (pier_side.h) ----
+ public:
+  const GermanMount& germanMount() const { return german_; }
+  // The German mount's settings as orbitrak.conf gives them, or as the
+  // operator changes them.
+  void ConfigureGermanMount(const GermanMountSettings& settings) { german_.Configure(settings); }
+  // The side the tube is on: a German mount's; any other mount's by the
+  // usual rule from the hour angle the model has.
+  align::PierSide PierSideNow() const;
+
+ private:
+  bool GermanNow() const { return german_.active() && !drive::IsAltAzimuth(state_.mountType); }
+  // The target's axes through the German mount's side and limits.
+  drive::PointingTarget GermanTarget(const drive::PointingTarget& target, bool limited);
+  GermanMount german_{status_};
 
   // ---- The mount as an observatory uses it: controller_mount.cpp ----
   // Park and unpark, tracking, guide pulses and the limits. Every request is

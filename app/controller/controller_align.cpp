@@ -52,7 +52,7 @@ align::SkyPlace Controller::ModelPlaceOnSky() const {
   const align::SkyPlace axes = drive::IsAltAzimuth(state_.mountType)
                                    ? align::SkyPlace{m.modelAzimuth.value(), m.modelAltitude.value()}
                                    : align::SkyPlace{m.modelHourAngle, m.modelDeclination.value()};
-  return alignment_.PlaceOnSky(axes, state_.sky.latitude.value(), state_.mountType);
+  return alignment_.PlaceOnSky(axes, state_.sky.latitude.value(), state_.mountType, GermanNow());
 }
 
 // ---- alignment points ----
@@ -115,6 +115,9 @@ bool Controller::AddAlignmentPoint(const QString& name) {
   point.hourAngleRad = state_.sky.hourAngle.value();
   point.axisRaAzRad = altAzimuth ? m.modelAzimuth.value() : m.modelHourAngle;
   point.axisDecAltRad = altAzimuth ? m.modelAltitude.value() : m.modelDeclination.value();
+  if (GermanNow() && align::SideOfAxes({point.axisRaAzRad, point.axisDecAltRad}) == align::PierSide::West) {
+    point.side = storage::StoredPierSide::West;
+  }
   // The centring offset is in the point now: the fit takes the mount to be
   // on the star where it stands.
   centring_.ClearOffset();
@@ -155,7 +158,10 @@ void Controller::AimSimulatedMountByHand() {
         sky::ApparentEquatorial(SimulatedAir(), p.latitude.value(), {p.hourAngle.value(), p.declination.value()});
     seen = {apparent.hourAngleRad, apparent.declinationRad};
   }
-  const std::optional<align::StepCounts> counts = mount->CountsPointingAt(seen);
+  // A German mount is set on the side the drive takes the object.
+  const align::PierSide side = GermanNow() ? german_.side() : align::PierSide::East;
+  const std::optional<align::StepCounts> counts =
+      mount->CountsPointingAt(GermanNow() ? align::InBranch(seen, side) : seen, side);
   if (!counts) return;
   // With "Odwrotna" ticked the declination motor is wired the other way.
   const bool reversed = DeclinationReversed() && state_.mountType == 1;

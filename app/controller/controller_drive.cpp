@@ -15,14 +15,19 @@
 
 namespace app {
 
-drive::PointingTarget Controller::Target() {
+drive::PointingTarget Controller::TargetPlace() {
   const sky::SkyPosition& p = state_.sky;
   // The tracking rate and the guide pulses move the object's place itself.
-  const drive::PointingTarget target = drive::ShiftedTarget({p.targetAltitude, p.targetAzimuth, p.declination, p.hourAngle},
-                                                            TargetShift(), p.latitude.value());
+  return drive::ShiftedTarget({p.targetAltitude, p.targetAzimuth, p.declination, p.hourAngle}, TargetShift(),
+                              p.latitude.value());
+}
+
+drive::PointingTarget Controller::Target() {
+  const drive::PointingTarget target = TargetPlace();
   CheckAlignmentSite();
   // No points and refraction off: the object's place itself. A centring
   // offset moves the result.
+  if (GermanNow()) return GermanTarget(target, false);
   return centring_.WithOffset(
       alignment_.Active() ? alignment_.AlignedTarget(target, state_.sky.latitude.value(), state_.mountType) : target);
 }
@@ -31,11 +36,14 @@ bool Controller::DeclinationReversed() const { return controls_.reverseDecAlt().
 
 void Controller::SyncModelToTarget() {
   drive::SyncModelToTarget(state_.model, Target());
+  // Synced, a German mount stands on its side: no flip is under way.
+  if (GermanNow()) german_.StandsAt({state_.model.modelHourAngle, state_.model.modelDeclination.value()});
   AimSimulatedMountByHand();
 }
 
 void Controller::ComputeOffsets() {
-  drive::ComputeOffsets(state_.model, Target(), state_.mountType, state_.constants.pi.value());
+  drive::ComputeOffsets(state_.model, GermanNow() ? GermanTarget(TargetPlace(), true) : Target(), state_.mountType,
+                        state_.constants.pi.value());
 }
 
 void Controller::OffsetsToSteps() {

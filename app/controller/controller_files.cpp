@@ -27,6 +27,8 @@ void Controller::ApplyConfig(const storage::ConfigFile& config) {
   alignment_.SetAir(config.Value(storage::kRefraction) != 0, config.Value(storage::kPressureHpa),
                     config.Value(storage::kTemperatureC));
   portSetup_.SetStepping(config.Value(storage::kAxesTogether) != 0, config.Value(storage::kRampSteps));
+  german_.Configure({config.Value(storage::kGermanMount) != 0, config.Value(storage::kFlipMinutes),
+                     config.Value(storage::kNoFlip) != 0, config.Value(storage::kCounterweightLimitDeg)});
 }
 
 void Controller::LoadSettings() {

@@ -63,6 +63,7 @@ remote::TelescopeSnapshot Controller::RemoteSnapshot() {
   s.longitudeSeconds = p.longitudeSeconds.value();
   s.localSiderealTime = p.localSiderealTime.value();
   s.altAzimuthMount = state_.mountType == 0;
+  s.tubeWestOfPier = PierSideNow() == align::PierSide::West;
   s.clock = clock_.Now();
   // A clock that keeps UTC tells its zone's offset itself; otherwise the
   // box's Polish time is the zone.

@@ -15,6 +15,7 @@ StatusBoard::Severity StatusBoard::SeverityOf(Cause cause) {
     case Cause::ConfigSave:
     case Cause::AlignSave:
       return Severity::Fault;
+    case Cause::PierSide:
     case Cause::MountState:
       return Severity::Note;
     default:

@@ -45,8 +45,10 @@ enum class Cause : uint8_t {
   SunAnswer,        // the operator's word on the solar filter (an answer)
   Files,            // what start-up found in the files
   CatalogueValues,  // catalogue values that are no number or out of range
+  PierSide,         // a German mount's side of the pier, and a flip under way
+  PierLimit,        // tracking held at the counterweight limit
 };
-inline constexpr std::size_t kCauseCount = static_cast<std::size_t>(Cause::CatalogueValues) + 1;
+inline constexpr std::size_t kCauseCount = static_cast<std::size_t>(Cause::PierLimit) + 1;
 
 class StatusBoard {
  public:

@@ -85,9 +85,9 @@ AlignmentDialog::AlignmentDialog(Controller& controller, QWidget* parent) : QDia
   buttons->addStretch();
   layout->addLayout(buttons);
 
-  points_ =
-      Table({QStringLiteral("Gwiazda"), QStringLiteral("RA"), QStringLiteral("Dec"), QStringLiteral("Reszta [″]")},
-            QStringLiteral("alignmentPoints"), this);
+  points_ = Table({QStringLiteral("Gwiazda"), QStringLiteral("RA"), QStringLiteral("Dec"), QStringLiteral("Reszta [″]"),
+                   QStringLiteral("Strona")},
+                  QStringLiteral("alignmentPoints"), this);
   layout->addWidget(points_, 1);
 
   auto* model = new QGroupBox(QStringLiteral("Model"), this);
@@ -173,7 +173,8 @@ void AlignmentDialog::refresh() {
     const Controller::AlignmentPointView& p = points[static_cast<std::size_t>(row)];
     SetRow(points_, row,
            {p.name, HoursText(p.rightAscensionSeconds), DegreesText(p.declinationRad),
-            p.residualArcsec ? QString::number(*p.residualArcsec, 'f', 1) : QStringLiteral("–")});
+            p.residualArcsec ? QString::number(*p.residualArcsec, 'f', 1) : QStringLiteral("–"),
+            p.westOfPier ? QStringLiteral("zachód") : QStringLiteral("wschód")});
   }
   delete_->setEnabled(!points_->selectedItems().isEmpty());
   clear_->setEnabled(!points.empty());

@@ -409,3 +409,18 @@ TEST(Lx200Session, CommandsAfterAnOverlongLineInTheSameReadAreNotAnswered) {
 
 }  // namespace
 }  // namespace remote
+
+namespace remote {
+namespace {
+
+TEST(Lx200Session, PierSideAnswersTheSideOfTheTube) {
+  for (const bool west : {false, true}) {
+    TelescopeSnapshot now = testing::WorkedSnapshot();
+    now.tubeWestOfPier = west;
+    Lx200Session session("ORBITRAK", "1.0");
+    EXPECT_EQ(session.Feed(":pS#", now).reply, west ? "West#" : "East#");
+  }
+}
+
+}  // namespace
+}  // namespace remote

@@ -8,8 +8,20 @@ namespace {
 AlignmentFile Sample() {
   AlignmentFile file;
   file.site = {75600.123, 0.9110618695410401, 1, {144, 3200, 144, 3200}};
-  file.points.push_back({"Wega", 67320.5, 0.6769025, 1.0000000001, 1.0123456789012345, 0.6754321, });
-  file.points.push_back({"\xA3" "ab\xEA" " d\xB9" " 1, 2", 100.25, -0.3, -0.25, -0.2512, -0.30001});
+  file.points.push_back({
+      "Wega",
+      67320.5,
+      0.6769025,
+      1.0000000001,
+      1.0123456789012345,
+      0.6754321,
+  });
+  file.points.push_back(
+      {"\xA3"
+       "ab\xEA"
+       " d\xB9"
+       " 1, 2",
+       100.25, -0.3, -0.25, -0.2512, -0.30001});
   return file;
 }
 
@@ -53,6 +65,42 @@ TEST(AlignmentFile, DamagedFilesGiveNoPointsAndTheReason) {
     EXPECT_FALSE(read.file) << bytes;
     EXPECT_NE(read.error.find(reason), std::string::npos) << bytes << " -> " << read.error;
   }
+}
+
+TEST(AlignmentFile, PointsKeepTheirSideOfThePier) {
+  AlignmentFile file = Sample();
+  // A name that reads like a side word stays the name.
+  file.points.push_back({"east 2", 2000, 0.1, -0.5, 2.6415926, 3.0415926, StoredPierSide::West});
+  file.points.push_back({"west", 2000, 0.1, -0.5, 2.6415926, 0.1, StoredPierSide::East});
+  const AlignmentFileRead read = ParseAlignmentFile(FormatAlignmentFile(file));
+  ASSERT_TRUE(read.file) << read.error;
+  EXPECT_EQ(read.file->points, file.points);
+  EXPECT_EQ(read.file->points[2].side, StoredPierSide::West);
+  EXPECT_EQ(read.file->points[3].side, StoredPierSide::East);
+}
+
+// A file as the program wrote it before the side of the pier: every point
+// on the east side, names that begin like a side word kept whole.
+TEST(AlignmentFile, AFileWithoutSidesLoadsUnchangedOnTheEastSide) {
+  const std::string older =
+      "ORBITRAK align 1\r\n"
+      "site 75600.123 0.9110618695410401 1 144 3200 144 3200\r\n"
+      "star 67320.5 0.6769025 1.0000000001 1.0123456789012345 0.6754321 Wega\r\n"
+      "star 100.25 -0.3 -0.25 -0.2512 -0.30001 west 1\r\n";
+  const AlignmentFileRead read = ParseAlignmentFile(older);
+  ASSERT_TRUE(read.file) << read.error;
+  ASSERT_EQ(read.file->points.size(), 2u);
+  const StoredAlignmentPoint expected[] = {{"Wega", 67320.5, 0.6769025, 1.0000000001, 1.0123456789012345, 0.6754321},
+                                           {"west 1", 100.25, -0.3, -0.25, -0.2512, -0.30001}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(read.file->points[i], expected[i]) << i;
+    EXPECT_EQ(read.file->points[i].side, StoredPierSide::East) << i;
+  }
+  EXPECT_EQ(read.file->site, Sample().site);
+  // Written back, the same points with their side named.
+  const AlignmentFileRead again = ParseAlignmentFile(FormatAlignmentFile(*read.file));
+  ASSERT_TRUE(again.file) << again.error;
+  EXPECT_EQ(again.file->points, read.file->points);
 }
 
 TEST(AlignmentFile, HoldsAtMostItsCapacity) {
