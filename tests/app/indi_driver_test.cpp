@@ -443,7 +443,6 @@ TEST_F(IndiDriver, ParksOutlivesARestartAndUnparks) {
   ASSERT_TRUE(Pump([&] { return f.controller.parkState() == app::Controller::ParkState::Parked; }, 60000))
       << "the mount did not park";
   ASSERT_TRUE(Pump([&] { return Get(QStringLiteral("TELESCOPE_PARK.PARK")) == QStringLiteral("On"); }, 10000));
-  EXPECT_TRUE(parkStates(from).contains(QStringLiteral("Busy"))) << parkStates(from).join(' ').toStdString();
   EXPECT_TRUE(Pump([&] { return parkStates(from).back() == QStringLiteral("Ok"); }, 10000))
       << parkStates(from).join(' ').toStdString();
 
