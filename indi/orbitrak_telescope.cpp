@@ -2,7 +2,9 @@
 
 #include <indicom.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -43,6 +45,10 @@ remote::MoveRate RateOf(int index) {
   }
 }
 
+// The tracking modes in INDI's order of the standard ones.
+constexpr remote::TrackingRateChoice kTrackModes[] = {
+    remote::TrackingRateChoice::Sidereal, remote::TrackingRateChoice::Solar, remote::TrackingRateChoice::Lunar};
+
 std::unique_ptr<OrbitrakTelescope> telescope(new OrbitrakTelescope());
 
 }  // namespace
@@ -51,7 +57,8 @@ OrbitrakTelescope::OrbitrakTelescope() {
   setVersion(5, 1);
   setTelescopeConnection(CONNECTION_NONE);
   SetTelescopeCapability(TELESCOPE_CAN_GOTO | TELESCOPE_CAN_SYNC | TELESCOPE_CAN_ABORT | TELESCOPE_HAS_TIME |
-                             TELESCOPE_HAS_LOCATION | TELESCOPE_HAS_PIER_SIDE,
+                             TELESCOPE_HAS_LOCATION | TELESCOPE_HAS_PIER_SIDE | TELESCOPE_CAN_CONTROL_TRACK |
+                             TELESCOPE_HAS_TRACK_MODE | TELESCOPE_CAN_PARK,
                          4);
 }
 
@@ -66,6 +73,12 @@ bool OrbitrakTelescope::initProperties() {
   }
   IUResetSwitch(&SlewRateSP);
   SlewRateS[1].s = ISS_ON;
+
+  AddTrackMode("TRACK_SIDEREAL", "Gwiazdowa", true);
+  AddTrackMode("TRACK_SOLAR", "Słoneczna");
+  AddTrackMode("TRACK_LUNAR", "Księżycowa");
+  initGuiderProperties(getDeviceName(), GUIDE_TAB);
+  setDriverInterface(getDriverInterface() | GUIDER_INTERFACE);
 
   IUFillText(&AddressT[0], "ADDRESS", "Gniazdo lub host:port", remote::control::DefaultSocketPath().c_str());
   IUFillTextVector(&AddressTP, AddressT, 1, getDeviceName(), "ORBITRAK_CONTROL", "Kanał sterowania", OPTIONS_TAB, IP_RW,
@@ -91,11 +104,15 @@ bool OrbitrakTelescope::updateProperties() {
   INDI::Telescope::updateProperties();
   if (isConnected()) {
     defineProperty(&HorizontalNP);
+    defineProperty(&GuideNSNP);
+    defineProperty(&GuideWENP);
     // The pier side belongs to equatorial mounts only.
     if (state_ && !state_->equatorialMount) deleteProperty(PierSideSP.name);
     if (state_) Show(*state_);
   } else {
     deleteProperty(HorizontalNP.name);
+    deleteProperty(GuideNSNP.name);
+    deleteProperty(GuideWENP.name);
   }
   return true;
 }
@@ -118,6 +135,15 @@ bool OrbitrakTelescope::ISNewSwitch(const char* dev, const char* name, ISState* 
     return true;
   }
   return INDI::Telescope::ISNewSwitch(dev, name, states, names, n);
+}
+
+bool OrbitrakTelescope::ISNewNumber(const char* dev, const char* name, double values[], char* names[], int n) {
+  if (dev != nullptr && std::strcmp(dev, getDeviceName()) == 0 &&
+      (std::strcmp(name, GuideNSNP.name) == 0 || std::strcmp(name, GuideWENP.name) == 0)) {
+    processGuiderProperties(name, values, names, n);
+    return true;
+  }
+  return INDI::Telescope::ISNewNumber(dev, name, values, names, n);
 }
 
 bool OrbitrakTelescope::saveConfigItems(FILE* fp) {
@@ -209,6 +235,7 @@ bool OrbitrakTelescope::ReadScopeStatus() {
     return false;
   }
   if (state_) Show(*state_);
+  EndPulses();
   return true;
 }
 
@@ -239,8 +266,30 @@ void OrbitrakTelescope::Show(const remote::control::State& s) {
     } else {
       TrackState = SCOPE_SLEWING;
     }
+  } else if (s.parked) {
+    TrackState = SCOPE_PARKED;
+  } else if (s.parking) {
+    TrackState = SCOPE_PARKING;
   } else {
     TrackState = !s.driveOn ? SCOPE_IDLE : (s.slewing ? SCOPE_SLEWING : SCOPE_TRACKING);
+  }
+  // Parked as the program has it: Busy while the park slew runs.
+  const ISState parkOn = s.parked || s.parking ? ISS_ON : ISS_OFF;
+  const IPState parkState = s.parking ? IPS_BUSY : IPS_OK;
+  if (ParkS[0].s != parkOn || ParkSP.s != parkState) {
+    ParkS[0].s = parkOn;
+    ParkS[1].s = parkOn == ISS_ON ? ISS_OFF : ISS_ON;
+    ParkSP.s = parkState;
+    IDSetSwitch(&ParkSP, nullptr);
+  }
+  // Tracking as the program has it (the window or another client may
+  // switch it).
+  const bool tracking = s.driveOn;
+  if ((TrackStateS[INDI_ENABLED].s == ISS_ON) != tracking) {
+    TrackStateS[INDI_ENABLED].s = tracking ? ISS_ON : ISS_OFF;
+    TrackStateS[INDI_DISABLED].s = tracking ? ISS_OFF : ISS_ON;
+    TrackStateSP.s = tracking ? IPS_BUSY : IPS_IDLE;
+    IDSetSwitch(&TrackStateSP, nullptr);
   }
   NewRaDec(s.rightAscension / 3600.0, s.declination / kDegree);
 
@@ -343,6 +392,59 @@ bool OrbitrakTelescope::MoveWE(INDI_DIR_WE dir, TelescopeMotionCommand command) 
   if (refused) LOGF_ERROR("Ruch W/E: %s", refused->c_str());
   return !refused;
 }
+
+bool OrbitrakTelescope::Park() {
+  const std::optional<std::string> refused = Command(remote::control::EncodePark());
+  if (refused) LOGF_ERROR("Parkowanie: %s", refused->c_str());
+  goTo_.reset();
+  return !refused;
+}
+
+bool OrbitrakTelescope::UnPark() {
+  const std::optional<std::string> refused = Command(remote::control::EncodeUnpark());
+  if (refused) LOGF_ERROR("Odparkowanie: %s", refused->c_str());
+  return !refused;
+}
+
+bool OrbitrakTelescope::SetTrackEnabled(bool enabled) {
+  const std::optional<std::string> refused = Command(remote::control::EncodeTracking(enabled));
+  if (refused) LOGF_ERROR("Prowadzenie: %s", refused->c_str());
+  return !refused;
+}
+
+bool OrbitrakTelescope::SetTrackMode(uint8_t mode) {
+  if (mode >= std::size(kTrackModes)) return false;
+  const std::optional<std::string> refused = Command(remote::control::EncodeTrackingRate(kTrackModes[mode]));
+  if (refused) LOGF_ERROR("Prędkość prowadzenia: %s", refused->c_str());
+  return !refused;
+}
+
+IPState OrbitrakTelescope::Pulse(remote::Direction direction, uint32_t ms) {
+  if (ms == 0) return IPS_OK;
+  if (const std::optional<std::string> refused =
+          Command(remote::control::EncodePulse(direction, static_cast<int>(std::min<uint32_t>(ms, 9999))))) {
+    LOGF_ERROR("Impuls prowadzenia: %s", refused->c_str());
+    return IPS_ALERT;
+  }
+  const bool declination = direction == remote::Direction::North || direction == remote::Direction::South;
+  pulseEnds_[declination ? 0 : 1] = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  return IPS_BUSY;
+}
+
+void OrbitrakTelescope::EndPulses() {
+  const auto now = std::chrono::steady_clock::now();
+  for (int axis = 0; axis < 2; ++axis) {
+    if (pulseEnds_[axis] && now >= *pulseEnds_[axis]) {
+      pulseEnds_[axis].reset();
+      GuideComplete(axis == 0 ? AXIS_DE : AXIS_RA);
+    }
+  }
+}
+
+IPState OrbitrakTelescope::GuideNorth(uint32_t ms) { return Pulse(remote::Direction::North, ms); }
+IPState OrbitrakTelescope::GuideSouth(uint32_t ms) { return Pulse(remote::Direction::South, ms); }
+IPState OrbitrakTelescope::GuideEast(uint32_t ms) { return Pulse(remote::Direction::East, ms); }
+IPState OrbitrakTelescope::GuideWest(uint32_t ms) { return Pulse(remote::Direction::West, ms); }
 
 // A change of place clears the program's alignment points: a client's place
 // is taken only when the operator allows it. Otherwise the program's place

@@ -4,6 +4,7 @@
 // driver turns INDI's standard telescope properties into the channel's
 // commands and the channel's state stream into the properties.
 
+#include <indiguiderinterface.h>
 #include <inditelescope.h>
 
 #include <chrono>
@@ -13,7 +14,7 @@
 #include "indi/control_link.h"
 #include "remote/control_channel.h"
 
-class OrbitrakTelescope : public INDI::Telescope {
+class OrbitrakTelescope : public INDI::Telescope, public INDI::GuiderInterface {
  public:
   OrbitrakTelescope();
 
@@ -22,6 +23,7 @@ class OrbitrakTelescope : public INDI::Telescope {
   bool updateProperties() override;
   bool ISNewText(const char* dev, const char* name, char* texts[], char* names[], int n) override;
   bool ISNewSwitch(const char* dev, const char* name, ISState* states, char* names[], int n) override;
+  bool ISNewNumber(const char* dev, const char* name, double values[], char* names[], int n) override;
 
  protected:
   bool Connect() override;
@@ -35,6 +37,14 @@ class OrbitrakTelescope : public INDI::Telescope {
   bool updateLocation(double latitude, double longitude, double elevation) override;
   bool updateTime(ln_date* utc, double utc_offset) override;
   bool saveConfigItems(FILE* fp) override;
+  bool Park() override;
+  bool UnPark() override;
+  bool SetTrackEnabled(bool enabled) override;
+  bool SetTrackMode(uint8_t mode) override;
+  IPState GuideNorth(uint32_t ms) override;
+  IPState GuideSouth(uint32_t ms) override;
+  IPState GuideEast(uint32_t ms) override;
+  IPState GuideWest(uint32_t ms) override;
 
  private:
   // Sends a command and waits for its answer; the program's reason when it
@@ -42,6 +52,8 @@ class OrbitrakTelescope : public INDI::Telescope {
   std::optional<std::string> Command(const std::string& line);
   bool Open();  // the link up and a first state read
   void Show(const remote::control::State& state);
+  IPState Pulse(remote::Direction direction, uint32_t ms);
+  void EndPulses();  // reports the pulses whose time is up
   bool LocationFromClientsAllowed() const { return LocationPolicyS[0].s == ISS_ON; }
 
   ControlLink link_;
@@ -54,6 +66,8 @@ class OrbitrakTelescope : public INDI::Telescope {
     std::chrono::steady_clock::time_point since;
   };
   std::optional<GoTo> goTo_;
+  // When each axis's pulse ends (Dec, Ra), as the program times it.
+  std::optional<std::chrono::steady_clock::time_point> pulseEnds_[2];
   bool lostReported_ = false;
   std::chrono::steady_clock::time_point lastReconnect_{};
   std::chrono::steady_clock::time_point lastTimeShown_{};

@@ -40,6 +40,18 @@ constexpr std::array<RateName, 4> kRates{{
     {MoveRate::Slew, "SLEW"},
 }};
 
+struct TrackingRateName {
+  TrackingRateChoice rate;
+  std::string_view name;
+};
+constexpr std::array<TrackingRateName, 4> kTrackingRates{{
+    {TrackingRateChoice::Sidereal, "SIDEREAL"},
+    {TrackingRateChoice::Lunar, "LUNAR"},
+    {TrackingRateChoice::Solar, "SOLAR"},
+    {TrackingRateChoice::Custom, "CUSTOM"},
+}};
+constexpr int kLongestPulseMs = 9999;
+
 std::string_view DirectionText(Direction direction) {
   for (const auto& d : kDirections) {
     if (d.direction == direction) return d.name;
@@ -55,6 +67,18 @@ std::string_view RateText(MoveRate rate) {
 std::optional<Direction> DirectionNamed(std::string_view name) {
   for (const auto& d : kDirections) {
     if (d.name == name) return d.direction;
+  }
+  return std::nullopt;
+}
+std::string_view TrackingRateText(TrackingRateChoice rate) {
+  for (const auto& r : kTrackingRates) {
+    if (r.rate == rate) return r.name;
+  }
+  return kTrackingRates[0].name;
+}
+std::optional<TrackingRateChoice> TrackingRateNamed(std::string_view name) {
+  for (const auto& r : kTrackingRates) {
+    if (r.name == name) return r.rate;
   }
   return std::nullopt;
 }
@@ -134,6 +158,8 @@ State StateOf(const TelescopeSnapshot& now) {
   s.equatorialMount = !now.altAzimuthMount;
   s.driveOn = now.tracking;
   s.slewing = now.slewing;
+  s.parked = now.parked;
+  s.parking = now.parking;
   return s;
 }
 
@@ -161,10 +187,12 @@ struct FlagField {
   bool State::*value;
   std::string_view off, on;
 };
-constexpr std::array<FlagField, 3> kFlagFields{{
+constexpr std::array<FlagField, 5> kFlagFields{{
     {"mount", &State::equatorialMount, "altaz", "eq"},
     {"drive", &State::driveOn, "0", "1"},
     {"slewing", &State::slewing, "0", "1"},
+    {"parked", &State::parked, "0", "1"},
+    {"parking", &State::parking, "0", "1"},
 }};
 
 }  // namespace
@@ -226,6 +254,14 @@ std::string EncodeSite(double latitudeDegrees, double longitudeEastDegrees) {
   return Command("SITE", {latitudeDegrees, longitudeEastDegrees});
 }
 std::string EncodeClock(double universalSeconds) { return Command("CLOCK", {universalSeconds}); }
+std::string EncodePulse(Direction direction, int durationMs) {
+  return "PULSE " + std::string(DirectionText(direction)) + ' ' + std::to_string(durationMs) + '\n';
+}
+std::string EncodeTracking(bool on) { return on ? "TRACK ON\n" : "TRACK OFF\n"; }
+std::string EncodeTrackingRate(TrackingRateChoice rate) { return "RATE " + std::string(TrackingRateText(rate)) + '\n'; }
+std::string EncodePark() { return "PARK\n"; }
+std::string EncodeUnpark() { return "UNPARK\n"; }
+std::string EncodeSetPark() { return "SETPARK\n"; }
 
 std::vector<Message> Reader::Feed(std::string_view bytes) {
   std::vector<Message> messages;
@@ -362,6 +398,43 @@ bool ControlSession::Handle(std::string_view line, const TelescopeSnapshot& now,
     }
     out.requests.emplace_back(LatitudeRequest{static_cast<int32_t>(latitudeArcSeconds)});
     out.requests.emplace_back(LongitudeRequest{static_cast<int32_t>(eastArcSeconds)});
+    ok();
+    return true;
+  }
+  if (name == "PULSE" && arguments == 2) {
+    const std::optional<Direction> direction = control::DirectionNamed((*words)[1]);
+    const std::optional<double> ms = number(2);
+    if (!direction || !ms) return false;
+    if (*ms < 1 || *ms > control::kLongestPulseMs || *ms != std::floor(*ms)) {
+      refuse("impuls prowadzenia poza zakresem (1–9999 ms)");
+      return true;
+    }
+    out.requests.emplace_back(GuidePulseRequest{*direction, static_cast<int>(*ms)});
+    ok();
+    return true;
+  }
+  if (name == "TRACK" && arguments == 1) {
+    const std::string_view state = (*words)[1];
+    if (state != "ON" && state != "OFF") return false;
+    out.requests.emplace_back(TrackingRequest{state == "ON"});
+    ok();
+    return true;
+  }
+  if (name == "RATE" && arguments == 1) {
+    const std::optional<TrackingRateChoice> rate = control::TrackingRateNamed((*words)[1]);
+    if (!rate) return false;
+    out.requests.emplace_back(TrackingRateRequest{*rate});
+    ok();
+    return true;
+  }
+  if (arguments == 0 && (name == "PARK" || name == "UNPARK" || name == "SETPARK")) {
+    if (name == "PARK") {
+      out.requests.emplace_back(ParkRequest{});
+    } else if (name == "UNPARK") {
+      out.requests.emplace_back(UnparkRequest{});
+    } else {
+      out.requests.emplace_back(SetParkRequest{});
+    }
     ok();
     return true;
   }

@@ -14,9 +14,14 @@
 //   HALT <N|S|E|W>          end a MOVE of that way
 //   SITE <lat> <lon>        the place: degrees, north and east positive
 //   CLOCK <ut>              the client's universal time, seconds since 1970
+//   PULSE <N|S|E|W> <ms>    a guide pulse of 1..9999 ms at the guide rate
+//   TRACK <ON|OFF>          tracking on or off (the drive stays on)
+//   RATE <SIDEREAL|LUNAR|SOLAR|CUSTOM>   the tracking rate
+//   PARK, UNPARK, SETPARK   park, unpark, make where the mount stands the park position
 // Program to client: OK, ERR <reason> (UTF-8) after every command but
 // STATE and WATCH, and STATE lines:
 //   STATE ra= dec= alt= az= lst= lat= lon= ut= tra= tdec= mount=eq|altaz drive=0|1 slewing=0|1
+//         parked=0|1 parking=0|1
 // (ra, tra, lst, lon in seconds of time, lon east positive; dec, tdec, alt,
 // az, lat in radians; ut seconds since 1970).
 //
@@ -66,6 +71,8 @@ struct State {
   bool equatorialMount = false;
   bool driveOn = false;
   bool slewing = false;
+  bool parked = false;
+  bool parking = false;  // a park slew is under way
 
   friend bool operator==(const State&, const State&) = default;
 };
@@ -81,6 +88,12 @@ std::string EncodeMove(Direction direction, MoveRate rate);
 std::string EncodeHalt(Direction direction);
 std::string EncodeSite(double latitudeDegrees, double longitudeEastDegrees);
 std::string EncodeClock(double universalSeconds);
+std::string EncodePulse(Direction direction, int durationMs);
+std::string EncodeTracking(bool on);
+std::string EncodeTrackingRate(TrackingRateChoice rate);
+std::string EncodePark();
+std::string EncodeUnpark();
+std::string EncodeSetPark();
 
 // What the program sends, as a client reads it.
 struct Ok {};

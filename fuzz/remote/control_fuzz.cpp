@@ -52,6 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         CheckTarget(r->target);
       } else if (const auto* r = std::get_if<remote::LatitudeRequest>(&request)) {
         Check(std::abs(r->arcSeconds) <= remote::kMaxDeclinationArcSeconds);
+      } else if (const auto* r = std::get_if<remote::GuidePulseRequest>(&request)) {
+        Check(r->durationMs >= 1 && r->durationMs <= 9999);
       } else if (const auto* r = std::get_if<remote::LongitudeRequest>(&request)) {
         Check(r->arcSeconds >= 0 && r->arcSeconds < 1296000);
       }

@@ -365,6 +365,111 @@ TEST_F(IndiDriver, ReportsThePierSideOfAnEquatorialMount) {
   }
 }
 
+// What an autoguider uses: timed pulses each way move the target by the
+// guide rate for their length; tracking off and on; the Moon's rate.
+TEST_F(IndiDriver, GuidesWithTimedPulsesAndSwitchesTracking) {
+  f.c.Option2.Click();
+  f.SetObjectOnMeridian(30, 0, 0);
+  f.Drive(true);
+  StartProgram();
+  ASSERT_TRUE(Connect());
+  ASSERT_TRUE(Pump([this] { return Connected(); }, 10000));
+
+  struct Pulse {
+    const char* property;
+    const char* values;  // the two switches' numbers, ms
+    double north, east;  // the sign of the move on each axis
+  };
+  const Pulse pulses[] = {
+      {"TELESCOPE_TIMED_GUIDE_NS", "TIMED_GUIDE_N;TIMED_GUIDE_S=1000;0", 1, 0},
+      {"TELESCOPE_TIMED_GUIDE_NS", "TIMED_GUIDE_N;TIMED_GUIDE_S=0;1000", -1, 0},
+      {"TELESCOPE_TIMED_GUIDE_WE", "TIMED_GUIDE_W;TIMED_GUIDE_E=0;1000", 0, 1},
+      {"TELESCOPE_TIMED_GUIDE_WE", "TIMED_GUIDE_W;TIMED_GUIDE_E=1000;0", 0, -1},
+  };
+  const double step = f.controller.guideRate() * 15.041;  // arc-seconds in one second
+  for (const Pulse& p : pulses) {
+    const auto before = f.controller.guideOffset();
+    const qsizetype from = seen_.size();
+    const QRegularExpression done(
+        QStringLiteral("<setNumberVector[^>]*name=\"%1\"[^>]*state=\"(Ok|Idle)\"").arg(p.property));
+    ASSERT_TRUE(Set(QStringLiteral("%1.%2").arg(p.property, p.values))) << p.values;
+    ASSERT_TRUE(Pump([&] { return QString::fromUtf8(seen_.mid(from)).contains(done); }, 10000))
+        << p.values << ": the pulse was not reported done";
+    const auto moved = [&] {
+      const auto now = f.controller.guideOffset();
+      return std::pair{(now.declinationRad - before.declinationRad) * kArcSecondsPerRadian,
+                       (now.rightAscensionRad - before.rightAscensionRad) * kArcSecondsPerRadian};
+    };
+    EXPECT_TRUE(Pump(
+        [&] {
+          const auto [north, east] = moved();
+          return std::fabs(north - p.north * step) < 0.2 && std::fabs(east - p.east * step) < 0.2;
+        },
+        5000))
+        << p.values << ": moved " << moved().first << "\" N, " << moved().second << "\" E, not " << step;
+  }
+
+  ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_TRACK_STATE.TRACK_ON;TRACK_OFF=Off;On")));
+  ASSERT_TRUE(Pump([&] { return !f.controller.trackingOn(); }, 10000)) << "tracking stayed on";
+  EXPECT_TRUE(
+      Pump([&] { return Get(QStringLiteral("TELESCOPE_TRACK_STATE.TRACK_OFF")) == QStringLiteral("On"); }, 10000));
+  ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_TRACK_STATE.TRACK_ON;TRACK_OFF=On;Off")));
+  ASSERT_TRUE(Pump([&] { return f.controller.trackingOn(); }, 10000)) << "tracking stayed off";
+  ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_TRACK_MODE.TRACK_SIDEREAL;TRACK_SOLAR;TRACK_LUNAR=Off;Off;On")));
+  EXPECT_TRUE(Pump([&] { return f.controller.trackingRate() == drive::TrackingRate::Lunar; }, 10000));
+}
+
+// Park: Busy during the park slew, Ok parked; the program restarts and the
+// driver, reconnected by itself, reports it parked; unpark, and a go-to
+// needs no hand aiming.
+TEST_F(IndiDriver, ParksOutlivesARestartAndUnparks) {
+  f.SetObjectOnMeridian(30, 0, 0);
+  f.Drive(true);
+  StartProgram();
+  ASSERT_TRUE(Connect());
+  ASSERT_TRUE(Pump([this] { return Connected(); }, 10000));
+  static const QRegularExpression parkState(
+      QStringLiteral("<setSwitchVector[^>]*name=\"TELESCOPE_PARK\"[^>]*state=\"(\\w+)\""));
+  const auto parkStates = [&](qsizetype from) {
+    QStringList states;
+    for (auto m = parkState.globalMatch(QString::fromUtf8(seen_.mid(from))); m.hasNext();) {
+      const QString st = m.next().captured(1);
+      if (states.isEmpty() || states.back() != st) states << st;
+    }
+    return states;
+  };
+  const qsizetype from = seen_.size();
+  ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_PARK.PARK;UNPARK=On;Off")));
+  ASSERT_TRUE(Pump([&] { return f.controller.parkState() == app::Controller::ParkState::Parked; }, 60000))
+      << "the mount did not park";
+  ASSERT_TRUE(Pump([&] { return Get(QStringLiteral("TELESCOPE_PARK.PARK")) == QStringLiteral("On"); }, 10000));
+  EXPECT_TRUE(Pump([&] { return parkStates(from).back() == QStringLiteral("Ok"); }, 10000))
+      << parkStates(from).join(' ').toStdString();
+
+  server_.reset();
+  ASSERT_TRUE(Pump([&] { return seen_.mid(from).contains("połączenie zerwane"); }, 10000));
+  const qsizetype back = seen_.size();
+  StartProgram();
+  ASSERT_TRUE(Pump([&] { return seen_.mid(back).contains("znów działa"); }, 10000));
+  EXPECT_EQ(Get(QStringLiteral("TELESCOPE_PARK.PARK")), QStringLiteral("On"));
+
+  ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_PARK.PARK;UNPARK=Off;On")));
+  ASSERT_TRUE(Pump([&] { return f.controller.parkState() == app::Controller::ParkState::Unparked; }, 10000));
+  EXPECT_TRUE(Pump([&] { return Get(QStringLiteral("TELESCOPE_PARK.UNPARK")) == QStringLiteral("On"); }, 10000));
+  ASSERT_TRUE(Pump([&] { return !f.controller.slewing(); }, 60000));
+  const auto [ra, dec] = EastPlace(1, 50);
+  const qsizetype goTo = seen_.size();
+  ASSERT_TRUE(GoTo(ra, dec));
+  ASSERT_TRUE(Pump(
+      [&] {
+        return CoordinateStates(goTo).endsWith(QStringLiteral("Ok")) &&
+               CoordinateStates(goTo).contains(QStringLiteral("Busy"));
+      },
+      60000))
+      << CoordinateStates(goTo).join(' ').toStdString();
+  EXPECT_NEAR(f.s.sky.rightAscension.value(), ra, 1e-6);
+}
+
 }  // namespace
 
 #endif  // ORBITRAK_INDI_DRIVER

@@ -83,6 +83,7 @@ void EnterPlace(DriveFixture& f, double raRad, double decRad) {
   for (int i = 0; i < 6; ++i) {
     boxes[i]->BeginEditing();
     boxes[i]->TypeText(QString::fromStdString(*values[i]));
+    if (i == 5) boxes[i]->PressEnter();  // typed with the drive on: Enter enters it
     boxes[i]->FinishEditing();
   }
 }

@@ -36,11 +36,13 @@ TEST(ControlChannel, StateLinesCarryTheSnapshotExactly) {
   now.targetRightAscension = 67016.43;
   now.targetDeclination = 0.6771;
   now.slewing = true;
+  now.parking = true;
   for (const bool altAz : {true, false}) {
     now.altAzimuthMount = altAz;
     const control::State state = control::StateOf(now);
     EXPECT_EQ(state.universalTime, 1088884800.0);  // 2004-07-03 20:00:00 UT
     EXPECT_EQ(state.equatorialMount, !altAz);
+    EXPECT_TRUE(state.parking);
     const std::string line = control::EncodeState(state);
     ASSERT_EQ(line.back(), '\n');
     const std::optional<control::State> back = control::DecodeState(std::string_view(line).substr(0, line.size() - 1));
@@ -109,6 +111,20 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"ClockWithinAMinute", control::EncodeClock(1088884800.0 + 59.5), "OK\n", ""},
         CommandCase{"ClockOff", control::EncodeClock(1088884800.0 - 3600.0), "OK\n", "clock -3600"},
         CommandCase{"Watch", "WATCH\n", "", ""},
+        CommandCase{"PulseEast", control::EncodePulse(Direction::East, 1000), "OK\n", "guide e 1000"},
+        CommandCase{"PulseLongest", control::EncodePulse(Direction::South, 9999), "OK\n", "guide s 9999"},
+        CommandCase{"PulseTooLong", control::EncodePulse(Direction::North, 10000),
+                    "ERR impuls prowadzenia poza zakresem (1–9999 ms)\n", ""},
+        CommandCase{"PulseOfNothing", control::EncodePulse(Direction::West, 0),
+                    "ERR impuls prowadzenia poza zakresem (1–9999 ms)\n", ""},
+        CommandCase{"PulseOfAFraction", "PULSE N 2.5\n", "ERR impuls prowadzenia poza zakresem (1–9999 ms)\n", ""},
+        CommandCase{"TrackingOff", control::EncodeTracking(false), "OK\n", "tracking off"},
+        CommandCase{"TrackingOn", control::EncodeTracking(true), "OK\n", "tracking on"},
+        CommandCase{"LunarRate", control::EncodeTrackingRate(TrackingRateChoice::Lunar), "OK\n", "rate lunar"},
+        CommandCase{"CustomRate", control::EncodeTrackingRate(TrackingRateChoice::Custom), "OK\n", "rate custom"},
+        CommandCase{"Park", control::EncodePark(), "OK\n", "park"},
+        CommandCase{"Unpark", control::EncodeUnpark(), "OK\n", "unpark"},
+        CommandCase{"SetPark", control::EncodeSetPark(), "OK\n", "set park"},
         CommandCase{"GoToNearTheGuardedSun", control::EncodeGoTo(67016.4, kDec),
                     "ERR cel blisko Słońca: potwierdź filtr słoneczny w oknie programu\n", "sun 67016 139621", true,
                     true}),
@@ -157,6 +173,11 @@ TEST(ControlChannel, BadLinesCloseTheConnection) {
       "GOTO 1\x01 2\n",
       "HELLO\n",
       "SITE 1e999 0\n",
+      "PULSE X 100\n",
+      "PULSE N fast\n",
+      "TRACK on\n",
+      "RATE KING\n",
+      "PARK now\n",
       std::string(control::kMaxLineBytes + 1, 'A'),
       std::string("AB\0RT\n", 6),
   };
