@@ -4,15 +4,6 @@
 
 namespace app {
 
-namespace {
-constexpr double kHalfPi = 1.57079632679489661923;
-}
-
-ParkAxes DefaultParkPosition(int16_t mountType) {
-  if (mountType == 0) return {0.0, 0.0};
-  return {0.0, kHalfPi};
-}
-
 storage::ParkAtStart ParkUnit::Restore(int16_t mountType, const std::array<int16_t, 4>& gearRatios) {
   const storage::FileBytes file = storage::ReadWholeFile(path_);
   state_ = State::Unparked;

@@ -24,11 +24,6 @@ struct ParkAxes {
   double decAltRad = 0.0;
 };
 
-// The default park positions: equatorial, the tube at the pole over the
-// meridian (hour angle 0, declination +90 degrees); alt-azimuth, level and
-// facing north (azimuth 0, altitude 0).
-ParkAxes DefaultParkPosition(int16_t mountType);
-
 class ParkUnit {
  public:
   using State = storage::ParkState;
