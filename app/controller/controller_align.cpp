@@ -88,10 +88,10 @@ bool Controller::AddAlignmentPoint(const QString& name) {
   };
   // A point pairs the star with the axes standing still: a centring move
   // ends here, a tracking pass of a step or two is waited for, and a slew
-  // (or a fast centring pass) under way refuses the point, the star being
-  // no longer in the middle of the field.
+  // under way (or a fast centring pass not over in time) refuses the point,
+  // the star being no longer in the middle of the field.
   centring_.StopAll();
-  if (drive_.running() && (slewing() || !WaitForPass(kPointWaitsForPass))) {
+  if (slewing() || (drive_.running() && !WaitForPass(kPointWaitsForPass))) {
     return refuse(QStringLiteral("montaż jest w ruchu; dodaj gwiazdę, gdy stanie z gwiazdą na środku pola"));
   }
   if (state_.port.driveDisabled != 0) {

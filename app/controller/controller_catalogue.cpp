@@ -172,7 +172,10 @@ void Controller::EnterObject() {
   centring_.ClearOffset();
   controls_.belowHorizonNotice().SetVisible(false);
   ObjectEntered();
-  if (park_.state() == ParkState::Unparked) SetTracking(true);  // entered for control: tracked
+  if (park_.state() == ParkState::Unparked) {
+    SetTracking(true);  // entered for control: tracked
+    drive_.GoToAccepted();
+  }
   status_.Clear(Cause::CatalogueEdit);
   status_.Publish();
 }

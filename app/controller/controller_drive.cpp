@@ -66,7 +66,7 @@ void Controller::PollPass() {
   PassEndedForMount(ended->cause);
   if (ended->hold) StopWhereTheMountStands();
   if (ended->sync) SyncToObject(*ended->sync);
-  if (goToAfterSync_) {
+  if (goToAfterSync_ && !drive_.syncWaiting()) {
     const remote::GoToRequest goTo = *goToAfterSync_;
     goToAfterSync_.reset();
     CarryOutGoTo(goTo);

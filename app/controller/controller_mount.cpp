@@ -214,6 +214,7 @@ bool Controller::Park() {
   } else {
     status_.Clear(Cause::Mount);
   }
+  drive_.GoToAccepted();
   MountStateChanged();
   return true;
 }
@@ -237,6 +238,7 @@ bool Controller::Unpark() {
   wrapSet_ = true;
   ObjectEntered();
   tracking_.SetOn(true);
+  drive_.GoToAccepted();  // from the park position to the object
   status_.Clear(Cause::Mount);
   MountStateChanged();
   return true;
@@ -370,6 +372,8 @@ bool Controller::GuardThePass(bool parking) {
   // break; anything else (a new object, tracking on again, the first tick
   // of the drive, a park) is a slew.
   const bool slew = parking || !trackedObject_ || *trackedObject_ != TrackedObjectNow();
+  // What the clients are told: a new target, a flip or a park is a slew.
+  drive_.NextPassToNewTarget(slew || (GermanNow() && german_.flipping()));
   const drive::PassGuard guard = drive::GuardPass(model, target, slew, state_.mountType, state_.sky.latitude.value(),
                                                   limits_, wrap_, extraLimits_, portSetup_.axesTogether());
   switch (guard.action) {

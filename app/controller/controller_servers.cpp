@@ -128,11 +128,12 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
     syncPointName_ = onTheObject && !controls_.Combo1.text().trimmed().isEmpty() ? controls_.Combo1.text()
                                                                                  : QString::fromUtf8(r->objectName);
     // The model must not be set under a running pass, which advances it
-    // when it ends: a tracking pass (a few steps) is waited for, a slew's end
-    // is waited for by the sync.
+    // when it ends, nor the star paired with the axes before the slew to it
+    // is over: a tracking pass (a few steps) is waited for, a slew's end
+    // (its catch-up's) is waited for by the sync.
     exactTarget_.HoldSync(r->target, r->exact);
     if (drive_.running() && !slewing()) WaitForPass(kSyncWaitsForPass);
-    if (drive_.running()) {
+    if (drive_.running() || slewing()) {
       drive_.SyncWhenPassEnds(r->target);
     } else {
       SyncToObject(r->target);
@@ -140,6 +141,14 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
     controls_.Combo1.SetText(QString::fromUtf8(r->objectName));
   } else if (std::holds_alternative<remote::StopRequest>(request)) {
     goToAfterSync_.reset();  // a stop replaces a go-to still waiting
+    // A sync waiting for a slew meant the slew's star, which the mount
+    // will not reach now: no point is made of it (said as a refused point,
+    // which the hold after the stop leaves standing).
+    if (slewing() && drive_.syncWaiting()) {
+      drive_.DropSync();
+      status_.Set(Cause::Align, QStringLiteral("Synchronizacja klienta odrzucona: ruch zatrzymany przed celem"));
+      status_.Publish();
+    }
     centring_.StopAll();
     if (drive_.running()) {
       StopPass(drive::StopCause::Client);  // held where it stops, when the pass has ended
@@ -203,6 +212,7 @@ void Controller::ShowRemoteProblem(const QString& problem) {
 
 void Controller::CarryOutGoTo(const remote::GoToRequest& goTo) {
   GoToObject(goTo.target, goTo.exact);
+  if (park_.state() == ParkState::Unparked) drive_.GoToAccepted();
   controls_.Combo1.SetText(QString::fromUtf8(goTo.objectName));
   ShowRemoteProblem({});
 }
@@ -241,6 +251,7 @@ void Controller::SyncToObject(const remote::Target& target) {
     return;
   }
   GoToObject(target, exactTarget_.TakeSync(target));
+  drive_.HoldsWhereItStands();  // the mount is on the object now
   Recalculate();
   UpdateHorizontal();
   if (inputsUnreadable_) {
@@ -262,6 +273,7 @@ void Controller::SyncToObject(const remote::Target& target) {
 void Controller::StopWhereTheMountStands() {
   const remote::TelescopeSnapshot now = RemoteSnapshot();
   GoToObject(remote::RoundTarget(now.rightAscension, now.declination));
+  drive_.HoldsWhereItStands();
   ShowRemoteProblem({});
 }
 

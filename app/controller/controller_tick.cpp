@@ -31,6 +31,11 @@ void Controller::ControlTick() {
     TickDuringPass();
     return;
   }
+  // However the tick ends, a slew that starts no pass in it is over.
+  struct SlewTickEnd {
+    DriveSession& drive;
+    ~SlewTickEnd() { drive.TickEnded(); }
+  } slewTickEnd{drive_};
   ReadDriveSwitch();
   // A stop by the switch is told until the drive is switched on again.
   if (state_.port.driveDisabled == 0) drive_.DriveSwitchedOn();
@@ -174,6 +179,7 @@ void Controller::ObjectBoxEdited(bool byEnter) {
 
 void Controller::ConfirmTypedObject() {
   typed_.Confirm();
+  drive_.GoToAccepted();
   centring_.ClearOffset();  // the object entered is where the mount goes
   Recalculate();
   UpdateHorizontal();

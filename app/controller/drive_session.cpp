@@ -69,6 +69,7 @@ void DriveSession::Drive(bool declinationReversed, bool axesTogether, int32_t ra
     controls_.countdownRaAz().SetText(QStringLiteral("0"));
     controls_.countdownDecAlt().SetText(QStringLiteral("0"));
     AdvanceModel(declinationReversed);
+    PassStarts(false);
     if (passMessage_ == PassMessage::WriteFailed) {
       passMessage_ = PassMessage::None;
       status_.Clear(Cause::Step);
@@ -83,8 +84,12 @@ void DriveSession::Drive(bool declinationReversed, bool axesTogether, int32_t ra
   // The nudges ride on this pass; clicks from now on count in the next one.
   state_.steps.nudgeDecAlt = 0;
   state_.steps.nudgeRaAz = sky::Tagged::Int16(0);
-  if (!thread_->Start(pass)) return;
+  if (!thread_->Start(pass)) {
+    PassStarts(false);
+    return;
+  }
   active_ = true;
+  PassStarts(true);
   // A stop's message tells of the slew it stopped: a new slew ends it.
   if (passMessage_ == PassMessage::Stopped && planned >= kSlewPulses) {
     passMessage_ = PassMessage::None;
@@ -109,8 +114,27 @@ void DriveSession::ShowProgress() {
   }
 }
 
+void DriveSession::PassStarts(bool running) {
+  slew_.PassStarts(nextPassNewTarget_, running);
+  nextPassNewTarget_ = false;
+}
+
+void DriveSession::TickEnded() {
+  nextPassNewTarget_ = false;
+  if (state_.port.driveDisabled != 0) {
+    slew_.Hold();  // holding: the mount is taken to stand on the object
+  } else if (!active_) {
+    slew_.TickEndedWithoutPass();
+  }
+}
+
 std::optional<DriveSession::Ended> DriveSession::Poll() {
-  if (!active_) return std::nullopt;
+  if (!active_) {
+    if (!pendingSync_ || slew_.slewing()) return std::nullopt;
+    Ended ended{.sync = pendingSync_};
+    pendingSync_.reset();
+    return ended;
+  }
   ShowProgress();
   if (!thread_->Ended()) return std::nullopt;
   const std::optional<drive::DriveThread::Outcome> outcome = thread_->TakeOutcome();
@@ -210,10 +234,12 @@ DriveSession::Ended DriveSession::Finish(const drive::DriveThread::Outcome& outc
   }
   status_.Publish();
   // A stop from the window or a client holds the mount where it stopped;
-  // a go-to received after the stop wins.
-  Ended ended{.hold = holdWhenPassEnds_, .sync = pendingSync_, .cause = outcome.cause};
+  // a go-to received after the stop wins. A sync waits on while the slew
+  // goes on (its catch-up is still to come).
+  slew_.PassEnded(outcome.cause != drive::StopCause::None);
+  Ended ended{.hold = holdWhenPassEnds_, .sync = std::nullopt, .cause = outcome.cause};
   holdWhenPassEnds_ = false;
-  pendingSync_.reset();
+  if (!slew_.slewing()) std::swap(ended.sync, pendingSync_);
   return ended;
 }
 

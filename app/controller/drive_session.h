@@ -7,6 +7,7 @@
 // the gear and mount of its start.
 
 #include "app/controller/controller_state.h"
+#include "app/controller/slew_state.h"
 #include "app/controller/status_board.h"
 #include "app/controls/controls.h"
 #include "drive/drive_thread.h"
@@ -19,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace drive {
 class PortLibrary;
@@ -48,9 +50,22 @@ class DriveSession {
   void Drive(bool declinationReversed, bool axesTogether = false, int32_t rampSteps = drive::kDefaultRampSteps);
 
   bool running() const { return active_; }
-  // A running pass of kSlewPulses or more on both axes together: what the
-  // planetarium clients are told is a slew. A tracking pass is a pulse or two.
-  bool slewing() const { return active_ && pass_.plannedPulses >= kSlewPulses; }
+  // What the clients are told is a slew (slew_state.h): a go-to from its
+  // acceptance to the end of its catch-up pass, never tracking.
+  bool slewing() const { return slew_.slewing(); }
+  // A go-to was accepted with the drive on: a slew from now on.
+  void GoToAccepted() {
+    if (state_.port.driveDisabled == 0) slew_.Accept();
+  }
+  // The mount holds where it stands, or was synced there: no slew, and the
+  // next pass only closes the rounding.
+  void HoldsWhereItStands() { slew_.Hold(); }
+  // The tick's next pass drives to a new target, flips or parks.
+  void NextPassToNewTarget(bool newTarget) { nextPassNewTarget_ = newTarget; }
+  // Every tick that found no pass running ends with this: a slew that
+  // started no pass in it is over.
+  void TickEnded();
+  // A pass of this many pulses or more is long enough to end a stop's message.
   static constexpr int64_t kSlewPulses = 10;
   // How long a stop waits for the pass to reach its next pulse: far longer
   // than the longest pause ("Delta" 5000 at the end of a move, 7.4 ms).
@@ -65,7 +80,8 @@ class DriveSession {
     drive::StopCause cause = drive::StopCause::None;  // why it ended before its last pulse
   };
   // Shows a running pass's countdowns and bars; when it has ended, advances
-  // the model by the pulses that went out and says how it ended.
+  // the model by the pulses that went out and says how it ended. With no
+  // pass running, a sync whose slew is over is handed out.
   std::optional<Ended> Poll();
   // Waits for the running pass to end, showing its progress; false when it
   // is still running after the timeout. Poll then finishes it.
@@ -73,10 +89,14 @@ class DriveSession {
   // Asks the running pass to stop before its next pulse. A stop by the
   // operator or a client then holds the mount where it stopped.
   void Stop(drive::StopCause cause);
-  // The model must not be set under a running pass: the sync waits for its end.
+  // The model must not be set under a running pass, nor the star paired
+  // with the axes before a slew to it has ended: the sync waits for the
+  // pass's end, or the slew's.
   void SyncWhenPassEnds(const remote::Target& target) { pendingSync_ = target; }
-  // A client's sync waits for the running pass to end.
+  // A client's sync waits for the running pass or the slew to end.
   bool syncWaiting() const { return pendingSync_.has_value(); }
+  // The sync waiting is not carried out (its slew was stopped short).
+  void DropSync() { pendingSync_.reset(); }
   // A new target after a stop: the next tick drives to it, no hold.
   void DropHold() { holdWhenPassEnds_ = false; }
   // The drive switch is on: a stop by the switch is no longer told.
@@ -90,6 +110,7 @@ class DriveSession {
 
  private:
   void ShowProgress();
+  void PassStarts(bool running);
   Ended Finish(const drive::DriveThread::Outcome& outcome);
 
   ControllerState& state_;
@@ -109,7 +130,9 @@ class DriveSession {
   RunningPass pass_;
   bool active_ = false;
   bool holdWhenPassEnds_ = false;              // a stop from the window or a client
-  std::optional<remote::Target> pendingSync_;  // a client's sync made during the pass
+  std::optional<remote::Target> pendingSync_;  // a client's sync made during the pass or the slew
+  SlewState slew_;
+  bool nextPassNewTarget_ = false;
   // What the step message says, and so what ends it: a stop by the switch when
   // the drive goes on again; a stop by the operator, a client or a port
   // change at the end of the next slew; a failed write at the next pass.

@@ -230,7 +230,8 @@ void RemoteServer::Handle(Connection& client, const char* bytes, std::size_t siz
   if (client.closed()) return;
 
   // Requests run in order; of go-tos only the latest waits for its turn. A
-  // stop or sync replaces a go-to still waiting.
+  // stop replaces a go-to still waiting; a sync comes after it (":MS#:CM#"
+  // syncs on the go-to's star, once the slew there is over).
   const uint64_t id = client.id();
   for (const remote::Request& request : out.requests) {
     Connection* c = Find(id);
@@ -239,8 +240,13 @@ void RemoteServer::Handle(Connection& client, const char* bytes, std::size_t siz
       c->pendingGoTo = request;
       continue;
     }
-    if (std::holds_alternative<remote::StopRequest>(request) || std::holds_alternative<remote::SyncRequest>(request))
+    if (std::holds_alternative<remote::StopRequest>(request)) c->pendingGoTo.reset();
+    if (std::holds_alternative<remote::SyncRequest>(request) && c->pendingGoTo) {
+      const remote::Request goTo = std::move(*c->pendingGoTo);
       c->pendingGoTo.reset();
+      c->lastGoToMs = NowMs();
+      controller_.ApplyRemoteRequest(goTo, id);
+    }
     controller_.ApplyRemoteRequest(request, id);
   }
   ApplyDueGoTos();

@@ -260,6 +260,8 @@ TEST(BackgroundPass, ClientsSeeTheMountOnItsWayAndTheSlewingMark) {
   remote::Lx200Session lx200("ORBITRAK", "1.0");
   EXPECT_EQ(lx200.Feed(":D#", b.f.controller.RemoteSnapshot()).reply, "#");
   b.gate.Allow(100);
+  // A client's go-to to the object tracked: the pass is its slew.
+  b.f.controller.ApplyRemoteRequest(remote::GoToRequest{{18 * 3600 + 37 * 60 + 41, 38 * 3600 + 48 * 60 + 24}});
   b.StartSlew(-1000.5);
   ASSERT_TRUE(b.gate.WaitUntilEntered(101));
   const remote::TelescopeSnapshot at100 = b.f.controller.RemoteSnapshot();
@@ -273,6 +275,9 @@ TEST(BackgroundPass, ClientsSeeTheMountOnItsWayAndTheSlewingMark) {
   EXPECT_NEAR((at600.altitude - at100.altitude) / b.f.radDecAlt(), 500.0, 1e-6);
   EXPECT_NE(lx200.Feed(":GD#", at600).reply, lx200.Feed(":GD#", at100).reply);
   ASSERT_TRUE(b.Finish());
+  EXPECT_TRUE(b.f.controller.RemoteSnapshot().slewing) << "the catch-up is still to come";
+  b.f.controller.ControlTick();  // the catch-up: nothing left to close
+  ASSERT_TRUE(b.f.controller.WaitForPass(std::chrono::seconds(10)));
   const remote::TelescopeSnapshot after = b.f.controller.RemoteSnapshot();
   EXPECT_FALSE(after.slewing);
   EXPECT_EQ(lx200.Feed(":D#", after).reply, "#");

@@ -250,8 +250,11 @@ TEST_F(IndiDriver, GoesToAnExactTargetSyncsAbortsMovesAndOutlivesARestart) {
   {
     f.c.VScroll18.SetValue(2500);
     const auto [far, farDec] = EastPlace(3, 60);
+    const qsizetype taken = seen_.size();
     ASSERT_TRUE(GoTo(far, farDec));
     ASSERT_TRUE(Pump([&] { return f.controller.slewing(); }, 10000)) << "no slew began";
+    // The driver has its answer: the go-to is under way.
+    ASSERT_TRUE(Pump([&] { return CoordinateStates(taken).contains(QStringLiteral("Busy")); }, 10000));
     const qsizetype from = seen_.size();
     server_.reset();
     ASSERT_TRUE(Pump([&] { return CoordinateStates(from).contains(QStringLiteral("Alert")); }, 10000));

@@ -1,7 +1,7 @@
 // Planetarium clients during a slew, over the loopback interface: a second
 // LX200 client is answered at once while a 20,000-pulse pass runs at "Delta"
 // 100, the position it reads moves, and :D# shows the slewing mark until the
-// pass has ended.
+// go-to's pass and its catch-up have ended.
 
 #include "app/servers/remote_server.h"
 #include "percentile.h"
@@ -37,6 +37,7 @@ TEST(SlewLoopback, ASecondClientIsAnsweredAtOnceAndSeesTheMountMove) {
   f.SetVega();
   f.controller.ControlTick();
   f.Drive(true);
+  f.controller.ControlTick();  // tracking
   LoopbackClient first(lx200.port()), second(lx200.port());
   ASSERT_TRUE(first.connected() && second.connected());
   EXPECT_EQ(AskLine(second, ":D#"), "#");
@@ -44,6 +45,8 @@ TEST(SlewLoopback, ASecondClientIsAnsweredAtOnceAndSeesTheMountMove) {
   // The window's timer: a tick every 50 ms.
   QTimer ticks;
   QObject::connect(&ticks, &QTimer::timeout, [&] { f.controller.ControlTick(); });
+  // The first client's go-to to the object tracked: the long pass is its slew.
+  ASSERT_EQ(first.Ask(":Sr18:37:41#:Sd+38*48:24#:MS#", 3), "110");
   f.s.model.modelAltitude = sky::Tagged::Float64(f.s.sky.targetAltitude.value() + 20000.5 * f.radDecAlt());
   const int64_t mountBefore = f.sim->StepsDecAlt();
   f.controller.ControlTick();

@@ -93,6 +93,14 @@ struct SlewingReport : BasicServerFixture<> {
     return {ra, arcSeconds};
   }
   void GoTo(const remote::Target& t) { ASSERT_EQ(lx->Ask(TargetCommands(t) + ":MS#", 3), "110"); }
+  // A tick whose pass is held on its way, at its pulse `pulses` + 1.
+  void TickHoldingThePass(int64_t pulses) {
+    const int64_t entered = gate.entered();
+    gate.Allow(entered + pulses);
+    f.controller.ControlTick();
+    ASSERT_TRUE(gate.WaitUntilEntered(entered + pulses + 1));
+    ASSERT_TRUE(f.controller.passRunning());
+  }
 
   GatePauser gate;
   QTemporaryDir folder;
@@ -119,10 +127,7 @@ TEST_F(SlewingReport, TrackingNearTheZenithAfterAStopIsNoSlew) {
 
   // A go-to a degree away, stopped on its way by the client.
   GoTo(EastOfTheMeridian(4, kLatitudeArcsec - 3600));
-  gate.Allow(gate.entered() + 40);
-  f.controller.ControlTick();
-  ASSERT_TRUE(gate.WaitUntilEntered(gate.entered() + 1));
-  ASSERT_TRUE(f.controller.passRunning());
+  TickHoldingThePass(40);
   EXPECT_TRUE(ClientsSeeASlew("during the go-to"));
   AskLine(*lx, ":Q#:D#");  // answered once the stop is taken
   gate.Open();
@@ -164,9 +169,7 @@ TEST_F(SlewingReport, AGoToIsASlewFromItsAcceptanceToTheEndOfItsCatchUp) {
   EXPECT_TRUE(ClientsSeeASlew("accepted, before the tick"));
 
   // The slew's pass, held on its way; the sky moves on a minute meanwhile.
-  gate.Allow(gate.entered() + 50);
-  f.controller.ControlTick();
-  ASSERT_TRUE(gate.WaitUntilEntered(gate.entered() + 1));
+  TickHoldingThePass(50);
   EXPECT_TRUE(ClientsSeeASlew("during the pass"));
   f.clock.Advance(60);
   gate.Open();
@@ -178,10 +181,7 @@ TEST_F(SlewingReport, AGoToIsASlewFromItsAcceptanceToTheEndOfItsCatchUp) {
 
   // The catch-up: the minute of sky the slew took, some 300 steps.
   const int64_t hourAngleBefore = f.sim->StepsRaAz();
-  gate.Allow(gate.entered() + 10);
-  f.controller.ControlTick();
-  ASSERT_TRUE(gate.WaitUntilEntered(gate.entered() + 1));
-  ASSERT_TRUE(f.controller.passRunning());
+  TickHoldingThePass(10);
   EXPECT_TRUE(ClientsSeeASlew("during the catch-up"));
   gate.Open();
   ASSERT_TRUE(f.controller.WaitForPass(std::chrono::seconds(10)));
@@ -237,3 +237,45 @@ TEST_F(SlewingReport, ASyncSentWithAGoToWaitsForItsSlew) {
 }
 
 }  // namespace
+
+// A stop on the way leaves the mount short of the star: the sync that waited
+// for the slew would pair the star with the wrong axes, and is dropped.
+TEST_F(SlewingReport, AStopOnTheWayDropsTheSyncThatWaitedForTheSlew) {
+  f.c.Option2.Click();  // equatorial
+  f.Drive(true);
+  f.controller.ControlTick();
+  ASSERT_TRUE(f.controller.WaitForPass(std::chrono::seconds(10)));
+  lx->Send(TargetCommands(EastOfTheMeridian(-90, 30 * 3600)) + ":MS#:CM#");
+  ASSERT_EQ(lx->Receive(20), "110Zsynchronizowano#");
+  TickHoldingThePass(30);
+  AskLine(*lx, ":Q#:D#");
+  gate.Open();
+  ASSERT_TRUE(f.controller.WaitForPass(std::chrono::seconds(10)));
+  for (int tick = 0; tick < 4; ++tick) {
+    f.controller.ControlTick();
+    ASSERT_TRUE(f.controller.WaitForPass(std::chrono::seconds(10)));
+  }
+  EXPECT_FALSE(ClientsSeeASlew("after the stop"));
+  EXPECT_TRUE(f.controller.AlignmentPoints().empty());
+  EXPECT_TRUE(f.message.contains(QStringLiteral("Synchronizacja klienta odrzucona"))) << f.message.toStdString();
+}
+
+// A park is a slew from the moment it is asked for until the mount stands
+// parked.
+TEST_F(SlewingReport, AParkIsASlewUntilTheMountIsParked) {
+  f.c.Option2.Click();  // equatorial
+  f.Drive(true);
+  f.controller.ControlTick();
+  ASSERT_TRUE(f.controller.WaitForPass(std::chrono::seconds(10)));
+  ASSERT_TRUE(f.controller.Park());
+  EXPECT_TRUE(ClientsSeeASlew("park asked for"));
+  TickHoldingThePass(20);
+  EXPECT_TRUE(ClientsSeeASlew("on the way to the park position"));
+  gate.Open();
+  for (int tick = 0; tick < 10 && f.controller.parkState() != app::Controller::ParkState::Parked; ++tick) {
+    ASSERT_TRUE(f.controller.WaitForPass(std::chrono::seconds(10)));
+    f.controller.ControlTick();
+  }
+  ASSERT_EQ(f.controller.parkState(), app::Controller::ParkState::Parked);
+  EXPECT_FALSE(ClientsSeeASlew("parked"));
+}
