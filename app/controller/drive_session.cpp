@@ -117,15 +117,18 @@ void DriveSession::ShowProgress() {
 void DriveSession::PassStarts(bool running) {
   slew_.PassStarts(nextPassNewTarget_, running);
   nextPassNewTarget_ = false;
+  passStartedInTick_ = passStartedInTick_ || running;
 }
 
 void DriveSession::TickEnded() {
   nextPassNewTarget_ = false;
+  // A pass started in this tick may have ended in it already (waited for).
   if (state_.port.driveDisabled != 0) {
     slew_.Hold();  // holding: the mount is taken to stand on the object
-  } else if (!active_) {
+  } else if (!active_ && !passStartedInTick_) {
     slew_.TickEndedWithoutPass();
   }
+  passStartedInTick_ = false;
 }
 
 std::optional<DriveSession::Ended> DriveSession::Poll() {

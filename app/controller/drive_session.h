@@ -133,6 +133,7 @@ class DriveSession {
   std::optional<remote::Target> pendingSync_;  // a client's sync made during the pass or the slew
   SlewState slew_;
   bool nextPassNewTarget_ = false;
+  bool passStartedInTick_ = false;
   // What the step message says, and so what ends it: a stop by the switch when
   // the drive goes on again; a stop by the operator, a client or a port
   // change at the end of the next slew; a failed write at the next pass.

@@ -67,7 +67,7 @@ TEST_P(GermanNight, FollowsAStarFromThreeHoursEastToThreeHoursWest) {
   });
   f.Drive(true);
 
-  int flips = 0, heldTicks = 0, tracked = 0;
+  int flips = 0, heldTicks = 0, tracked = 0, slewingTicks = 0;
   std::optional<double> flipHourAngle;
   align::PierSide sideBefore = align::PierSide::West;
   for (int second = 0; second < 6 * 3600; ++second) {
@@ -76,6 +76,11 @@ TEST_P(GermanNight, FollowsAStarFromThreeHoursEastToThreeHoursWest) {
     const align::AxisAngles axes = mount.AxesAt({f.sim->StepsRaAz(), f.sim->StepsDecAlt()});
     const align::PierSide side = align::SideOfAxes(axes);
     if (f.controller.germanMount().flipping() && !flipHourAngle) flipHourAngle = hourAngle;
+    // The clients are told of a slew during the flip and its catch-up only.
+    if (f.controller.slewing()) {
+      ++slewingTicks;
+      EXPECT_TRUE(flipHourAngle) << "slewing while tracking, second " << second;
+    }
     if (side != sideBefore) ++flips;
     sideBefore = side;
     const bool held = f.message.contains(QStringLiteral("Przeciwwaga"));
@@ -104,8 +109,11 @@ TEST_P(GermanNight, FollowsAStarFromThreeHoursEastToThreeHoursWest) {
     EXPECT_EQ(flips, 0);
     EXPECT_GT(heldTicks, 0) << "tracking should stop at the limit";
     EXPECT_NEAR(highest, limit, 2 * step);
+    EXPECT_EQ(slewingTicks, 0);
   } else {
     EXPECT_EQ(flips, 1);
+    EXPECT_GT(slewingTicks, 0) << "the flip was no slew to the clients";
+    EXPECT_LT(slewingTicks, 10);
     EXPECT_EQ(heldTicks, 0);
     // Tracking resumes at once: only the flip's own passes are missing.
     EXPECT_GT(tracked, 6 * 3600 - 10);
