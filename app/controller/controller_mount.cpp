@@ -372,8 +372,10 @@ bool Controller::GuardThePass(bool parking) {
   // break; anything else (a new object, tracking on again, the first tick
   // of the drive, a park) is a slew.
   const bool slew = parking || !trackedObject_ || *trackedObject_ != TrackedObjectNow();
-  // What the clients are told: a new target, a flip or a park is a slew.
-  drive_.NextPassToNewTarget(slew || (GermanNow() && german_.flipping()));
+  // What the clients are told: a new target, a flip or a park is a slew; a
+  // followed body's own motion from tick to tick is tracking.
+  const bool bodyMovedOn = !parking && solar_.followed() && trackedObject_.has_value();
+  drive_.NextPassToNewTarget((slew && !bodyMovedOn) || (GermanNow() && german_.flipping()));
   const drive::PassGuard guard = drive::GuardPass(model, target, slew, state_.mountType, state_.sky.latitude.value(),
                                                   limits_, wrap_, extraLimits_, portSetup_.axesTogether());
   switch (guard.action) {

@@ -191,6 +191,8 @@ TEST_P(SixHoursOfFollowing, WithinAStepAtEveryTick) {
     f.controller.ControlTick();
     ASSERT_FALSE(f.c.Text21.visible()) << "the body should stay up, tick " << tick;
     ASSERT_EQ(f.controller.followedBody(), fc.body) << "tick " << tick;
+    // The body's own motion moves the boxes at every tick: tracking, no slew.
+    ASSERT_FALSE(f.controller.slewing()) << "tick " << tick;
     ++tracked;
     const auto [offDecAlt, offRaAz] = f.OffsetSteps();
     ASSERT_LT(std::abs(offDecAlt), 1.0) << "tick " << tick;
