@@ -53,10 +53,10 @@ class DriveSession {
   // What the clients are told is a slew (slew_state.h): a go-to from its
   // acceptance to the end of its catch-up pass, never tracking.
   bool slewing() const { return slew_.slewing(); }
-  // A go-to was accepted with the drive on: a slew from now on.
-  void GoToAccepted() {
-    if (state_.port.driveDisabled == 0) slew_.Accept();
-  }
+  // A go-to was accepted: with the drive on, a slew from now on; with the
+  // drive off as the last tick read it, the next tick decides (holding
+  // takes the mount to stand there, driving slews).
+  void GoToAccepted() { slew_.Accept(state_.port.driveDisabled == 0); }
   // The mount holds where it stands, or was synced there: no slew, and the
   // next pass only closes the rounding.
   void HoldsWhereItStands() { slew_.Hold(); }

@@ -11,9 +11,10 @@ namespace app {
 
 class SlewState {
  public:
-  // A go-to was accepted: a slew from now on.
-  void Accept() {
-    phase_ = Phase::Accepted;
+  // A go-to was accepted: with the drive on (driving), a slew from now on.
+  // Either way the object is a new one: the next pass is no hold's.
+  void Accept(bool driving) {
+    if (driving) phase_ = Phase::Accepted;
     holdNext_ = false;
   }
   // The mount holds where it stands or was synced there (a stop, a sync, the

@@ -492,6 +492,7 @@ TEST(AlignmentNight, SixStarsOnTheRoughMountThenTwentyGoTosLandWithinEightArcSec
     n.Wait(4);
     n.EnterPlace(30 + 60 * k, altitudesDeg[k]);
     n.f.controller.ControlTick();  // the go-to
+    n.f.controller.ControlTick();  // its catch-up: the slew is over
     unalignedWorst = std::max(unalignedWorst, n.ErrorArcsec());
     n.Centre(random);
     ASSERT_TRUE(n.f.controller.AddAlignmentPoint(QStringLiteral("S%1").arg(k + 1)));

@@ -279,3 +279,19 @@ TEST_F(SlewingReport, AParkIsASlewUntilTheMountIsParked) {
   ASSERT_EQ(f.controller.parkState(), app::Controller::ParkState::Parked);
   EXPECT_FALSE(ClientsSeeASlew("parked"));
 }
+
+// The switch went on, and a go-to came before the next tick read it: the
+// first pass is the go-to's slew.
+TEST_F(SlewingReport, AGoToJustAfterTheSwitchWentOnIsASlew) {
+  f.c.Option2.Click();         // equatorial
+  f.controller.ControlTick();  // holding
+  f.Drive(true);
+  GoTo(EastOfTheMeridian(60, 40 * 3600));
+  TickHoldingThePass(50);
+  EXPECT_TRUE(ClientsSeeASlew("the go-to's pass"));
+  gate.Open();
+  ASSERT_TRUE(f.controller.WaitForPass(std::chrono::seconds(10)));
+  f.controller.ControlTick();  // the catch-up
+  ASSERT_TRUE(f.controller.WaitForPass(std::chrono::seconds(10)));
+  EXPECT_FALSE(ClientsSeeASlew("on the target"));
+}
