@@ -111,7 +111,7 @@ void Controller::ReportPortError(const QString& error) {
 
 void Controller::StartUp() {
   Controls& c = controls_;
-  portSetup_.Configure(ConfigPath(), port_, status_);
+  portSetup_.Configure(store_.ConfigPath(), port_, status_);
   port_.Open();
   c.Timer1.SetTimerEnabled(false);
   c.Timer1.SetIntervalMs(50);

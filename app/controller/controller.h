@@ -65,6 +65,17 @@ class Controller {
   Controls& controls() { return controls_; }
   ControllerState& state() { return state_; }
   drive::PortLibrary& port() { return port_; }
+  // The units (README.md: who owns what).
+  StatusBoard& status() { return status_; }
+  const StatusBoard& status() const { return status_; }
+  DriveSession& drive() { return drive_; }
+  SettingsStore& settings() { return store_; }
+  const SettingsStore& settings() const { return store_; }
+  Alignment& alignment() { return alignment_; }
+  const Alignment& alignment() const { return alignment_; }
+  Centring& centring() { return centring_; }
+  PortSetup& portSetup() { return portSetup_; }
+  GermanMount& germanMount() { return german_; }
 
   // Runs once, before the window is first shown; the timer runs from its end.
   void StartUp();
@@ -103,18 +114,6 @@ class Controller {
   void AdvanceModel();
   // Makes the below-horizon notice visible.
   void ShowBelowHorizon();
-  // The pause of the pulses; the clock-timed pause unless a test gives
-  // another. Called on the drive thread.
-  void SetPauser(drive::Pauser* pauser) { drive_.SetPauser(pauser); }
-  // Called when a pass starts on the drive thread: the window then follows
-  // it with PollPass until it has ended.
-  void SetPassStartedHook(std::function<void()> hook) { drive_.SetPassStartedHook(std::move(hook)); }
-
-  // A pass was started and the window thread has not finished it yet.
-  bool passRunning() const { return drive_.running(); }
-  // A running pass that clients are told is a slew (drive_session.h).
-  bool slewing() const { return drive_.slewing(); }
-  static constexpr int64_t kSlewPulses = DriveSession::kSlewPulses;
   // Shows a running pass's countdowns and bars; when it has ended, advances
   // the model by the pulses that went out and says how it ended. The window
   // calls it about every 30 ms; every tick calls it first.
@@ -122,19 +121,12 @@ class Controller {
   // Waits for the running pass to end, then finishes it as PollPass does;
   // false when it is still running after the timeout.
   bool WaitForPass(std::chrono::milliseconds timeout);
-  // Asks the running pass to stop before its next pulse. A stop by the
-  // operator (Escape) or a client then holds the mount where it stopped.
-  void StopPass(drive::StopCause cause) { drive_.Stop(cause); }
-  // Escape in the window.
+  // Escape in the window: the centring moves end, the pass stops and the
+  // mount then holds where it stopped.
   void StopSlewFromWindow() {
     centring_.StopAll();
-    StopPass(drive::StopCause::Operator);
+    drive_.Stop(drive::StopCause::Operator);
   }
-  // Where the pointing model stands now: during a pass, moved on by the
-  // pulses that have gone out so far.
-  drive::PointingModel ModelNow() const { return drive_.ModelNow(); }
-  // The drive thread's priority, in plain words, for the port's tooltip.
-  QString drivePriorityNote() const { return drive_.PriorityNote(); }
 
   // True while any value the pointing model needs (hour angle, declination,
   // latitude, altitude and azimuth) could not be computed from good inputs
@@ -158,16 +150,11 @@ class Controller {
   void PickPlace(int16_t button, int16_t shift, float x, float y);
   void CloseMap();
 
-  // The status bar's messages (status_board.h).
-  StatusBoard& status() { return status_; }
-  const QStringList& messages() const { return status_.messages(); }
-  void SetMessageHook(std::function<void(const QString&)> hook) { status_.SetHook(std::move(hook)); }
+  // The status bar's time, and the Sun question's (tests).
   void SetMessageTimeSource(std::function<std::chrono::steady_clock::time_point()> source) {
     sunTime_ = source;
     status_.SetTimeSource(std::move(source));
   }
-  // The operator pressed a key or a mouse button in the window.
-  void OperatorActed() { status_.OperatorActed(); }
   // The port's own report of a failed device (empty when it works again).
   void ReportPortError(const QString& error);
 
@@ -260,28 +247,10 @@ class Controller {
   void ShowClientClocks();
   // ---- Settings and catalogue files (settings_store.h) ----
  public:
-  // Set before StartUp (tests): the folder of tel.dat and dane.dat, the
-  // path of orbitrak.conf, the delay after which a settled change is saved
-  // (2 s), the starter catalogue (a path that does not exist means none).
-  void SetDataFolder(const QString& folder) { store_.SetDataFolder(folder); }
-  const QString& dataFolder() const { return store_.dataFolder(); }
-  void SetConfigFile(const QString& path) { store_.SetConfigFile(path); }
-  // The hardware as orbitrak.conf describes it (port_setup.h); a test's GPIO
-  // chips before StartUp.
-  const PortSetup& portSetup() const { return portSetup_; }
-  void SetGpioLibrary(std::shared_ptr<drive::GpioLibrary> library) { portSetup_.SetGpioLibrary(std::move(library)); }
-  QString ConfigPath() const;
-  void SetSettingsSaveDelayMs(int ms) { store_.SetSaveDelayMs(ms); }
-  QString SettingsPath() const;
-  QString CataloguePath() const;
-  void SetStarterCatalogue(const QString& path) { store_.SetStarterCatalogue(path); }
   // Before StartUp: no lock on the data folder could be made (a full disk, a
   // folder without the right to write), so another copy may be using it
   // unseen; nothing is written there, and the status bar says why.
   void RunWithoutSaving(const QString& why);
-  // Before StartUp: what the folder's lock said when it was taken, for the
-  // status bar ("" when nothing).
-  void NoteFolderLock(const QString& text);
 
   // Start-up: the settings into the window and ControllerState, ending with
   // Recalculate, UpdateHorizontal and SyncModelToTarget. A missing, short or
@@ -309,11 +278,6 @@ class Controller {
   // "Wprowadź do sterowania": the selected object into the coordinate boxes.
   void EnterObject();
 
-  static constexpr int16_t kNoObjectBase = SettingsStore::kNoObjectBase;
-  // The editor brings the catalogue to at most this many objects: an
-  // insertion also moves the empty entry after the last object, which must
-  // stay inside the array.
-  static constexpr int kEditorCapacity = 1427;
 
  private:
   void ApplyConfig(const storage::ConfigFile& config);
@@ -351,7 +315,6 @@ class Controller {
   // mount's field; empty without --sim-errors or the simulated port.
   QString SimulatedSkyText();
 
-  using AlignmentPointView = Alignment::PointView;
   // A new alignment point: the object boxes' place (as the last tick read
   // it) with the axes where the pointing model has the mount now, the
   // operator having centred the star. name: the object's name; empty gives
@@ -363,24 +326,6 @@ class Controller {
   // left, until the next go-to: the change is no jump.
   void DeleteAlignmentPoint(int index);
   void ClearAlignmentPoints();
-  int AlignmentPointsAside() const { return alignment_.pointsAside(); }
-  QString AlignmentBackupPath() const { return alignment_.BackupPath(); }
-  std::vector<AlignmentPointView> AlignmentPoints() const { return alignment_.Points(); }
-  const align::PointingFit& alignmentFit() const { return alignment_.fit(); }
-  // The alignment's last word for the operator (a point refused, the points
-  // cleared after a change of site); empty when there is none.
-  const QString& alignmentMessage() const { return status_.Text(Cause::Align); }
-  bool refractionOn() const { return alignment_.refractionOn(); }
-  int pressureHpa() const { return alignment_.pressureHpa(); }
-  int temperatureC() const { return alignment_.temperatureC(); }
-  // Each is held to its range, saved a moment later with the settings, and
-  // refits the points.
-  void SetRefraction(bool on) { alignment_.SetRefraction(on); }
-  void SetPressureHpa(int hpa) { alignment_.SetPressureHpa(hpa); }
-  void SetTemperatureC(int celsius) { alignment_.SetTemperatureC(celsius); }
-  // Called after every change of the points, the fit or the refraction.
-  void SetAlignmentHook(std::function<void()> hook) { alignment_.SetHook(std::move(hook)); }
-  QString AlignmentPath() const { return alignment_.Path(); }
 
  private:
   void LoadAlignment();
@@ -400,17 +345,9 @@ class Controller {
 
   // ---- Centring at handset rates (centring.h) ----
  public:
-  using CentringAxis = Centring::Axis;
-  using CentringRate = Centring::Rate;
   // direction +1 or -1: the way a click of that axis's "+" or "-" nudges
   // it. A move of the axis already under way is replaced.
-  void StartCentring(CentringAxis axis, int direction, CentringRate rate = CentringRate::Handset);
-  void StopCentring(CentringAxis axis) { centring_.Stop(axis); }
-  bool centringMoving(CentringAxis axis) const { return centring_.moving(axis); }
-  double centringOffsetRad(CentringAxis axis) const { return centring_.offsetRad(axis); }
-  void SetCentringTimeSource(std::function<std::chrono::steady_clock::time_point()> source) {
-    centring_.SetTimeSource(std::move(source));
-  }
+  void StartCentring(Centring::Axis axis, int direction, Centring::Rate rate = Centring::Rate::Handset);
 
  private:
   void WireCentring();
@@ -420,10 +357,6 @@ class Controller {
 
   // ---- The German mount's side of the pier (pier_side.h) ----
  public:
-  const GermanMount& germanMount() const { return german_; }
-  // The German mount's settings as orbitrak.conf gives them, or as the
-  // operator changes them.
-  void ConfigureGermanMount(const GermanMountSettings& settings) { german_.Configure(settings); }
   // The side the tube is on: a German mount's; any other mount's by the
   // usual rule from the hour angle the model has.
   align::PierSide PierSideNow() const;

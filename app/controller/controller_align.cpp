@@ -48,7 +48,7 @@ void Controller::SetSimulatedMountErrors(const align::MountErrors& errors) { sim
 
 align::SkyPlace Controller::ModelPlaceOnSky() const {
   // During a pass, the mount on its way.
-  const drive::PointingModel m = ModelNow();
+  const drive::PointingModel m = drive_.ModelNow();
   const align::SkyPlace axes = drive::IsAltAzimuth(state_.mountType)
                                    ? align::SkyPlace{m.modelAzimuth.value(), m.modelAltitude.value()}
                                    : align::SkyPlace{m.modelHourAngle, m.modelDeclination.value()};
@@ -91,7 +91,7 @@ bool Controller::AddAlignmentPoint(const QString& name) {
   // (or a fast centring pass) under way refuses the point, the star being
   // no longer in the middle of the field.
   centring_.StopAll();
-  if (drive_.running() && (slewing() || !WaitForPass(kPointWaitsForPass))) {
+  if (drive_.running() && (drive_.slewing() || !WaitForPass(kPointWaitsForPass))) {
     return refuse(QStringLiteral("montaż jest w ruchu; dodaj gwiazdę, gdy stanie z gwiazdą na środku pola"));
   }
   if (state_.port.driveDisabled != 0) {

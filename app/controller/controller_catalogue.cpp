@@ -18,6 +18,10 @@ namespace app {
 namespace {
 
 constexpr int kTexts = storage::kTextsPerObject;
+// The editor brings the catalogue to at most this many objects: an insertion
+// also moves the empty entry after the last object, which must stay inside
+// the array.
+constexpr int kEditorCapacity = 1427;
 
 int WholeCount(const sky::Tagged& count) { return static_cast<int>(count.value()); }
 

@@ -80,26 +80,26 @@ bool Controller::WaitForPass(std::chrono::milliseconds timeout) {
 }
 
 void Controller::StopPassAndWait(drive::StopCause cause) {
-  StopPass(cause);
+  drive_.Stop(cause);
   WaitForPass(DriveSession::kStopWait);
 }
 
 void Controller::WireCentring() {
   Controls& c = controls_;
-  c.nudgePlusDecAlt().SetPressHandler([this] { StartCentring(CentringAxis::DecAlt, 1); });
-  c.nudgeMinusDecAlt().SetPressHandler([this] { StartCentring(CentringAxis::DecAlt, -1); });
-  c.nudgePlusRaAz().SetPressHandler([this] { StartCentring(CentringAxis::RaAz, 1); });
-  c.nudgeMinusRaAz().SetPressHandler([this] { StartCentring(CentringAxis::RaAz, -1); });
-  c.nudgePlusDecAlt().SetReleaseHandler([this] { StopCentring(CentringAxis::DecAlt); });
-  c.nudgeMinusDecAlt().SetReleaseHandler([this] { StopCentring(CentringAxis::DecAlt); });
-  c.nudgePlusRaAz().SetReleaseHandler([this] { StopCentring(CentringAxis::RaAz); });
-  c.nudgeMinusRaAz().SetReleaseHandler([this] { StopCentring(CentringAxis::RaAz); });
+  c.nudgePlusDecAlt().SetPressHandler([this] { StartCentring(Centring::Axis::DecAlt, 1); });
+  c.nudgeMinusDecAlt().SetPressHandler([this] { StartCentring(Centring::Axis::DecAlt, -1); });
+  c.nudgePlusRaAz().SetPressHandler([this] { StartCentring(Centring::Axis::RaAz, 1); });
+  c.nudgeMinusRaAz().SetPressHandler([this] { StartCentring(Centring::Axis::RaAz, -1); });
+  c.nudgePlusDecAlt().SetReleaseHandler([this] { centring_.Stop(Centring::Axis::DecAlt); });
+  c.nudgeMinusDecAlt().SetReleaseHandler([this] { centring_.Stop(Centring::Axis::DecAlt); });
+  c.nudgePlusRaAz().SetReleaseHandler([this] { centring_.Stop(Centring::Axis::RaAz); });
+  c.nudgeMinusRaAz().SetReleaseHandler([this] { centring_.Stop(Centring::Axis::RaAz); });
 }
 
-void Controller::StartCentring(CentringAxis axis, int direction, CentringRate rate) {
+void Controller::StartCentring(Centring::Axis axis, int direction, Centring::Rate rate) {
   // A nudge of +1 is a pulse that takes the model's coordinate one step
   // down; on a declination axis wired the other way ("Odwrotna"), up.
-  const bool reversed = axis == CentringAxis::DecAlt && !drive::IsAltAzimuth(state_.mountType) && DeclinationReversed();
+  const bool reversed = axis == Centring::Axis::DecAlt && !drive::IsAltAzimuth(state_.mountType) && DeclinationReversed();
   centring_.Press(axis, (direction >= 0 ? -1.0 : 1.0) * (reversed ? -1.0 : 1.0), rate);
 }
 
@@ -110,20 +110,20 @@ void Controller::WireNudges() {
   WireCentring();
   // A count at its 16-bit limit stays there on a further press.
   c.nudgePlusDecAlt().SetClickHandler([this] {
-    if (!centring_.TakeClickAfterHold(CentringAxis::DecAlt))
+    if (!centring_.TakeClickAfterHold(Centring::Axis::DecAlt))
       state_.steps.nudgeDecAlt = sky::StoreInt16Clamped(state_.steps.nudgeDecAlt + 1.0);
   });
   c.nudgeMinusDecAlt().SetClickHandler([this] {
-    if (!centring_.TakeClickAfterHold(CentringAxis::DecAlt))
+    if (!centring_.TakeClickAfterHold(Centring::Axis::DecAlt))
       state_.steps.nudgeDecAlt = sky::StoreInt16Clamped(state_.steps.nudgeDecAlt - 1.0);
   });
   // The Ra/Az count is a tagged value: past 16 bits it widens.
   c.nudgePlusRaAz().SetClickHandler([this] {
-    if (!centring_.TakeClickAfterHold(CentringAxis::RaAz))
+    if (!centring_.TakeClickAfterHold(Centring::Axis::RaAz))
       state_.steps.nudgeRaAz = state_.steps.nudgeRaAz + sky::Tagged::Int16(1);
   });
   c.nudgeMinusRaAz().SetClickHandler([this] {
-    if (!centring_.TakeClickAfterHold(CentringAxis::RaAz))
+    if (!centring_.TakeClickAfterHold(Centring::Axis::RaAz))
       state_.steps.nudgeRaAz = state_.steps.nudgeRaAz - sky::Tagged::Int16(1);
   });
 }

@@ -18,10 +18,6 @@
 
 namespace app {
 
-QString Controller::SettingsPath() const { return store_.SettingsPath(); }
-QString Controller::CataloguePath() const { return store_.CataloguePath(); }
-QString Controller::ConfigPath() const { return store_.ConfigPath(); }
-
 void Controller::ApplyConfig(const storage::ConfigFile& config) {
   controls_.reverseDecAlt().SetValue(config.Value(storage::kReverseDecAlt));
   alignment_.SetAir(config.Value(storage::kRefraction) != 0, config.Value(storage::kPressureHpa),
@@ -122,7 +118,7 @@ storage::SettingsRecord Controller::SettingsRecordNow() const {
 
 std::string Controller::SettingsSnapshot() const {
   return storage::FormatSettings(SettingsRecordNow()) + "\n" + std::to_string(controls_.reverseDecAlt().value()) + " " +
-         std::to_string(refractionOn()) + " " + std::to_string(pressureHpa()) + " " + std::to_string(temperatureC());
+         std::to_string(alignment_.refractionOn()) + " " + std::to_string(alignment_.pressureHpa()) + " " + std::to_string(alignment_.temperatureC());
 }
 
 bool Controller::SaveSettings() {
@@ -131,9 +127,9 @@ bool Controller::SaveSettings() {
   const bool settings =
       store_.SaveSettingsFile(SettingsRecordNow(), storage::EncodeText(controls_.objectList().text()).has_value());
   const bool config = store_.SaveConfig({.reverseDecAlt = controls_.reverseDecAlt().value(),
-                                         .refraction = refractionOn(),
-                                         .pressureHpa = pressureHpa(),
-                                         .temperatureC = temperatureC()});
+                                         .refraction = alignment_.refractionOn(),
+                                         .pressureHpa = alignment_.pressureHpa(),
+                                         .temperatureC = alignment_.temperatureC()});
   status_.Publish();
   return settings && config;
 }
@@ -159,10 +155,6 @@ void Controller::RunWithoutSaving(const QString& why) {
   store_.RunWithoutSaving(why);
   alignment_.BlockWrites();
   park_.BlockWrites();
-}
-
-void Controller::NoteFolderLock(const QString& text) {
-  if (!text.isEmpty()) store_.AddFileProblem(text);
 }
 
 }  // namespace app

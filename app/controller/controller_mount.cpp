@@ -184,7 +184,7 @@ bool Controller::SetParkPosition() {
   };
   if (park_.state() != ParkState::Unparked) return refuse(QStringLiteral("montaż jest zaparkowany"));
   if (state_.port.driveDisabled != 0) return refuse(QStringLiteral("napęd wyłączony, położenie osi nieznane"));
-  if (passRunning()) return refuse(QStringLiteral("montaż jest w ruchu"));
+  if (drive_.running()) return refuse(QStringLiteral("montaż jest w ruchu"));
   const drive::AxisPlace axes = ModelAxes();
   const auto [raAz, decAlt] = ParkKeys();
   store_.SetConfigValue(*raAz, Arcsec(axes.raAzRad));
@@ -269,7 +269,7 @@ bool Controller::GuidePulse(drive::GuideDirection direction, int durationMs) {
     why = QStringLiteral("trwa parkowanie");
   } else if (state_.port.driveDisabled != 0) {
     why = QStringLiteral("napęd wyłączony");
-  } else if (slewing()) {
+  } else if (drive_.slewing()) {
     why = QStringLiteral("trwa przestawianie");
   } else if (!tracking_.on()) {
     why = QStringLiteral("śledzenie wyłączone");

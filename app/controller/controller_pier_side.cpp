@@ -34,7 +34,7 @@ drive::PointingTarget Controller::GermanTarget(const drive::PointingTarget& plac
 
 align::PierSide Controller::PierSideNow() const {
   if (GermanNow()) {
-    const drive::PointingModel m = ModelNow();
+    const drive::PointingModel m = drive_.ModelNow();
     return align::SideOfAxes({m.modelHourAngle, m.modelDeclination.value()});
   }
   return align::SideForHourAngle(state_.sky.hourAngle.value());

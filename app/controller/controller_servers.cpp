@@ -58,7 +58,7 @@ QString TargetText(const remote::Target& target) {
 remote::TelescopeSnapshot Controller::RemoteSnapshot() {
   const sky::SkyPosition& p = state_.sky;
   remote::TelescopeSnapshot s;
-  s.slewing = slewing();
+  s.slewing = drive_.slewing();
   s.latitude = p.latitude.value();
   s.longitudeSeconds = p.longitudeSeconds.value();
   s.localSiderealTime = p.localSiderealTime.value();
@@ -131,7 +131,7 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
     // when it ends: a tracking pass (a few steps) is waited for, a slew's end
     // is waited for by the sync.
     exactTarget_.HoldSync(r->target, r->exact);
-    if (drive_.running() && !slewing()) WaitForPass(kSyncWaitsForPass);
+    if (drive_.running() && !drive_.slewing()) WaitForPass(kSyncWaitsForPass);
     if (drive_.running()) {
       drive_.SyncWhenPassEnds(r->target);
     } else {
@@ -142,7 +142,7 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
     goToAfterSync_.reset();  // a stop replaces a go-to still waiting
     centring_.StopAll();
     if (drive_.running()) {
-      StopPass(drive::StopCause::Client);  // held where it stops, when the pass has ended
+      drive_.Stop(drive::StopCause::Client);  // held where it stops, when the pass has ended
     } else {
       StopWhereTheMountStands();
     }

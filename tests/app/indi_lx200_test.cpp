@@ -188,12 +188,12 @@ TEST_P(IndiLx200Slew, StaysConnectedThroughALongSlewAndSeesItEnd) {
   ASSERT_TRUE(Set(QStringLiteral("EQUATORIAL_EOD_COORD.RA;DEC=%1;%2")
                       .arg(ra / 3600.0, 0, 'f', 8)
                       .arg(dec / 3600.0, 0, 'f', 8)));
-  ASSERT_TRUE(Pump([&] { return f.controller.slewing(); }, 10000)) << "no slew began";
+  ASSERT_TRUE(Pump([&] { return f.controller.drive().slewing(); }, 10000)) << "no slew began";
   QElapsedTimer slew;
   slew.start();
   bool busy = false, connected = true;
   std::optional<double> firstRa, lastRa;
-  while (f.controller.slewing()) {
+  while (f.controller.drive().slewing()) {
     busy = busy || Get(QStringLiteral("EQUATORIAL_EOD_COORD._STATE")) == QStringLiteral("Busy");
     connected = connected && Get(QStringLiteral("CONNECTION.CONNECT")) == QStringLiteral("On");
     const std::optional<double> r = GetNumber(QStringLiteral("EQUATORIAL_EOD_COORD.RA"));

@@ -145,9 +145,9 @@ const ParkedAction kParkedActions[] = {
      }},
     {"HeldButton",
      [](DriveFixture& f) {
-       f.controller.StartCentring(app::Controller::CentringAxis::RaAz, 1, app::Controller::CentringRate::Slew);
+       f.controller.StartCentring(app::Centring::Axis::RaAz, 1, app::Centring::Rate::Slew);
        Ticks(f, 5);
-       f.controller.StopCentring(app::Controller::CentringAxis::RaAz);
+       f.controller.centring().Stop(app::Centring::Axis::RaAz);
      }},
     {"ClientSyncAndTracking",
      [](DriveFixture& f) {
@@ -218,15 +218,15 @@ struct ProgramRun {
         c(controller.controls()),
         s(controller.state()) {
     TestApplication();
-    controller.SetDataFolder(folder);
-    controller.SetConfigFile(QDir(folder).filePath("config/orbitrak.conf"));
+    controller.settings().SetDataFolder(folder);
+    controller.settings().SetConfigFile(QDir(folder).filePath("config/orbitrak.conf"));
     QDir(folder).mkpath("config");
     if (!QFile::exists(QDir(folder).filePath("config/orbitrak.conf"))) {
       QFile config(QDir(folder).filePath("config/orbitrak.conf"));
       if (config.open(QIODevice::WriteOnly)) config.write("[align]\nrefraction=0\n");
     }
-    controller.SetStarterCatalogue(QString());
-    controller.SetPassStartedHook([this] {
+    controller.settings().SetStarterCatalogue(QString());
+    controller.drive().SetPassStartedHook([this] {
       if (!controller.WaitForPass(std::chrono::seconds(60))) ADD_FAILURE() << "the pass did not end";
     });
     const bool firstStart = !QFile::exists(QDir(folder).filePath("tel.dat"));

@@ -51,10 +51,10 @@ TEST(ParkCrash, DISABLED_ChildParksAndUnparksUntilKilled) {
   sky::FixedClock clock{sky::ClockReading{2026, 12, 22, 22, 0, 0}};
   app::Controller controller{port, clock, QLocale::c()};
   const QString data = QString::fromLocal8Bit(folder);
-  controller.SetDataFolder(data);
-  controller.SetConfigFile(QDir(data).filePath("orbitrak.conf"));
-  controller.SetStarterCatalogue(QString());
-  controller.SetPassStartedHook([&] { controller.WaitForPass(std::chrono::seconds(60)); });
+  controller.settings().SetDataFolder(data);
+  controller.settings().SetConfigFile(QDir(data).filePath("orbitrak.conf"));
+  controller.settings().SetStarterCatalogue(QString());
+  controller.drive().SetPassStartedHook([&] { controller.WaitForPass(std::chrono::seconds(60)); });
   controller.StartUp();
   app::Controls& c = controller.controls();
   c.VScroll7.SetValue(18), c.VScroll8.SetValue(37), c.VScroll10.SetValue(38);  // Vega

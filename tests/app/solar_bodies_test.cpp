@@ -36,7 +36,7 @@ int HeadIndexOf(sky::SolarSystemBody body) { return static_cast<int>(body); }
 struct Started : ControllerFixture {
   explicit Started(const std::vector<CatalogueObject>& objects) {
     WriteCatalogue(*this, objects, static_cast<int>(objects.size()));
-    controller.SetMessageHook([this](const QString& m) { message = m; });
+    controller.status().SetHook([this](const QString& m) { message = m; });
     controller.StartUp();
   }
   app::Controls& c() { return controller.controls(); }
@@ -226,20 +226,20 @@ TEST(SolarBodies, ACentringOffsetStaysWithTheFollowedMoon) {
   f.Drive(true);
   f.controller.ControlTick();
   auto t = std::chrono::steady_clock::time_point{};
-  f.controller.SetCentringTimeSource([&t] { return t; });
-  f.controller.StartCentring(app::Controller::CentringAxis::DecAlt, +1, app::Controller::CentringRate::Centre);
+  f.controller.centring().SetTimeSource([&t] { return t; });
+  f.controller.StartCentring(app::Centring::Axis::DecAlt, +1, app::Centring::Rate::Centre);
   for (int i = 0; i < 20; ++i) {
     t += std::chrono::milliseconds(50);
     f.controller.ControlTick();
   }
-  f.controller.StopCentring(app::Controller::CentringAxis::DecAlt);
-  const double offset = f.controller.centringOffsetRad(app::Controller::CentringAxis::DecAlt);
+  f.controller.centring().Stop(app::Centring::Axis::DecAlt);
+  const double offset = f.controller.centring().offsetRad(app::Centring::Axis::DecAlt);
   ASSERT_NE(offset, 0.0);
   for (int second = 0; second < 10; ++second) {
     f.clock.Advance(1);
     f.controller.ControlTick();
     ASSERT_EQ(f.controller.followedBody(), sky::SolarSystemBody::Moon);
-    EXPECT_EQ(f.controller.centringOffsetRad(app::Controller::CentringAxis::DecAlt), offset) << second;
+    EXPECT_EQ(f.controller.centring().offsetRad(app::Centring::Axis::DecAlt), offset) << second;
   }
 }
 
