@@ -11,13 +11,12 @@
 #include "app/controller/drive_session.h"
 #include "app/controller/exact_target.h"
 #include "app/controller/pier_side.h"
-#include "app/controller/park.h"
+#include "app/controller/mount_motion.h"
 #include "app/controller/settings_store.h"
 #include "app/controller/sky_inputs.h"
 #include "app/controller/solar_target.h"
 #include "app/controller/typed_object.h"
 #include "app/controller/status_board.h"
-#include "app/controller/tracking.h"
 #include "align/mount_terms.h"
 #include "align/pointing_fit.h"
 #include "align/simulated_mount.h"
@@ -367,134 +366,15 @@ class Controller {
   drive::PointingTarget GermanTarget(const drive::PointingTarget& target, bool limited);
   GermanMount german_{status_};
 
-  // ---- The mount as an observatory uses it: controller_mount.cpp ----
-  // Park and unpark, tracking, guide pulses and the limits. Every request is
-  // refused, with the reason in the status bar, when it cannot be carried
-  // out now; nothing here moves the mount itself: the next ticks do.
+  // ---- The mount as an observatory uses it (mount_motion.h) ----
  public:
-  using ParkState = ParkUnit::State;
-  ParkState parkState() const { return park_.state(); }
-  // "Ustaw pozycję parkowania": the park position of the mount type becomes
-  // where the pointing model has the axes now (saved in orbitrak.conf).
-  // Refused while parked, parking or with the drive off (the axes unknown).
-  bool SetParkPosition();
-  // The park position of the mount type now, axis angles in radians.
-  ParkAxes ParkPosition() const;
-  // The settings that keep the park position of the mount kind now.
-  std::pair<const storage::ConfigKey*, const storage::ConfigKey*> ParkKeys() const;
-  // "Parkuj": with the drive on, slew to the park position by a path inside
-  // the limits, then stand parked: nothing moves, whatever the switch or a
-  // client asks, until Unpark. park.dat says "parking" before the first
-  // step and "parked" after the last.
-  bool Park();
-  // "Odparkuj": with the drive on; park.dat says "unparked" before anything
-  // moves (refused when that cannot be saved). The mount then slews from
-  // the park position to the object.
-  bool Unpark();
-
-  // Tracking off: the axes hold their steps while the sky drifts past; on,
-  // the object is tracked again from where the mount stands.
-  void SetTracking(bool on);
-  bool trackingOn() const { return tracking_.on(); }
-  // The rate the object moves at among the stars besides the sky's turning.
-  void SetTrackingRate(drive::TrackingRate rate);
-  drive::TrackingRate trackingRate() const { return tracking_.rate(); }
-  // Arc-seconds per second on each axis, held to
-  // +-drive::kLargestCustomArcsecPerSecond; used while the rate is Custom.
-  void SetCustomTrackingRate(const drive::CustomRate& rate);
-  const drive::CustomRate& customTrackingRate() const { return tracking_.customRate(); }
-
-  // A guide pulse of 1..9999 ms at the guide rate. false, and the status bar
-  // says why for a while, while parked, parking, slewing, tracking off or
-  // with the drive off.
-  bool GuidePulse(drive::GuideDirection direction, int durationMs);
-  // Times sidereal, held to 0.1..1.0; saved in orbitrak.conf.
-  void SetGuideRate(double timesSidereal);
-  double guideRate() const { return guide_.rate(); }
-  // The monotonic time the guide pulses are timed by; the steady clock
-  // unless a test gives its own.
-  void SetGuideTimeSource(std::function<std::chrono::steady_clock::time_point()> source) {
-    guideTime_ = std::move(source);
-  }
-  // What the guide pulses have moved the object so far (since the last
-  // go-to or object entered).
-  const drive::SkyShift& guideOffset() const { return guideOffset_; }
-
-  // The limits a pass must keep, on its way as at its end; saved in
-  // orbitrak.conf (lowest altitude to the arc-minute, hour angles to the
-  // minute).
-  const drive::SkyLimits& limits() const { return limits_; }
-  void SetLimits(const drive::SkyLimits& limits);
-  // A further limit (a German mount's counterweight, the Sun's
-  // neighbourhood), checked after the altitude and hour angles.
-  void AddPathLimit(drive::ExtraLimit limit) { extraLimits_.push_back(std::move(limit)); }
-  // The cable wrap's range now: its centre is the Ra/Az axis's reading when
-  // the drive went on (or the mount was unparked); nothing while the drive
-  // is off.
-  // The cable wrap's half range, radians; 0: none (slip rings). Not saved:
-  // orbitrak.conf's limits/cableWrapDegrees (0, or 180..540) sets it at start.
-  void SetCableWrapRange(double halfRangeRad);
-  std::optional<drive::CableWrap> cableWrap() const {
-    return wrapSet_ ? std::optional<drive::CableWrap>(wrap_) : std::nullopt;
-  }
-  // The mount's state for the status row: "Zaparkowany", "Parkowanie…",
-  // "Śledzenie wyłączone", a rate other than sidereal; empty otherwise.
-  QString MountStateText() const;
-  // Called whenever MountStateText may have changed.
-  void SetMountStateHook(std::function<void()> hook) { mountStateHook_ = std::move(hook); }
-  QString ParkPath() const;
+  MountMotion& mount() { return mount_; }
+  const MountMotion& mount() const { return mount_; }
+  using ParkState = MountMotion::ParkState;
 
  private:
-  drive::AxisPlace ModelAxes() const;
-  void SetModelAxes(const drive::AxisPlace& axes);
-  ParkUnit::MountNow MountNowForPark() const;
-  // Start-up, after the model was synced: a parked mount stands at its
-  // saved axes (the simulated mount's counters too).
-  void RestoreParkState();
-  void SaveParkState();
-  double SkySeconds();
-  double MonotonicSeconds();
-  // The tracking rate's and the guide pulses' move of the object.
-  drive::SkyShift TargetShift();
-  void AdvanceGuiding();
-  // Holding tick: true when the model must not follow the object (parked).
-  bool HoldingKeepsTheModel();
-  // Driving tick, before the object is looked at: true when the mount's
-  // state has decided the tick (parked, parking, tracking off).
-  bool TickDecidedByMountState();
-  // After ComputeOffsets: the cable wrap's turn, the limits and the order;
-  // false when nothing may go out (a refused slew, stopped tracking).
-  bool GuardThePass(bool parking);
-  // A pass has ended: a park slew cut short frees the mount.
-  void PassEndedForMount(drive::StopCause cause);
-  // The refusing tick: tracking the same object as last tick, it stops
-  // there instead of reloading and syncing.
-  bool StopTrackingAtTheHorizon();
-  std::pair<double, double> TrackedObjectNow() const;
-  void TrackingTickDone();
-  void TrackingStopped(const QString& why);
-  void MountStateChanged();
-  void LoadMountSettings();
-  void SaveMountSettings();
-  void ObjectEntered();
-
-  ParkUnit park_;
-  TrackingUnit tracking_;
-  drive::GuidePulses guide_;
-  drive::SkyShift guideOffset_;
-  drive::SkyLimits limits_;
-  std::vector<drive::ExtraLimit> extraLimits_;
-  drive::CableWrap wrap_;
-  bool wrapSet_ = false;
-  // How this pass starts the path's order: both axes, or one of them alone.
-  drive::PassAction passStart_ = drive::PassAction::Drive;
-  bool sunPathCheck_ = true;  // the Sun's neighbourhood is a path limit
-  // The object (right ascension, declination) the last tracking tick followed.
-  std::optional<std::pair<double, double>> trackedObject_;
-  double trackedAtSeconds_ = 0.0;
-  std::function<void()> mountStateHook_;
-  std::function<std::chrono::steady_clock::time_point()> guideTime_ = &std::chrono::steady_clock::now;
-  // ---- end of the mount ----
+  MountMotion::Host MountHost();  // controller_mount.cpp
+  MountMotion mount_{state_, status_, clock_, MountHost()};
 
   // ---- The Sun, the Moon and the planets (solar_target.h): controller_solar.cpp ----
  public:

@@ -175,8 +175,8 @@ void Controller::EnterObject() {
   // The object entered is where the mount goes: a held button's offset ends.
   centring_.ClearOffset();
   controls_.belowHorizonNotice().SetVisible(false);
-  ObjectEntered();
-  if (park_.state() == ParkState::Unparked) SetTracking(true);  // entered for control: tracked
+  mount_.ObjectEntered();
+  if (mount_.parkState() == ParkState::Unparked) mount_.SetTracking(true);  // entered for control: tracked
   status_.Clear(Cause::CatalogueEdit);
   status_.Publish();
 }

@@ -18,7 +18,7 @@ namespace app {
 drive::PointingTarget Controller::TargetPlace() {
   const sky::SkyPosition& p = state_.sky;
   // The tracking rate and the guide pulses move the object's place itself.
-  return drive::ShiftedTarget({p.targetAltitude, p.targetAzimuth, p.declination, p.hourAngle}, TargetShift(),
+  return drive::ShiftedTarget({p.targetAltitude, p.targetAzimuth, p.declination, p.hourAngle}, mount_.TargetShift(),
                               p.latitude.value());
 }
 
@@ -49,9 +49,7 @@ void Controller::ComputeOffsets() {
 void Controller::OffsetsToSteps() {
   drive::OffsetsToSteps(state_.model, state_.geometry);
   // The path's order: this pass turns one axis alone.
-  if (passStart_ == drive::PassAction::RaAzAxisFirst) state_.model.stepsDecAlt = sky::Tagged::Float64(0.0);
-  if (passStart_ == drive::PassAction::DecAltAxisFirst) state_.model.stepsRaAz = sky::Tagged::Float64(0.0);
-  passStart_ = drive::PassAction::Drive;
+  mount_.KeepThePathOrder();
 }
 
 void Controller::AdvanceModel() { drive_.AdvanceModel(DeclinationReversed()); }
@@ -63,7 +61,7 @@ void Controller::DriveSteps() {
 void Controller::PollPass() {
   const std::optional<DriveSession::Ended> ended = drive_.Poll();
   if (!ended) return;
-  PassEndedForMount(ended->cause);
+  mount_.PassEnded(ended->cause);
   if (ended->hold) StopWhereTheMountStands();
   if (ended->sync) SyncToObject(*ended->sync);
   if (goToAfterSync_) {

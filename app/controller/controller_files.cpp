@@ -154,7 +154,7 @@ void Controller::RetryRefusedSaves() {
 void Controller::RunWithoutSaving(const QString& why) {
   store_.RunWithoutSaving(why);
   alignment_.BlockWrites();
-  park_.BlockWrites();
+  mount_.BlockParkWrites();
 }
 
 }  // namespace app

@@ -75,9 +75,9 @@ remote::TelescopeSnapshot Controller::RemoteSnapshot() {
   }
   // Tracking as it is: the drive on, tracking on, and neither parked nor
   // on the way there.
-  s.parked = park_.parked();
-  s.parking = park_.parking();
-  s.tracking = state_.port.driveDisabled == 0 && tracking_.on() && park_.state() == ParkState::Unparked;
+  s.parked = mount_.parked();
+  s.parking = mount_.parking();
+  s.tracking = state_.port.driveDisabled == 0 && mount_.trackingOn() && mount_.parkState() == ParkState::Unparked;
   s.siteName = SiteName(s.latitude, s.longitudeSeconds);
   s.targetRightAscension = p.rightAscension.value();
   s.targetDeclination = p.declination.value();
@@ -155,21 +155,21 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
   } else if (const auto* r = std::get_if<remote::StopMoveRequest>(&request)) {
     centring_.StopMoveFromClient(*r);
   } else if (std::holds_alternative<remote::ParkRequest>(request)) {
-    Park();
+    mount_.Park();
   } else if (std::holds_alternative<remote::UnparkRequest>(request)) {
-    Unpark();
+    mount_.Unpark();
   } else if (std::holds_alternative<remote::SetParkRequest>(request)) {
-    SetParkPosition();
+    mount_.SetParkPosition();
   } else if (const auto* r = std::get_if<remote::TrackingRequest>(&request)) {
-    SetTracking(r->on);
+    mount_.SetTracking(r->on);
   } else if (const auto* r = std::get_if<remote::TrackingRateRequest>(&request)) {
     static constexpr drive::TrackingRate kRates[] = {drive::TrackingRate::Sidereal, drive::TrackingRate::Lunar,
                                                      drive::TrackingRate::Solar, drive::TrackingRate::Custom};
-    SetTrackingRate(kRates[static_cast<int>(r->rate)]);
+    mount_.SetTrackingRate(kRates[static_cast<int>(r->rate)]);
   } else if (const auto* r = std::get_if<remote::GuidePulseRequest>(&request)) {
     static constexpr drive::GuideDirection kDirections[] = {drive::GuideDirection::North, drive::GuideDirection::South,
                                                             drive::GuideDirection::East, drive::GuideDirection::West};
-    GuidePulse(kDirections[static_cast<int>(r->direction)], r->durationMs);
+    mount_.GuidePulse(kDirections[static_cast<int>(r->direction)], r->durationMs);
   } else if (const auto* r = std::get_if<remote::ClockDifferenceRequest>(&request)) {
     clientClockProblems_[client] =
         QStringLiteral("Zegar klienta różni się od zegara komputera o %1").arg(SignedSeconds(r->seconds));
@@ -215,8 +215,8 @@ void Controller::GoToObject(const remote::Target& target, const std::optional<re
   // the guide pulses' and the tracking rate's; a go-to tracks again.
   centring_.StopAll();
   centring_.ClearOffset();
-  ObjectEntered();
-  if (park_.state() == ParkState::Unparked && !tracking_.on()) SetTracking(true);
+  mount_.ObjectEntered();
+  if (mount_.parkState() == ParkState::Unparked && !mount_.trackingOn()) mount_.SetTracking(true);
   const remote::ObjectTexts t = remote::ObjectTextsOf(target);
   EnterBoxText(c.RA1, c.VScroll7, QString::fromStdString(t.hours));
   EnterBoxText(c.RA2, c.VScroll8, QString::fromStdString(t.minutes));
@@ -236,7 +236,7 @@ void Controller::GoToObject(const remote::Target& target, const std::optional<re
 // below the horizon) leaves the plain sync. Nothing is synced from stale
 // boxes.
 void Controller::SyncToObject(const remote::Target& target) {
-  if (park_.state() != ParkState::Unparked) {
+  if (mount_.parkState() != ParkState::Unparked) {
     ShowRemoteProblem(QStringLiteral("Klient: synchronizacja odrzucona, montaż zaparkowany"));
     return;
   }

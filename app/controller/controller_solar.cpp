@@ -164,7 +164,7 @@ bool Controller::SunHoldsTheMount() {
 }
 
 std::optional<drive::LimitBreach> Controller::NearTheSunOnThePath(const drive::SkyPoint& point) {
-  if (!sunPathCheck_ || sunWord_.confirmed()) return std::nullopt;
+  if (!mount_.sunPathCheck() || sunWord_.confirmed()) return std::nullopt;
   const sky::SunWatch& sun = solar_.SunAt(UtcSecondNow(), ObservingSiteNow());
   if (!sun.up) return std::nullopt;
   // The Sun's hour angle from the target's: the sidereal time is the same.

@@ -38,7 +38,7 @@ void Controller::ControlTick() {
   if (state_.port.driveDisabled != 0) {  // holding
     typed_.Drop();  // nothing waits: the boxes are where the mount stands
     // A parked mount stands where it was parked, drive or no drive.
-    if (HoldingKeepsTheModel()) {
+    if (mount_.HoldingKeepsTheModel()) {
       Recalculate();
       UpdateHorizontal();
       return;
@@ -76,7 +76,7 @@ void Controller::ControlTick() {
   // A followed body's boxes changed by its own motion only: still the object
   // the centring offsets were made on.
   if (solar_.followed()) centring_.ObjectMovedOn();
-  if (TickDecidedByMountState()) return;  // parked, parking or tracking off
+  if (mount_.TickDecidedByMountState()) return;  // parked, parking or tracking off
   if (inputsUnreadable_) return;  // neither track nor sync on stale values
   // "3" on the way to "38" is not a target: the mount waits, where it is,
   // for the operator to finish the box.
@@ -97,14 +97,14 @@ void Controller::ControlTick() {
   if (*altitude >= 0.0 && SunHoldsTheMount()) return;
   if (*altitude >= 0.0) {  // tracking
     centring_.Advance();   // a centring move's share of this tick
-    AdvanceGuiding();      // and the guide pulses'
+    mount_.AdvanceGuiding();  // and the guide pulses'
     ComputeOffsets();
     // The cable wrap's turn and the limits, on the way as at the end: a
     // slew refused or tracking stopped emits nothing.
-    if (!GuardThePass(false)) return;
+    if (!mount_.GuardThePass()) return;
     OffsetsToSteps();
     DriveSteps();  // the model advances when the pass has ended
-    TrackingTickDone();
+    mount_.TrackingTickDone();
     state_.lastGoodBase = state_.selectedBase;
     state_.lastGoodBaseSet = state_.selectedBaseSet;
     fallbackBelowHorizon_.reset();
@@ -117,7 +117,7 @@ void Controller::ControlTick() {
   // are left to the operator, as when there is none.
   // The object tracked until now has set: tracking stops where the mount
   // stands, the model with it.
-  if (StopTrackingAtTheHorizon()) return;
+  if (mount_.StopTrackingAtTheHorizon()) return;
   ShowBelowHorizon();
   const std::optional<int16_t> index = sky::StoreInt16(state_.lastGoodBase / 7.0);
   if (index && *index >= 0 && *index < c.Combo1.items().size() && fallbackBelowHorizon_ != state_.lastGoodBase) {

@@ -203,10 +203,10 @@ TEST_P(GermanHourAngleLimit, HoldsOnEitherSide) {
   f.controller.germanMount().Configure(settings);
   f.controller.SetSimulatedMountErrors({});
   f.controller.alignment().SetRefraction(true);
-  drive::SkyLimits limits = f.controller.limits();
+  drive::SkyLimits limits = f.controller.mount().limits();
   limits.hourAngleEastRad = g.eastLimitHours * kPi / 12;
   limits.hourAngleWestRad = g.westLimitHours * kPi / 12;
-  f.controller.SetLimits(limits);
+  f.controller.mount().SetLimits(limits);
   // Set by hand a little way off the target, on its side and inside the limits.
   EnterAtHourAngle(f, g.hours > 0 ? 0.5 : -0.5, 40);
   f.controller.ControlTick();

@@ -386,9 +386,9 @@ TEST_F(IndiDriver, GuidesWithTimedPulsesAndSwitchesTracking) {
       {"TELESCOPE_TIMED_GUIDE_WE", "TIMED_GUIDE_W;TIMED_GUIDE_E=0;1000", 0, 1},
       {"TELESCOPE_TIMED_GUIDE_WE", "TIMED_GUIDE_W;TIMED_GUIDE_E=1000;0", 0, -1},
   };
-  const double step = f.controller.guideRate() * 15.041;  // arc-seconds in one second
+  const double step = f.controller.mount().guideRate() * 15.041;  // arc-seconds in one second
   for (const Pulse& p : pulses) {
-    const auto before = f.controller.guideOffset();
+    const auto before = f.controller.mount().guideOffset();
     const qsizetype from = seen_.size();
     const QRegularExpression done(
         QStringLiteral("<setNumberVector[^>]*name=\"%1\"[^>]*state=\"(Ok|Idle)\"").arg(p.property));
@@ -396,7 +396,7 @@ TEST_F(IndiDriver, GuidesWithTimedPulsesAndSwitchesTracking) {
     ASSERT_TRUE(Pump([&] { return QString::fromUtf8(seen_.mid(from)).contains(done); }, 10000))
         << p.values << ": the pulse was not reported done";
     const auto moved = [&] {
-      const auto now = f.controller.guideOffset();
+      const auto now = f.controller.mount().guideOffset();
       return std::pair{(now.declinationRad - before.declinationRad) * kArcSecondsPerRadian,
                        (now.rightAscensionRad - before.rightAscensionRad) * kArcSecondsPerRadian};
     };
@@ -410,13 +410,13 @@ TEST_F(IndiDriver, GuidesWithTimedPulsesAndSwitchesTracking) {
   }
 
   ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_TRACK_STATE.TRACK_ON;TRACK_OFF=Off;On")));
-  ASSERT_TRUE(Pump([&] { return !f.controller.trackingOn(); }, 10000)) << "tracking stayed on";
+  ASSERT_TRUE(Pump([&] { return !f.controller.mount().trackingOn(); }, 10000)) << "tracking stayed on";
   EXPECT_TRUE(
       Pump([&] { return Get(QStringLiteral("TELESCOPE_TRACK_STATE.TRACK_OFF")) == QStringLiteral("On"); }, 10000));
   ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_TRACK_STATE.TRACK_ON;TRACK_OFF=On;Off")));
-  ASSERT_TRUE(Pump([&] { return f.controller.trackingOn(); }, 10000)) << "tracking stayed off";
+  ASSERT_TRUE(Pump([&] { return f.controller.mount().trackingOn(); }, 10000)) << "tracking stayed off";
   ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_TRACK_MODE.TRACK_SIDEREAL;TRACK_SOLAR;TRACK_LUNAR=Off;Off;On")));
-  EXPECT_TRUE(Pump([&] { return f.controller.trackingRate() == drive::TrackingRate::Lunar; }, 10000));
+  EXPECT_TRUE(Pump([&] { return f.controller.mount().trackingRate() == drive::TrackingRate::Lunar; }, 10000));
 }
 
 // Park: Busy during the park slew, Ok parked; the program restarts and the
@@ -440,7 +440,7 @@ TEST_F(IndiDriver, ParksOutlivesARestartAndUnparks) {
   };
   const qsizetype from = seen_.size();
   ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_PARK.PARK;UNPARK=On;Off")));
-  ASSERT_TRUE(Pump([&] { return f.controller.parkState() == app::Controller::ParkState::Parked; }, 60000))
+  ASSERT_TRUE(Pump([&] { return f.controller.mount().parkState() == app::Controller::ParkState::Parked; }, 60000))
       << "the mount did not park";
   ASSERT_TRUE(Pump([&] { return Get(QStringLiteral("TELESCOPE_PARK.PARK")) == QStringLiteral("On"); }, 10000));
   EXPECT_TRUE(Pump([&] { return parkStates(from).back() == QStringLiteral("Ok"); }, 10000))
@@ -454,7 +454,7 @@ TEST_F(IndiDriver, ParksOutlivesARestartAndUnparks) {
   EXPECT_EQ(Get(QStringLiteral("TELESCOPE_PARK.PARK")), QStringLiteral("On"));
 
   ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_PARK.PARK;UNPARK=Off;On")));
-  ASSERT_TRUE(Pump([&] { return f.controller.parkState() == app::Controller::ParkState::Unparked; }, 10000));
+  ASSERT_TRUE(Pump([&] { return f.controller.mount().parkState() == app::Controller::ParkState::Unparked; }, 10000));
   EXPECT_TRUE(Pump([&] { return Get(QStringLiteral("TELESCOPE_PARK.UNPARK")) == QStringLiteral("On"); }, 10000));
   ASSERT_TRUE(Pump([&] { return !f.controller.drive().slewing(); }, 60000));
   const auto [ra, dec] = EastPlace(1, 50);

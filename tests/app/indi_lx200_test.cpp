@@ -237,11 +237,11 @@ TEST_P(IndiLx200Mount, ParksAndGuides) {
   ASSERT_TRUE(Set(QStringLiteral("Use Pulse Cmd.Off;On=Off;On")));
   ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_TIMED_GUIDE_NS.TIMED_GUIDE_N;TIMED_GUIDE_S=1000;0")));
   const double pulse = 1.0 * 0.5 * 2 * M_PI / 86164.0905;
-  EXPECT_TRUE(Pump([&] { return std::abs(f.controller.guideOffset().declinationRad - pulse) < 1e-12; }, 10000))
-      << f.controller.guideOffset().declinationRad;
+  EXPECT_TRUE(Pump([&] { return std::abs(f.controller.mount().guideOffset().declinationRad - pulse) < 1e-12; }, 10000))
+      << f.controller.mount().guideOffset().declinationRad;
 
   ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_PARK.PARK;UNPARK=On;Off")));
-  ASSERT_TRUE(Pump([&] { return f.controller.parkState() == app::ParkUnit::State::Parked; }, 20000));
+  ASSERT_TRUE(Pump([&] { return f.controller.mount().parkState() == app::ParkUnit::State::Parked; }, 20000));
   EXPECT_TRUE(Pump(
       [this] {
         return Get(QStringLiteral("TELESCOPE_PARK.PARK")) == QStringLiteral("On") &&

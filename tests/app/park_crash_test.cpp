@@ -72,14 +72,14 @@ TEST(ParkCrash, DISABLED_ChildParksAndUnparksUntilKilled) {
   tick();  // aimed by hand, unless parked
   sim->SetDriveEnabled(true);
   for (unsigned i = 0;; ++i) {
-    if (controller.parkState() == app::ParkUnit::State::Parked) {
+    if (controller.mount().parkState() == app::ParkUnit::State::Parked) {
       // Parked about as long as a park and an unpark take, so that a kill
       // finds it parked as often as moving.
       const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(40);
       while (std::chrono::steady_clock::now() < until) tick();
-      controller.Unpark();
+      controller.mount().Unpark();
     } else {
-      controller.Park();
+      controller.mount().Park();
     }
     for (int k = 0; k < 4; ++k) tick();
     // Now and then a go-to elsewhere, so each park slew has its own way.

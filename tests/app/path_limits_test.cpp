@@ -222,7 +222,7 @@ TEST_P(TogetherPath, EveryPulseKeepsTheLowestAltitude) {
 
   drive::SkyLimits limits;
   limits.lowestAltitudeRad = kLowest;
-  f.controller.SetLimits(limits);
+  f.controller.mount().SetLimits(limits);
   const double lst = SiderealTime(f);
   EnterPlace(f, lst - start.raAzRad, start.decAltRad);
   f.controller.ControlTick();
