@@ -34,7 +34,7 @@ QString Digits(int value) { return QString::number(value); }
 Controller::Controller(drive::PortLibrary& port, sky::Clock& clock, QLocale locale)
     : port_(port), clock_(clock), decimalSeparator_(SeparatorOf(locale)) {
   WireHandlers();
-  mount_.AddPathLimit([this](const drive::SkyPoint& point) { return NearTheSunOnThePath(point); });
+  mount_.AddPathLimit([this](const drive::SkyPoint& point) { return sun_.NearTheSunOnThePath(point); });
 }
 
 void Controller::WireHandlers() {
@@ -102,6 +102,11 @@ void Controller::PortChanged() {
 
 QString Controller::ShowDouble(double value) const {
   return QString::fromStdString(sky::ShowDouble(value, decimalSeparator_));
+}
+
+void Controller::SetMessageTimeSource(std::function<std::chrono::steady_clock::time_point()> source) {
+  sun_.SetTimeSource(source);
+  status_.SetTimeSource(std::move(source));
 }
 
 void Controller::ReportPortError(const QString& error) {

@@ -35,6 +35,10 @@ void Controller::FillCatalogue(const std::vector<std::string>& texts, int object
   controls_.objectList().SetItems(names);
 }
 
+// Every whole object dane.dat holds, up to the capacity, into the
+// catalogue and Combo1's list, in the file's order; objectTotal becomes
+// the number read (a count that disagrees is written right at once).
+// Each value that is no number or outside its bar's range is named.
 void Controller::LoadCatalogue(sky::Tagged& objectTotal) {
   const SettingsStore::CatalogueRead read = store_.ReadCatalogue(WholeCount(objectTotal));
   FillCatalogue(read.texts, read.objects);
@@ -93,6 +97,10 @@ void Controller::RefuseEdit(const QString& why) {
   status_.Publish();
 }
 
+// "Wpisz": Combo1's text, upper-cased, as a new object with the six
+// coordinate texts, placed by ordinal order before any equal name, and
+// selected. A name already listed (case aside) is only named in the
+// message at the first press; a second press right after adds it.
 void Controller::AddObject() {
   Controls& c = controls_;
   const QString name = c.objectList().text().trimmed().toUpper();

@@ -15,6 +15,8 @@
 
 namespace app {
 
+// The object's place now, moved by the tracking rate and the guide
+// pulses, before refraction, the model and the offsets.
 drive::PointingTarget Controller::TargetPlace() {
   const sky::SkyPosition& p = state_.sky;
   // The tracking rate and the guide pulses move the object's place itself.
@@ -22,6 +24,8 @@ drive::PointingTarget Controller::TargetPlace() {
                               p.latitude.value());
 }
 
+// The target as the pointing model drives to it: the object's place,
+// raised by refraction when it is on, through the fitted alignment model.
 drive::PointingTarget Controller::Target() {
   const drive::PointingTarget target = TargetPlace();
   CheckAlignmentSite();
@@ -54,10 +58,17 @@ void Controller::OffsetsToSteps() {
 
 void Controller::AdvanceModel() { drive_.AdvanceModel(DeclinationReversed()); }
 
+// Starts the step pass of this tick on the drive thread and returns; the
+// pass stops between two pulses when the drive switch goes off or a stop
+// is asked for. When it has ended, the window thread advances the model by
+// the pulses that went out (PollPass, WaitForPass, or the next tick).
 void Controller::DriveSteps() {
   drive_.Drive(DeclinationReversed(), portSetup_.axesTogether(), portSetup_.rampSteps());
 }
 
+// Shows a running pass's countdowns and bars; when it has ended, advances
+// the model by the pulses that went out and says how it ended. The window
+// calls it about every 30 ms; every tick calls it first.
 void Controller::PollPass() {
   const std::optional<DriveSession::Ended> ended = drive_.Poll();
   if (!ended) return;
@@ -77,6 +88,13 @@ bool Controller::WaitForPass(std::chrono::milliseconds timeout) {
   return true;
 }
 
+// Escape in the window: the centring moves end, the pass stops and the
+// mount then holds where it stopped.
+void Controller::StopSlewFromWindow() {
+  centring_.StopAll();
+  drive_.Stop(drive::StopCause::Operator);
+}
+
 void Controller::StopPassAndWait(drive::StopCause cause) {
   drive_.Stop(cause);
   WaitForPass(DriveSession::kStopWait);
@@ -94,6 +112,8 @@ void Controller::WireCentring() {
   c.nudgeMinusRaAz().SetReleaseHandler([this] { centring_.Stop(Centring::Axis::RaAz); });
 }
 
+// direction +1 or -1: the way a click of that axis's "+" or "-" nudges
+// it. A move of the axis already under way is replaced.
 void Controller::StartCentring(Centring::Axis axis, int direction, Centring::Rate rate) {
   // A nudge of +1 is a pulse that takes the model's coordinate one step
   // down; on a declination axis wired the other way ("Odwrotna"), up.

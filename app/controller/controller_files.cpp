@@ -27,6 +27,10 @@ void Controller::ApplyConfig(const storage::ConfigFile& config) {
                      config.Value(storage::kNoFlip) != 0, config.Value(storage::kCounterweightLimitDeg)});
 }
 
+// Start-up: the settings into the window and ControllerState, ending with
+// Recalculate, UpdateHorizontal and SyncModelToTarget. A missing, short or
+// unreadable file, or a value outside its control's range, leaves that
+// item at its default and the message says which line.
 void Controller::LoadSettings() {
   Controls& c = controls_;
   const storage::SettingsRead read = store_.ReadSettings();
@@ -121,6 +125,10 @@ std::string Controller::SettingsSnapshot() const {
          std::to_string(alignment_.refractionOn()) + " " + std::to_string(alignment_.pressureHpa()) + " " + std::to_string(alignment_.temperatureC());
 }
 
+// Writes tel.dat and orbitrak.conf from the window; false, with a
+// message, when either cannot be written. Runs at shut-down, after every
+// catalogue change and a moment after the settings change; writes nothing
+// before LoadSettings has run.
 bool Controller::SaveSettings() {
   if (!store_.loaded()) return false;
   store_.Saved(SettingsSnapshot());  // a failed save is tried again at the next change, not at once
@@ -151,6 +159,9 @@ void Controller::RetryRefusedSaves() {
   status_.Publish();
 }
 
+// Before StartUp: no lock on the data folder could be made (a full disk, a
+// folder without the right to write), so another copy may be using it
+// unseen; nothing is written there, and the status bar says why.
 void Controller::RunWithoutSaving(const QString& why) {
   store_.RunWithoutSaving(why);
   alignment_.BlockWrites();

@@ -32,6 +32,8 @@ drive::PointingTarget Controller::GermanTarget(const drive::PointingTarget& plac
   return axes;
 }
 
+// The side the tube is on: a German mount's; any other mount's by the
+// usual rule from the hour angle the model has.
 align::PierSide Controller::PierSideNow() const {
   if (GermanNow()) {
     const drive::PointingModel m = drive_.ModelNow();

@@ -55,6 +55,9 @@ QString TargetText(const remote::Target& target) {
 
 }  // namespace
 
+// Where the pointing model says the mount stands, as right ascension and
+// declination with the sidereal time of the last tick, and the place and
+// clock the protocols report.
 remote::TelescopeSnapshot Controller::RemoteSnapshot() {
   const sky::SkyPosition& p = state_.sky;
   remote::TelescopeSnapshot s;
@@ -81,7 +84,7 @@ remote::TelescopeSnapshot Controller::RemoteSnapshot() {
   s.siteName = SiteName(s.latitude, s.longitudeSeconds);
   s.targetRightAscension = p.rightAscension.value();
   s.targetDeclination = p.declination.value();
-  GuardTheSunInSnapshot(s);
+  sun_.GuardTheSunInSnapshot(s);
 
   // The model's axes back through the alignment model and refraction: the
   // model itself while neither is active.
@@ -104,6 +107,9 @@ remote::TelescopeSnapshot Controller::RemoteSnapshot() {
   return s;
 }
 
+// Carries out one request of a client (go to, sync, stop, place, clock).
+// `client` names the client among all the servers' clients (0: none in
+// particular); what it alone caused ends with RemoteClientLeft.
 void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t client) {
   if (const auto* r = std::get_if<remote::GoToRequest>(&request)) {
     // Requests run in order: a go-to after a sync still waiting for its
@@ -118,7 +124,7 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
         QStringLiteral("Klient: obiekt %1 jest pod horyzontem, nie wprowadzono").arg(TargetText(r->target)));
   } else if (std::holds_alternative<remote::SunRefusedRequest>(request)) {
     ShowRemoteProblem(QStringLiteral("Klient: cel blisko Słońca odrzucony; potwierdź w oknie filtr słoneczny"));
-    AskForSunFilter(true);
+    sun_.AskForClient();
   } else if (const auto* r = std::get_if<remote::SyncRequest>(&request)) {
     // The alignment point a sync makes with the drive on is named after the
     // object box while the client syncs on the object it holds.
@@ -207,6 +213,9 @@ void Controller::CarryOutGoTo(const remote::GoToRequest& goTo) {
   ShowRemoteProblem({});
 }
 
+// Puts a target into RA1..De3 and their scroll bars as a catalogue object
+// is entered, and hides the below-horizon notice. The exact place, when
+// given, is the target while the boxes hold its rounding.
 void Controller::GoToObject(const remote::Target& target, const std::optional<remote::ExactPlace>& exact) {
   Controls& c = controls_;
   drive_.DropHold();  // a new target after a stop: the next tick drives to it

@@ -63,7 +63,7 @@ void Controller::ControlTick() {
       // Nothing moves, but a choice near the Sun is asked about at once.
       if (const std::optional<double> up = sky::ReadNumber(c.AZ1.text().toStdString(), decimalSeparator_);
           up && *up >= 0.0) {
-        SunHoldsTheMount();
+        sun_.SunHoldsTheMount();
       }
     }
     status_.Clear(Cause::Edit);  // nothing waits while the drive is off
@@ -94,7 +94,7 @@ void Controller::ControlTick() {
   if (!altitude) return;
 
   // Near the risen Sun the mount waits for the operator's word on the filter.
-  if (*altitude >= 0.0 && SunHoldsTheMount()) return;
+  if (*altitude >= 0.0 && sun_.SunHoldsTheMount()) return;
   if (*altitude >= 0.0) {  // tracking
     centring_.Advance();   // a centring move's share of this tick
     mount_.AdvanceGuiding();  // and the guide pulses'
@@ -151,6 +151,8 @@ void Controller::TickDuringPass() {
   if (altitude && *altitude < 0.0) ShowBelowHorizon();
 }
 
+// True while the operator is still typing into a place or object box,
+// whose half-typed number must not move the mount; the message names it.
 bool Controller::WaitingForEdit() {
   status_.Clear(Cause::Edit);
   for (const SkyBox& b : SkyBoxes()) {
@@ -189,6 +191,9 @@ void Controller::ConfirmTypedObject() {
 
 void Controller::ShowBelowHorizon() { controls_.Text21.SetVisible(true); }
 
+// Sets selectedBase from Combo1's selected index and copies that object's
+// six coordinate texts into RA1..De3 and their scroll bars. false, and
+// nothing changes, when no entry is selected or it lies past the catalogue.
 bool Controller::LoadSelectedObject() {
   Controls& c = controls_;
   const int index = c.Combo1.listIndex();

@@ -159,7 +159,7 @@ MainWindow::~MainWindow() {
   controller_.port().SetListener({});
   controller_.status().SetHook({});
   controller_.drive().SetPassStartedHook({});
-  controller_.SetSunQuestionHook({});
+  controller_.sunGuard().SetQuestionHook({});
   if (drive::SimulatedPort* sim = controller_.port().Simulation()) sim->SetChangeListener({});
 }
 
