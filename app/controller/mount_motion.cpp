@@ -168,6 +168,12 @@ QString MountMotion::MountStateText() const {
   return {};
 }
 
+bool MountMotion::Refused(const QString& request, const QString& why) {
+  status_.Renew(Cause::Mount, request.arg(why));
+  status_.Publish();
+  return false;
+}
+
 void MountMotion::StateChanged() {
   status_.Set(Cause::MountState, MountStateText());
   status_.Publish();
@@ -176,9 +182,7 @@ void MountMotion::StateChanged() {
 
 bool MountMotion::SetParkPosition() {
   const auto refuse = [this](const QString& why) {
-    status_.Renew(Cause::Mount, QStringLiteral("Pozycja parkowania nie ustawiona: %1").arg(why));
-    status_.Publish();
-    return false;
+    return Refused(QStringLiteral("Pozycja parkowania nie ustawiona: %1"), why);
   };
   if (park_.state() != ParkState::Unparked) return refuse(QStringLiteral("montaż jest zaparkowany"));
   if (state_.port.driveDisabled != 0) return refuse(QStringLiteral("napęd wyłączony, położenie osi nieznane"));
@@ -193,11 +197,7 @@ bool MountMotion::SetParkPosition() {
 }
 
 bool MountMotion::Park() {
-  const auto refuse = [this](const QString& why) {
-    status_.Renew(Cause::Mount, QStringLiteral("Parkowanie niemożliwe: %1").arg(why));
-    status_.Publish();
-    return false;
-  };
+  const auto refuse = [this](const QString& why) { return Refused(QStringLiteral("Parkowanie niemożliwe: %1"), why); };
   if (park_.state() != ParkState::Unparked) return true;  // parked or on its way
   if (state_.port.driveDisabled != 0) return refuse(QStringLiteral("włącz napęd"));
   host_.stopCentring(true);
@@ -217,9 +217,7 @@ bool MountMotion::Park() {
 
 bool MountMotion::Unpark() {
   const auto refuse = [this](const QString& why) {
-    status_.Renew(Cause::Mount, QStringLiteral("Odparkowanie niemożliwe: %1").arg(why));
-    status_.Publish();
-    return false;
+    return Refused(QStringLiteral("Odparkowanie niemożliwe: %1"), why);
   };
   if (park_.state() == ParkState::Unparked) return true;
   if (state_.port.driveDisabled != 0) return refuse(QStringLiteral("włącz napęd"));
@@ -273,11 +271,7 @@ bool MountMotion::GuidePulse(drive::GuideDirection direction, int durationMs) {
   } else if (durationMs < drive::GuidePulses::kShortestMs || durationMs > drive::GuidePulses::kLongestMs) {
     why = QStringLiteral("długość %1 ms poza zakresem 1–9999 ms").arg(durationMs);
   }
-  if (!why.isEmpty()) {
-    status_.Renew(Cause::Mount, QStringLiteral("Impuls prowadzenia odrzucony: %1").arg(why));
-    status_.Publish();
-    return false;
-  }
+  if (!why.isEmpty()) return Refused(QStringLiteral("Impuls prowadzenia odrzucony: %1"), why);
   AdvanceGuiding();  // what the axis's last pulse moved up to now stays
   guide_.Start(direction, durationMs, MonotonicSeconds());
   return true;

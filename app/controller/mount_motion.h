@@ -186,6 +186,8 @@ class MountMotion {
   std::pair<double, double> TrackedObjectNow() const;
   void TrackingStopped(const QString& why);
   void StateChanged();
+  // The request refused ("... niemożliwe: %1"), with the reason, for a while.
+  bool Refused(const QString& request, const QString& why);
   void SaveSettings();
 
   ControllerState& state_;
