@@ -1,444 +1,50 @@
-// The mount as an observatory uses it: park and unpark (with park.dat),
-// tracking on, off and at other rates, guide pulses, and the limits and the
-// cable wrap every pass is checked against. The units keep their state; here
-// they meet the tick, the drive and the clients.
+// What the mount's unit (mount_motion.h) is lent of the controller: the
+// settings, the drive's passes and stops, the centring moves and the hold.
 
 #include "app/controller/controller.h"
 
-#include "drive/cable_wrap.h"
-#include "drive/pointing_model.h"
 #include "drive/port_library.h"
-#include "drive/simulated_port.h"
-#include "sky/clock.h"
-
-#include <QDir>
-#include <QFile>
-
-#include <cmath>
+#include "drive/step_generator.h"
 
 namespace app {
 
-namespace {
-
-constexpr double kRadPerArcsec = 3.14159265358979323846 / 648000.0;
-constexpr double kRadPerArcmin = 60 * kRadPerArcsec;
-constexpr double kRadPerTimeMinute = 15 * 60 * kRadPerArcsec;
-
-// A cable wrap narrower than half a turn each way could not reach every
-// target; 0 in the settings means none (slip rings).
-constexpr int kNarrowestWrapDegrees = 180;
-constexpr double kUnlimitedWrapRad = 1e9;
-
-int Arcsec(double rad) { return static_cast<int>(std::lround(rad / kRadPerArcsec)); }
-
-}  // namespace
-
-QString Controller::ParkPath() const {
-  return QDir(store_.dataFolder()).filePath(QString::fromLatin1(storage::kParkFileName));
-}
-
-drive::AxisPlace Controller::ModelAxes() const {
-  const drive::PointingModel& m = state_.model;
-  if (drive::IsAltAzimuth(state_.mountType)) return {m.modelAzimuth.value(), m.modelAltitude.value()};
-  return {m.modelHourAngle, m.modelDeclination.value()};
-}
-
-void Controller::SetModelAxes(const drive::AxisPlace& axes) {
-  drive::PointingModel& m = state_.model;
-  if (drive::IsAltAzimuth(state_.mountType)) {
-    m.modelAzimuth = sky::Tagged::Float64(axes.raAzRad);
-    m.modelAltitude = sky::Tagged::Float64(axes.decAltRad);
-  } else {
-    m.modelHourAngle = axes.raAzRad;
-    m.modelDeclination = sky::Tagged::Float64(axes.decAltRad);
-  }
-}
-
-std::pair<const storage::ConfigKey*, const storage::ConfigKey*> Controller::ParkKeys() const {
-  if (drive::IsAltAzimuth(state_.mountType)) return {&storage::kParkAltAzRaAz, &storage::kParkAltAzDecAlt};
-  if (GermanNow()) return {&storage::kParkGermanRaAz, &storage::kParkGermanDecAlt};
-  return {&storage::kParkEquatorialRaAz, &storage::kParkEquatorialDecAlt};
-}
-
-ParkAxes Controller::ParkPosition() const {
-  const auto [raAz, decAlt] = ParkKeys();
-  return {store_.ConfigValue(*raAz) * kRadPerArcsec, store_.ConfigValue(*decAlt) * kRadPerArcsec};
-}
-
-ParkUnit::MountNow Controller::MountNowForPark() const {
-  ParkUnit::MountNow now;
-  now.mountType = state_.mountType;
-  now.gearRatios = SiteNow().gearRatios;
-  const drive::AxisPlace axes = ModelAxes();
-  now.axes = {axes.raAzRad, axes.decAltRad};
-  if (const drive::SimulatedPort* sim = port_.Simulation()) {
-    now.simulated = storage::SimulatedCounts{sim->StepsRaAz(), sim->StepsDecAlt()};
-  }
-  return now;
-}
-
-void Controller::LoadMountSettings() {
-  limits_.lowestAltitudeRad = store_.ConfigValue(storage::kLowestAltitudeArcmin) * kRadPerArcmin;
-  limits_.hourAngleEastRad = store_.ConfigValue(storage::kHourAngleEastMinutes) * kRadPerTimeMinute;
-  limits_.hourAngleWestRad = store_.ConfigValue(storage::kHourAngleWestMinutes) * kRadPerTimeMinute;
-  guide_.SetRate(store_.ConfigValue(storage::kGuideRateHundredths) / 100.0);
-  sunPathCheck_ = store_.ConfigValue(storage::kSunPathCheck) != 0;
-  const int wrapDegrees = store_.ConfigValue(storage::kCableWrapDegrees);
-  SetCableWrapRange(wrapDegrees == 0 ? 0.0 : std::max(wrapDegrees, kNarrowestWrapDegrees) * 3600 * kRadPerArcsec);
-}
-
-void Controller::SetCableWrapRange(double halfRangeRad) {
-  wrap_.halfRangeRad = halfRangeRad > 0 ? halfRangeRad : kUnlimitedWrapRad;
-}
-
-void Controller::SaveMountSettings() {
-  store_.SetConfigValue(storage::kLowestAltitudeArcmin,
-                        static_cast<int>(std::lround(limits_.lowestAltitudeRad / kRadPerArcmin)));
-  store_.SetConfigValue(storage::kHourAngleEastMinutes,
-                        static_cast<int>(std::lround(limits_.hourAngleEastRad / kRadPerTimeMinute)));
-  store_.SetConfigValue(storage::kHourAngleWestMinutes,
-                        static_cast<int>(std::lround(limits_.hourAngleWestRad / kRadPerTimeMinute)));
-  store_.SetConfigValue(storage::kGuideRateHundredths, static_cast<int>(std::lround(guide_.rate() * 100)));
-  SaveSettings();
-}
-
-void Controller::RestoreParkState() {
-  park_.SetPath(ParkPath());
-  const storage::ParkAtStart start = park_.Restore(state_.mountType, SiteNow().gearRatios);
-  status_.Set(Cause::ParkFile, QString::fromStdString(start.note));
-  if (start.parked) {
-    SetModelAxes({start.axisRaAzRad, start.axisDecAltRad});
-    if (drive::SimulatedPort* sim = port_.Simulation(); sim != nullptr && start.simulated) {
-      sim->SetSteps(start.simulated->raAz, start.simulated->decAlt);
-    }
-  }
-  MountStateChanged();
-}
-
-void Controller::SaveParkState() {
-  if (park_.path().isEmpty() || park_.writesBlocked()) return;
-  // A mount never parked leaves no file behind.
-  if (park_.state() == ParkState::Unparked && !QFile::exists(park_.path())) return;
-  QString error;
-  if (!park_.Save(MountNowForPark(), &error)) std::fprintf(stderr, "orbitrak: park.dat: %s\n", qPrintable(error));
-}
-
-double Controller::SkySeconds() { return static_cast<double>(sky::SecondsFromDayZero(clock_.Now())); }
-
-double Controller::MonotonicSeconds() { return std::chrono::duration<double>(guideTime_().time_since_epoch()).count(); }
-
-drive::SkyShift Controller::TargetShift() {
-  const drive::SkyShift rate = tracking_.Shift(SkySeconds());
-  return {rate.rightAscensionRad + guideOffset_.rightAscensionRad, rate.declinationRad + guideOffset_.declinationRad};
-}
-
-void Controller::AdvanceGuiding() {
-  const drive::SkyShift moved = guide_.Advance(MonotonicSeconds());
-  guideOffset_.rightAscensionRad += moved.rightAscensionRad;
-  guideOffset_.declinationRad += moved.declinationRad;
-}
-
-void Controller::ObjectEntered() {
-  tracking_.NewTarget(SkySeconds());
-  guide_.Cancel(MonotonicSeconds());
-  guide_.Advance(MonotonicSeconds());
-  guideOffset_ = {};
-}
-
-QString Controller::MountStateText() const {
-  switch (park_.state()) {
-    case ParkState::Parked:
-      return QStringLiteral("Zaparkowany");
-    case ParkState::Parking:
-      return QStringLiteral("Parkowanie…");
-    case ParkState::Unparked:
-      break;
-  }
-  if (!tracking_.on()) return QStringLiteral("Śledzenie wyłączone");
-  switch (tracking_.rate()) {
-    case drive::TrackingRate::Sidereal:
-      return {};
-    case drive::TrackingRate::Lunar:
-      return QStringLiteral("Śledzenie: tempo Księżyca");
-    case drive::TrackingRate::Solar:
-      return QStringLiteral("Śledzenie: tempo Słońca");
-    case drive::TrackingRate::Custom:
-      return QStringLiteral("Śledzenie: tempo własne (%1″/s, %2″/s)")
-          .arg(tracking_.customRate().rightAscensionArcsecPerSecond)
-          .arg(tracking_.customRate().declinationArcsecPerSecond);
-  }
-  return {};
-}
-
-void Controller::MountStateChanged() {
-  status_.Set(Cause::MountState, MountStateText());
-  status_.Publish();
-  if (mountStateHook_) mountStateHook_();
-}
-
-bool Controller::SetParkPosition() {
-  const auto refuse = [this](const QString& why) {
-    status_.Renew(Cause::Mount, QStringLiteral("Pozycja parkowania nie ustawiona: %1").arg(why));
-    status_.Publish();
-    return false;
-  };
-  if (park_.state() != ParkState::Unparked) return refuse(QStringLiteral("montaż jest zaparkowany"));
-  if (state_.port.driveDisabled != 0) return refuse(QStringLiteral("napęd wyłączony, położenie osi nieznane"));
-  if (passRunning()) return refuse(QStringLiteral("montaż jest w ruchu"));
-  const drive::AxisPlace axes = ModelAxes();
-  const auto [raAz, decAlt] = ParkKeys();
-  store_.SetConfigValue(*raAz, Arcsec(axes.raAzRad));
-  store_.SetConfigValue(*decAlt, Arcsec(axes.decAltRad));
-  status_.Clear(Cause::Mount);
-  SaveSettings();
-  return true;
-}
-
-bool Controller::Park() {
-  const auto refuse = [this](const QString& why) {
-    status_.Renew(Cause::Mount, QStringLiteral("Parkowanie niemożliwe: %1").arg(why));
-    status_.Publish();
-    return false;
-  };
-  if (park_.state() != ParkState::Unparked) return true;  // parked or on its way
-  if (state_.port.driveDisabled != 0) return refuse(QStringLiteral("włącz napęd"));
-  centring_.StopAll();
-  centring_.ClearOffset();
-  StopPassAndWait(drive::StopCause::Operator);
-  drive_.DropHold();
-  QString error;
-  if (!park_.BeginParking(MountNowForPark(), &error)) {
-    status_.Renew(
-        Cause::Mount,
-        QStringLiteral("Nie można zapisać park.dat (%1): parkowanie nie przetrwa ponownego startu").arg(error));
-  } else {
-    status_.Clear(Cause::Mount);
-  }
-  drive_.GoToAccepted();
-  MountStateChanged();
-  return true;
-}
-
-bool Controller::Unpark() {
-  const auto refuse = [this](const QString& why) {
-    status_.Renew(Cause::Mount, QStringLiteral("Odparkowanie niemożliwe: %1").arg(why));
-    status_.Publish();
-    return false;
-  };
-  if (park_.state() == ParkState::Unparked) return true;
-  if (state_.port.driveDisabled != 0) return refuse(QStringLiteral("włącz napęd"));
-  if (park_.parking()) StopPassAndWait(drive::StopCause::Operator);
-  drive_.DropHold();
-  QString error;
-  if (!park_.Unpark(MountNowForPark(), &error)) {
-    return refuse(QStringLiteral("nie można zapisać park.dat (%1)").arg(error));
-  }
-  // The cable wrap counts from the park position.
-  wrap_.centreRad = ModelAxes().raAzRad;
-  wrapSet_ = true;
-  ObjectEntered();
-  tracking_.SetOn(true);
-  drive_.GoToAccepted();  // from the park position to the object
-  status_.Clear(Cause::Mount);
-  MountStateChanged();
-  return true;
-}
-
-void Controller::SetTracking(bool on) {
-  if (on == tracking_.on()) return;
-  tracking_.SetOn(on);
-  trackedObject_.reset();  // on again: a slew back to the object
-  if (!on) centring_.StopAll();
-  status_.Clear(Cause::Mount);
-  MountStateChanged();
-}
-
-void Controller::SetTrackingRate(drive::TrackingRate rate) {
-  tracking_.SetRate(rate, SkySeconds());
-  MountStateChanged();
-}
-
-void Controller::SetCustomTrackingRate(const drive::CustomRate& rate) {
-  tracking_.SetCustomRate(rate, SkySeconds());
-  MountStateChanged();
-}
-
-bool Controller::GuidePulse(drive::GuideDirection direction, int durationMs) {
-  QString why;
-  if (park_.state() == ParkState::Parked) {
-    why = QStringLiteral("montaż zaparkowany");
-  } else if (park_.parking()) {
-    why = QStringLiteral("trwa parkowanie");
-  } else if (state_.port.driveDisabled != 0) {
-    why = QStringLiteral("napęd wyłączony");
-  } else if (slewing()) {
-    why = QStringLiteral("trwa przestawianie");
-  } else if (!tracking_.on()) {
-    why = QStringLiteral("śledzenie wyłączone");
-  } else if (durationMs < drive::GuidePulses::kShortestMs || durationMs > drive::GuidePulses::kLongestMs) {
-    why = QStringLiteral("długość %1 ms poza zakresem 1–9999 ms").arg(durationMs);
-  }
-  if (!why.isEmpty()) {
-    status_.Renew(Cause::Mount, QStringLiteral("Impuls prowadzenia odrzucony: %1").arg(why));
-    status_.Publish();
-    return false;
-  }
-  AdvanceGuiding();  // what the axis's last pulse moved up to now stays
-  guide_.Start(direction, durationMs, MonotonicSeconds());
-  return true;
-}
-
-void Controller::SetGuideRate(double timesSidereal) {
-  guide_.SetRate(timesSidereal);
-  SaveMountSettings();
-}
-
-void Controller::SetLimits(const drive::SkyLimits& limits) {
-  constexpr double kLowest = storage::kLowestAltitudeArcmin.minimum * kRadPerArcmin;
-  constexpr double kHighest = storage::kLowestAltitudeArcmin.maximum * kRadPerArcmin;
-  constexpr double kWidest = 720 * kRadPerTimeMinute;
-  limits_.lowestAltitudeRad = std::clamp(limits.lowestAltitudeRad, kLowest, kHighest);
-  limits_.hourAngleEastRad = std::clamp(limits.hourAngleEastRad, 0.0, kWidest);
-  limits_.hourAngleWestRad = std::clamp(limits.hourAngleWestRad, 0.0, kWidest);
-  SaveMountSettings();
-}
-
-bool Controller::HoldingKeepsTheModel() {
-  wrapSet_ = false;  // the next drive-on sets the range afresh
-  trackedObject_.reset();
-  if (park_.parking()) {
-    // The switch went off under a park slew: the mount is free again, and
-    // aimed by hand from now on.
-    QString error;
-    park_.AbandonParking(MountNowForPark(), &error);
-    status_.Renew(Cause::Mount, QStringLiteral("Parkowanie przerwane wyłączeniem napędu"));
-    MountStateChanged();
-  }
-  return park_.parked();
-}
-
-bool Controller::TickDecidedByMountState() {
-  if (!wrapSet_) {
-    wrap_.centreRad = ModelAxes().raAzRad;
-    wrapSet_ = true;
-  }
-  if (park_.parked()) {
-    // Nothing moves: nudges and held buttons are dropped.
+MountMotion::Host Controller::MountHost() {
+  MountMotion::Host host;
+  host.configValue = [this](const storage::ConfigKey& key) { return store_.ConfigValue(key); };
+  host.setConfigValue = [this](const storage::ConfigKey& key, int value) { store_.SetConfigValue(key, value); };
+  host.saveSettings = [this] { SaveSettings(); };
+  host.gearRatios = [this] { return SiteNow().gearRatios; };
+  host.simulatedPort = [this] { return port_.Simulation(); };
+  host.germanNow = [this] { return GermanNow(); };
+  host.axesTogether = [this] { return portSetup_.axesTogether(); };
+  host.passRunning = [this] { return drive_.running(); };
+  host.slewing = [this] { return drive_.slewing(); };
+  host.stopPassAndWait = [this] { StopPassAndWait(drive::StopCause::Operator); };
+  host.dropHold = [this] { drive_.DropHold(); };
+  host.stopCentring = [this](bool clearOffset) {
     centring_.StopAll();
-    centring_.ClearOffset();
-    state_.steps.nudgeDecAlt = 0;
-    state_.steps.nudgeRaAz = sky::Tagged::Int16(0);
-    guide_.Cancel(MonotonicSeconds());
-    return true;
-  }
-  if (park_.parking()) {
-    const ParkAxes at = ParkPosition();
-    drive::PointingTarget park;
-    park.targetAzimuth = park.hourAngle = sky::Tagged::Float64(at.raAzRad);
-    park.targetAltitude = park.declination = sky::Tagged::Float64(at.decAltRad);
-    drive::ComputeOffsets(state_.model, park, state_.mountType, state_.constants.pi.value());
-    if (!GuardThePass(true)) return true;
+    if (clearOffset) centring_.ClearOffset();
+  };
+  host.holdWhereItStands = [this] { StopWhereTheMountStands(); };
+  host.goToAccepted = [this] { drive_.GoToAccepted(); };
+  host.passToNewTarget = [this](bool slew, bool continuing) {
+    // To the clients a new target, a flip or a park is a slew; a followed
+    // body's own motion from tick to tick is tracking.
+    const bool bodyMovedOn = continuing && solar_.followed();
+    drive_.NextPassToNewTarget((slew && !bodyMovedOn) || (GermanNow() && german_.flipping()));
+  };
+  host.driveTheOffsets = [this] {
     OffsetsToSteps();
     const drive::StepState& steps = state_.steps;
     if (drive::PlannedPulses({state_.model.stepsDecAlt.value(), state_.model.stepsRaAz.value(), state_.mountType,
                               DeclinationReversed(), steps.stepDelay, 0},
                              steps) == 0) {
-      // Within a step of the park position on both axes: parked.
-      QString error;
-      if (!park_.FinishParking(MountNowForPark(), &error)) {
-        status_.Renew(
-            Cause::Mount,
-            QStringLiteral("Nie można zapisać park.dat (%1): po ponownym starcie ustaw teleskop ręcznie").arg(error));
-      }
-      MountStateChanged();
-      return true;
+      return false;
     }
     DriveSteps();
     return true;
-  }
-  if (!tracking_.on()) {
-    centring_.StopAll();
-    return true;
-  }
-  return false;
-}
-
-bool Controller::GuardThePass(bool parking) {
-  passStart_ = drive::PassAction::Drive;
-  const drive::AxisPlace model = ModelAxes();
-  const double raAzOffset = state_.model.offsetRaAz.value();
-  const drive::AxisPlace target{model.raAzRad - raAzOffset, model.decAltRad - state_.model.offsetDecAlt.value()};
-  // Tracking is the same object as the last tick's, followed without a
-  // break; anything else (a new object, tracking on again, the first tick
-  // of the drive, a park) is a slew.
-  const bool slew = parking || !trackedObject_ || *trackedObject_ != TrackedObjectNow();
-  // What the clients are told: a new target, a flip or a park is a slew; a
-  // followed body's own motion from tick to tick is tracking.
-  const bool bodyMovedOn = !parking && solar_.followed() && trackedObject_.has_value();
-  drive_.NextPassToNewTarget((slew && !bodyMovedOn) || (GermanNow() && german_.flipping()));
-  const drive::PassGuard guard = drive::GuardPass(model, target, slew, state_.mountType, state_.sky.latitude.value(),
-                                                  limits_, wrap_, extraLimits_, portSetup_.axesTogether());
-  switch (guard.action) {
-    case drive::PassAction::Drive:
-    case drive::PassAction::RaAzAxisFirst:
-    case drive::PassAction::DecAltAxisFirst:
-      state_.model.offsetRaAz = sky::Tagged::Float64(model.raAzRad - guard.targetRaAzRad);
-      passStart_ = guard.action;
-      return true;
-    case drive::PassAction::RefuseSlew: {
-      const QString why = QString::fromStdString(guard.breach->pathMessage);
-      if (parking) {
-        QString error;
-        park_.AbandonParking(MountNowForPark(), &error);
-        status_.Renew(Cause::Mount, QStringLiteral("Parkowanie niemożliwe: %1").arg(why));
-      } else {
-        status_.Renew(Cause::Mount, guard.targetOutside ? QStringLiteral("Obiekt poza granicą (%1): nie wprowadzono")
-                                                              .arg(QString::fromStdString(guard.breach->limitName))
-                                                        : why);
-        StopWhereTheMountStands();
-      }
-      MountStateChanged();
-      return false;
-    }
-    case drive::PassAction::StopTracking:
-      TrackingStopped(QString::fromStdString(guard.breach->limitName));
-      return false;
-  }
-  return true;
-}
-
-void Controller::TrackingStopped(const QString& why) {
-  tracking_.SetOn(false);
-  centring_.StopAll();
-  status_.Renew(Cause::Mount, QStringLiteral("Śledzenie zatrzymane: obiekt doszedł do granicy (%1)").arg(why));
-  MountStateChanged();
-}
-
-std::pair<double, double> Controller::TrackedObjectNow() const {
-  return {state_.sky.rightAscension.value(), state_.sky.declination.value()};
-}
-
-void Controller::TrackingTickDone() {
-  trackedObject_ = TrackedObjectNow();
-  trackedAtSeconds_ = SkySeconds();
-}
-
-bool Controller::StopTrackingAtTheHorizon() {
-  // Followed a moment ago: a clock that jumped (a machine woken from sleep)
-  // is no crossing, and the fallback takes over.
-  constexpr double kFollowedWithinSeconds = 2.0;
-  if (!trackedObject_ || *trackedObject_ != TrackedObjectNow()) return false;
-  if (SkySeconds() - trackedAtSeconds_ > kFollowedWithinSeconds) return false;
-  TrackingStopped(QStringLiteral("horyzont"));
-  return true;
-}
-
-void Controller::PassEndedForMount(drive::StopCause cause) {
-  if (!park_.parking() || cause == drive::StopCause::None || cause == drive::StopCause::ShutDown) return;
-  QString error;
-  park_.AbandonParking(MountNowForPark(), &error);
-  status_.Renew(Cause::Mount, QStringLiteral("Parkowanie przerwane: montaż stoi tam, gdzie się zatrzymał"));
-  MountStateChanged();
+  };
+  return host;
 }
 
 }  // namespace app

@@ -50,7 +50,7 @@ struct SlewingReport : BasicServerFixture<> {
   void SetUp() override {
     BasicServerFixture::SetUp();
     f.PassesRunInBackground();
-    f.controller.SetPauser(&gate);
+    f.controller.drive().SetPauser(&gate);
     gate.Open();
     ASSERT_TRUE(folder.isValid());
     QString error;
@@ -99,7 +99,7 @@ struct SlewingReport : BasicServerFixture<> {
     gate.Allow(entered + pulses);
     f.controller.ControlTick();
     ASSERT_TRUE(gate.WaitUntilEntered(entered + pulses + 1));
-    ASSERT_TRUE(f.controller.passRunning());
+    ASSERT_TRUE(f.controller.drive().running());
   }
 
   GatePauser gate;
@@ -145,7 +145,7 @@ TEST_F(SlewingReport, TrackingNearTheZenithAfterAStopIsNoSlew) {
     gate.Allow(entered + 3);
     f.controller.ControlTick();
     ASSERT_TRUE(gate.WaitUntilEntered(entered + 4));
-    ASSERT_TRUE(f.controller.passRunning());
+    ASSERT_TRUE(f.controller.drive().running());
     EXPECT_FALSE(ClientsSeeASlew("tracking")) << second << " s after the stop";
     gate.Open();
     ASSERT_TRUE(f.controller.WaitForPass(std::chrono::seconds(10)));
@@ -176,7 +176,7 @@ TEST_F(SlewingReport, AGoToIsASlewFromItsAcceptanceToTheEndOfItsCatchUp) {
   // The pass has ended and the window has finished it; the next tick has
   // not come yet.
   ASSERT_TRUE(f.controller.WaitForPass(std::chrono::seconds(10)));
-  ASSERT_FALSE(f.controller.passRunning());
+  ASSERT_FALSE(f.controller.drive().running());
   EXPECT_TRUE(ClientsSeeASlew("between the pass and its catch-up"));
 
   // The catch-up: the minute of sky the slew took, some 300 steps.
@@ -211,15 +211,15 @@ TEST_F(SlewingReport, ASyncSentWithAGoToWaitsForItsSlew) {
 
   // The window's ticks until the slew and its catch-up are over; the sky
   // moves on half a second with each.
-  for (int tick = 0; tick < 40 && (f.controller.slewing() || f.controller.passRunning() || tick < 4); ++tick) {
+  for (int tick = 0; tick < 40 && (f.controller.drive().slewing() || f.controller.drive().running() || tick < 4); ++tick) {
     f.clock.AdvanceSeconds(0.5);
     f.controller.ControlTick();
     ASSERT_TRUE(f.controller.WaitForPass(std::chrono::seconds(10)));
   }
-  ASSERT_FALSE(f.controller.slewing());
-  ASSERT_EQ(f.controller.AlignmentPoints().size(), 1u);
+  ASSERT_FALSE(f.controller.drive().slewing());
+  ASSERT_EQ(f.controller.alignment().Points().size(), 1u);
 
-  QFile file(f.controller.AlignmentPath());
+  QFile file(f.controller.alignment().Path());
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const storage::AlignmentFileRead read = storage::ParseAlignmentFile(file.readAll().toStdString());
   ASSERT_TRUE(read.file) << read.error;
@@ -256,7 +256,7 @@ TEST_F(SlewingReport, AStopOnTheWayDropsTheSyncThatWaitedForTheSlew) {
     ASSERT_TRUE(f.controller.WaitForPass(std::chrono::seconds(10)));
   }
   EXPECT_FALSE(ClientsSeeASlew("after the stop"));
-  EXPECT_TRUE(f.controller.AlignmentPoints().empty());
+  EXPECT_TRUE(f.controller.alignment().Points().empty());
   EXPECT_TRUE(f.message.contains(QStringLiteral("Synchronizacja klienta odrzucona"))) << f.message.toStdString();
 }
 
@@ -267,16 +267,16 @@ TEST_F(SlewingReport, AParkIsASlewUntilTheMountIsParked) {
   f.Drive(true);
   f.controller.ControlTick();
   ASSERT_TRUE(f.controller.WaitForPass(std::chrono::seconds(10)));
-  ASSERT_TRUE(f.controller.Park());
+  ASSERT_TRUE(f.controller.mount().Park());
   EXPECT_TRUE(ClientsSeeASlew("park asked for"));
   TickHoldingThePass(20);
   EXPECT_TRUE(ClientsSeeASlew("on the way to the park position"));
   gate.Open();
-  for (int tick = 0; tick < 10 && f.controller.parkState() != app::Controller::ParkState::Parked; ++tick) {
+  for (int tick = 0; tick < 10 && f.controller.mount().parkState() != app::MountMotion::ParkState::Parked; ++tick) {
     ASSERT_TRUE(f.controller.WaitForPass(std::chrono::seconds(10)));
     f.controller.ControlTick();
   }
-  ASSERT_EQ(f.controller.parkState(), app::Controller::ParkState::Parked);
+  ASSERT_EQ(f.controller.mount().parkState(), app::MountMotion::ParkState::Parked);
   EXPECT_FALSE(ClientsSeeASlew("parked"));
 }
 
