@@ -1,5 +1,7 @@
 #include "app/controller/sim_errors_option.h"
 
+#include <vector>
+
 namespace app {
 
 namespace {
@@ -46,12 +48,27 @@ std::optional<SimErrorsOption> TakeSimErrorsOption(QStringList& arguments, QStri
   return option;
 }
 
+QString ForeignTermsText(align::MountKind kind, const align::MountErrors& errors) {
+  const std::vector<align::Term> foreign = align::TermsForeignTo(kind, errors.terms);
+  if (foreign.empty()) return {};
+  QStringList names;
+  for (const align::Term term : foreign) names << QString::fromLatin1(align::TermName(term));
+  const bool equatorial = kind == align::MountKind::Equatorial;
+  return QStringLiteral("%1: pominięte błędy montażu %2 (%3): wybrany jest montaż %4")
+      .arg(QString::fromLatin1(kOption),
+           equatorial ? QStringLiteral("azymutalnego") : QStringLiteral("paralaktycznego"),
+           names.join(QStringLiteral(", ")),
+           equatorial ? QStringLiteral("paralaktyczny (Ra/Dec)") : QStringLiteral("azymutalny (Alt/Az)"));
+}
+
 QString SimErrorsHelp() {
   return QStringLiteral(
       "  --sim-errors <NAZWA=SEK,...>  Błędy mechaniczne symulowanego montażu\n"
       "                                w sekundach łuku, np. MA=3600,ME=-1800,CH=600;\n"
       "                                paralaktyczny: IH ID CH NP MA ME TF FO,\n"
       "                                azymutalny: IA IE CA NPAE AN AW TF;\n"
+      "                                błędy drugiego rodzaju montażu niż\n"
+      "                                wybrany są pomijane z komunikatem;\n"
       "                                ZERO1, ZERO2: odczyt osi w zerze, w krokach.\n"
       "                                Przy wyłączonym napędzie montaż jest\n"
       "                                ustawiany ręcznie na cel.\n");
