@@ -52,6 +52,11 @@ run stray_after_option 2 --lx200-port 0 4031
 grep -q 'Nieoczekiwany argument „4031”' "$work/stray_after_option.err" ||
   fail "stray_after_option: $(cat "$work/stray_after_option.err")"
 
+# The simulated mount's errors of both mount kinds at once.
+run both_mount_kinds 2 --sim-errors MA=3600,AN=1800,AW=60
+grep -q -- 'orbitrak: --sim-errors: błędy montażu paralaktycznego (MA) i azymutalnego (AN, AW) razem' \
+  "$work/both_mount_kinds.err" || fail "both_mount_kinds: $(cat "$work/both_mount_kinds.err")"
+
 # Nothing was written: the program ended before it reached its files.
 [ -e "$work/data" ] && fail "the data folder was touched"
 [ "$failed" -eq 0 ] && echo "all option cases passed"

@@ -438,7 +438,11 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"MissingValue", {"orbitrak", "--sim-errors"}, false, false, 0, {}},
         OptionCase{"BadNumber", {"orbitrak", "--sim-errors", "MA=x"}, false, false, 0, {}},
         OptionCase{"UnknownTerm", {"orbitrak", "--sim-errors", "XX=1"}, false, false, 0, {}},
-        OptionCase{"TooLarge", {"orbitrak", "--sim-errors", "CH=40000"}, false, false, 0, {}}),
+        OptionCase{"TooLarge", {"orbitrak", "--sim-errors", "CH=40000"}, false, false, 0, {}},
+        OptionCase{
+            "OneMountKindWithFlexure", {"orbitrak", "--sim-errors", "MA=3600,TF=60"}, true, true, 3600, {"orbitrak"}},
+        OptionCase{"BothMountKinds", {"orbitrak", "--sim-errors", "MA=3600,AN=60"}, false, false, 0, {}},
+        OptionCase{"BothMountKindsJoined", {"orbitrak", "--sim-errors=ia=5,ih=5"}, false, false, 0, {}}),
     [](const testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });
 
 // ---- a night with the rough mount ----
