@@ -5,8 +5,13 @@
 #include "map_drawing.h"
 #include "window_fixture.h"
 
+#include <QFont>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLineEdit>
+#include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QPushButton>
 #include <QSvgRenderer>
 #include <QTest>
@@ -238,6 +243,86 @@ TEST(MapDrawing, OutlineSpansPolandsExtremes) {
   EXPECT_NEAR(east, 24.15, 0.05);
   EXPECT_NEAR(south, 49.00, 0.05);
   EXPECT_NEAR(north, 54.84, 0.05);
+}
+
+// Where a label's letters stand, in the drawing's units: the font the
+// drawing names, at its size, placed at the label's anchor.
+QFont LabelFont(const MapLabel& label) {
+  QFont font(QStringLiteral("Liberation Sans"));
+  font.setPixelSize(label.fontSize);
+  font.setBold(label.bold);
+  return font;
+}
+
+QRectF InkOf(const MapLabel& label) {
+  const QFontMetricsF metrics(LabelFont(label));
+  const double advance = metrics.horizontalAdvance(label.text);
+  const double shift = label.side == QLatin1String("middle") ? advance / 2
+                       : label.side == QLatin1String("end")  ? advance
+                                                             : 0.0;
+  return metrics.tightBoundingRect(label.text).translated(label.anchor.x() - shift, label.anchor.y());
+}
+
+bool IsTownLabel(const MapDrawing& map, const MapLabel& label) {
+  return std::any_of(map.towns.begin(), map.towns.end(), [&](const TownMark& t) { return t.name == label.text; });
+}
+
+std::string Describe(const MapLabel& label, const QRectF& ink) {
+  return label.text.toStdString() + " at " + std::to_string(ink.left()) + ".." + std::to_string(ink.right()) + ", " +
+         std::to_string(ink.top()) + ".." + std::to_string(ink.bottom());
+}
+
+TEST(MapDrawing, EveryLabelStandsWhollyInsideTheFrame) {
+  TestApplication();
+  const MapDrawing map = ReadMapDrawing();
+  ASSERT_EQ(map.labels.size(), 34u + 10u);
+  ASSERT_EQ(QFontInfo(LabelFont(map.labels.front())).family(), QStringLiteral("Liberation Sans"));
+  // A margin of a tenth of the labels' size keeps a letter off the frame at
+  // any size the map is drawn.
+  const QRectF inside = QRectF(0, 0, kFrameWidth, kFrameHeight).adjusted(15, 15, -15, -15);
+  for (const MapLabel& label : map.labels) {
+    const QRectF ink = InkOf(label);
+    EXPECT_TRUE(inside.contains(ink)) << Describe(label, ink);
+  }
+}
+
+TEST(MapDrawing, NoTownLabelCrossesPolandsBorder) {
+  TestApplication();
+  const MapDrawing map = ReadMapDrawing();
+  ASSERT_GT(map.outline.size(), 500u);
+  QPainterPath outline;
+  outline.moveTo(map.outline.front());
+  for (const QPointF& p : map.outline) outline.lineTo(p);
+  outline.closeSubpath();
+  // The border line is 24 units wide; a label keeps 20 more from it.
+  QPainterPathStroker stroker;
+  stroker.setWidth(24 + 2 * 20);
+  const QPainterPath border = stroker.createStroke(outline);
+  int towns = 0;
+  for (const MapLabel& label : map.labels) {
+    if (!IsTownLabel(map, label)) continue;
+    ++towns;
+    const QRectF ink = InkOf(label);
+    EXPECT_FALSE(border.intersects(ink)) << Describe(label, ink);
+    EXPECT_TRUE(outline.contains(ink)) << Describe(label, ink) << " lies outside Poland";
+  }
+  EXPECT_EQ(towns, 34);
+}
+
+TEST(MapDrawing, TownLabelsCoverNoOtherLabelOrMark) {
+  TestApplication();
+  const MapDrawing map = ReadMapDrawing();
+  for (const MapLabel& label : map.labels) {
+    const QRectF ink = InkOf(label);
+    for (const MapLabel& other : map.labels) {
+      if (&other == &label) continue;
+      EXPECT_FALSE(ink.intersects(InkOf(other))) << Describe(label, ink) << " / " << other.text.toStdString();
+    }
+    for (const TownMark& town : map.towns) {
+      const QRectF mark(town.centre - QPointF(60, 60), QSizeF(120, 120));  // radius 48 and its ring
+      EXPECT_FALSE(ink.intersects(mark)) << Describe(label, ink) << " covers the mark of " << town.name.toStdString();
+    }
+  }
 }
 
 // --- The window -------------------------------------------------------------
