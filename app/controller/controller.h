@@ -9,6 +9,7 @@
 #include "app/controller/controller_state.h"
 #include "app/controller/port_setup.h"
 #include "app/controller/drive_session.h"
+#include "app/controller/map_place.h"
 #include "app/controller/exact_target.h"
 #include "app/controller/pier_side.h"
 #include "app/controller/park.h"
@@ -157,6 +158,9 @@ class Controller {
   // spans 6356 x 5600 while open. The button and shift state are not used.
   void PickPlace(int16_t button, int16_t shift, float x, float y);
   void CloseMap();
+  // Where the place the boxes hold stands on the open map; none while a
+  // place box cannot be used or the place lies off the map.
+  std::optional<MapPoint> PlaceOnMap() const;
 
   // The status bar's messages (status_board.h).
   StatusBoard& status() { return status_; }

@@ -68,6 +68,14 @@ void Controller::PickPlace(int16_t /*button*/, int16_t /*shift*/, float x, float
   EnterBoxText(c.W3, c.VScroll6, QString::number(sky::StoreInt16Clamped(latS)));
 }
 
+std::optional<MapPoint> Controller::PlaceOnMap() const {
+  const std::optional<SkyInputs::Place> place = inputs_.PlaceNow();
+  if (!place) return std::nullopt;
+  // Each part keeps its own sign, as the computations take them.
+  auto degrees = [](const sky::Triple& t) { return t.degreesOrHours + t.minutes / 60.0 + t.seconds / 3600.0; };
+  return MapPointOf(degrees(place->longitude), degrees(place->latitude));
+}
+
 void Controller::CloseMap() {
   Controls& c = controls_;
   Place(c.Picture1, kClosedLeft, kClosedTop, kClosedWidth, kClosedHeight);
