@@ -31,6 +31,30 @@ void FitFont(QWidget* widget, const QFont& font, const QString& text, int widthP
   if (widget->font() != fitted) widget->setFont(fitted);
 }
 
+PluralForm PolishPluralForm(long long count) {
+  const unsigned long long n = count < 0 ? 0ULL - static_cast<unsigned long long>(count) : count;
+  if (n == 1) return PluralForm::One;
+  const unsigned long long lastDigit = n % 10;
+  const unsigned long long lastTwo = n % 100;
+  if (lastDigit >= 2 && lastDigit <= 4 && (lastTwo < 12 || lastTwo > 14)) return PluralForm::Few;
+  return PluralForm::Many;
+}
+
+QString CountText(long long count, const QString& one, const QString& few, const QString& many) {
+  const QString* noun = &many;
+  switch (PolishPluralForm(count)) {
+    case PluralForm::One:
+      noun = &one;
+      break;
+    case PluralForm::Few:
+      noun = &few;
+      break;
+    case PluralForm::Many:
+      break;
+  }
+  return QString::number(count) + QLatin1Char(' ') + *noun;
+}
+
 QString BoxToolTip(const QString& markNote, const QLineEdit* edit, const QString& note) {
   QStringList lines;
   if (!markNote.isEmpty()) lines << markNote;
@@ -49,6 +73,12 @@ QString BoxNote(const std::string& name) {
   static const char* const kAngleBoxes[] = {"AZ1", "AZ2", "AZ3", "WY1", "WY2", "WY3"};
   for (const char* box : kAngleBoxes) {
     if (name == box) return kAngles;
+  }
+  if (name == "Text18") {
+    return QString::fromUtf8(
+        "Dobowy przyrost czasu gwiazdowego względem słonecznego, w sekundach.\n"
+        "Wynika z poprawki zegara gwiazdowego na suwaku obok:\n"
+        "przy 5000 wartość wzorcowa, zegar bez poprawki.");
   }
   return {};
 }

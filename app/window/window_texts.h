@@ -24,8 +24,17 @@ void FitFont(QWidget* widget, const QFont& font, const QString& text, int widthP
 // is too narrow to show it, and a standing note; each on its own line.
 QString BoxToolTip(const QString& markNote, const QLineEdit* edit, const QString& note);
 
+// Polish counted nouns take one of three forms: "1 punkt", "3 punkty"
+// (2-4, 22-24, ... but not 12-14), "5 punktów" (0, 5-21, 25-31, ...).
+enum class PluralForm { One, Few, Many };
+PluralForm PolishPluralForm(long long count);
+
+// "N noun" with the noun's form for N, e.g.
+// CountText(22, "punkt", "punkty", "punktów") == "22 punkty".
+QString CountText(long long count, const QString& one, const QString& few, const QString& many);
+
 // The standing note of a box (the altitude and azimuth boxes explain their
-// negative angles); empty for the others.
+// negative angles, Text18 what its number is); empty for the others.
 QString BoxNote(const std::string& name);
 
 // The status bar's message: takes the free width, elides with "…" at its
