@@ -1,7 +1,10 @@
 #pragma once
 // How the window's texts fit their places: design texts shrink until they
 // fit, number boxes keep their whole text in the tooltip, and the status bar's
-// message elides at its end.
+// message elides at its end. Counted nouns take their Polish forms
+// (polish_plural.h: CountText).
+
+#include "app/program/polish_plural.h"
 
 #include <QFont>
 #include <QLabel>
@@ -23,15 +26,6 @@ void FitFont(QWidget* widget, const QFont& font, const QString& text, int widthP
 // The tooltip of a text box: why it is marked, its whole text when the box
 // is too narrow to show it, and a standing note; each on its own line.
 QString BoxToolTip(const QString& markNote, const QLineEdit* edit, const QString& note);
-
-// Polish counted nouns take one of three forms: "1 punkt", "3 punkty"
-// (2-4, 22-24, ... but not 12-14), "5 punktów" (0, 5-21, 25-31, ...).
-enum class PluralForm { One, Few, Many };
-PluralForm PolishPluralForm(long long count);
-
-// "N noun" with the noun's form for N, e.g.
-// CountText(22, "punkt", "punkty", "punktów") == "22 punkty".
-QString CountText(long long count, const QString& one, const QString& few, const QString& many);
 
 // The standing note of a box (the altitude and azimuth boxes explain their
 // negative angles, Text18 what its number is); empty for the others.

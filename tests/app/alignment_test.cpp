@@ -188,13 +188,15 @@ TEST_P(AlignmentSiteChange, PutsThePointsAsideAndComingBackBringsThemBack) {
   EXPECT_TRUE(f.controller.AlignmentPoints().empty());
   EXPECT_TRUE(f.controller.alignmentFit().fitted.empty());
   EXPECT_EQ(f.controller.AlignmentPointsAside(), 2);
-  EXPECT_TRUE(f.message.contains("punkty odłożone: zmiana " + QString::fromUtf8(GetParam().what)))
+  EXPECT_TRUE(f.message.contains("punkty odłożone: zmiana " + QString::fromUtf8(GetParam().what) + " (2 punkty)"))
       << f.message.toStdString();
   // The file keeps them with their site.
   EXPECT_EQ(ReadFile(t.AlignmentFile()), saved);
   undo();
   f.controller.ControlTick();
   ASSERT_EQ(f.controller.AlignmentPoints().size(), 2u);
+  EXPECT_TRUE(f.message.contains(QString::fromUtf8("Przywrócono odłożone punkty wyrównania (2 punkty)")))
+      << f.message.toStdString();
   EXPECT_EQ(f.controller.AlignmentPointsAside(), 0);
   EXPECT_FALSE(f.controller.alignmentFit().fitted.empty());
   // Away again, and a new point there drops the set aside for good: coming

@@ -1,6 +1,6 @@
-// The Polish forms of counted nouns the window and its dialogs use.
+// The Polish forms of counted nouns the window, its status row and its dialogs use.
 
-#include "app/window/window_texts.h"
+#include "app/program/polish_plural.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +28,14 @@ INSTANTIATE_TEST_SUITE_P(Counts, PolishCountText,
                                            CountCase{25, "25 punktów"}, CountCase{101, "101 punktów"},
                                            CountCase{102, "102 punkty"}, CountCase{112, "112 punktów"},
                                            CountCase{1004, "1004 punkty"}, CountCase{-3, "-3 punkty"}));
+
+TEST(PolishCountText, CountsAlignmentPoints) {
+  EXPECT_EQ(app::PointsText(1), QStringLiteral("1 punkt"));
+  EXPECT_EQ(app::PointsText(3), QStringLiteral("3 punkty"));
+  EXPECT_EQ(app::PointsText(5), QString::fromUtf8("5 punktów"));
+  EXPECT_EQ(app::PointsText(12), QString::fromUtf8("12 punktów"));
+  EXPECT_EQ(app::PointsText(22), QStringLiteral("22 punkty"));
+}
 
 TEST(PolishPluralForm, OnlyOneItselfTakesTheSingular) {
   EXPECT_EQ(app::PolishPluralForm(1), app::PluralForm::One);
