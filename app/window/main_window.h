@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPointF>
+#include <QRect>
+#include <QVector>
 #include <QWidget>
 
 #include <atomic>
@@ -104,6 +106,12 @@ class MainWindow : public QMainWindow {
   QWidget* widgetFor(const QString& name) const;
   // The alignment dialog, made at its first opening; shown and raised.
   AlignmentDialog* openAlignmentDialog();
+  // Places the alignment dialog on `available` (screen pixels) beside the
+  // window, or where it covers none of the controls the night's work needs
+  // in view (nightWorkControls), shrunk as far as it must.
+  void placeAlignmentDialog(const QRect& available);
+  // The object boxes and their bars, the nudge buttons and the drive switch.
+  QVector<QWidget*> nightWorkControls() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
