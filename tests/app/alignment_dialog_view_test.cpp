@@ -5,6 +5,7 @@
 
 #include "align/mount_terms.h"
 #include "app/window/alignment_dialog.h"
+#include "app/window/dialog_place.h"
 #include "app/window/main_window.h"
 #include "drive/step_generator.h"
 
@@ -94,6 +95,51 @@ TEST(AlignmentDialogPlace, OpensWhereItCoversNoneOfTheNightsControls) {
   QApplication::processEvents();
   ExpectCoversNone(dialog->frameGeometry(), window.nightWorkControls(), "second opening");
 }
+
+struct PlaceCase {
+  const char* name;
+  QRect main;
+  QVector<QRect> keep;
+  QRect expected;
+};
+
+// A 1024 x 768 screen, a 588 x 568 window, a dialog of 432 x 724 that can
+// shrink to 320 x 440.
+const PlaceCase kPlaces[] = {
+    {"RoomOnTheRight", {0, 0, 588, 568}, {}, {588, 0, 432, 724}},
+    {"RoomOnTheLeft", {436, 30, 588, 568}, {}, {4, 30, 432, 724}},
+    {"LevelWithTheWindowWhereTheScreenAllows", {0, 100, 588, 568}, {}, {588, 44, 432, 724}},
+    // No room beside: against a side of the screen, as tall as clears the
+    // rects, the right side first where both clear as tall a frame.
+    {"OverTheWindowAtFullHeight", {218, 100, 588, 568}, {{732, 566, 58, 25}}, {0, 0, 432, 724}},
+    {"OverTheWindowAboveTheNudgeButtons",
+     {218, 100, 588, 568},
+     {{428, 566, 60, 25}, {732, 566, 58, 25}},
+     {592, 0, 432, 566}},
+    {"OverTheWindowBelowTheObjectBoxes",
+     {218, 100, 588, 568},
+     {{600, 0, 300, 120}, {0, 0, 300, 120}},
+     {592, 120, 432, 648}},
+    {"NarrowerWhereItsOwnWidthCannotClear",
+     {218, 100, 588, 568},
+     {{600, 0, 10, 768}, {300, 0, 10, 768}},
+     {704, 0, 320, 724}},
+    // Nowhere clear: at its smallest in the top right corner.
+    {"NowhereClear", {218, 100, 588, 568}, {{0, 0, 1024, 768}}, {704, 0, 320, 440}},
+};
+
+class DialogPlaceTest : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(DialogPlaceTest, GoesBesideOrWhereItCoversNothing) {
+  const PlaceCase& p = GetParam();
+  const QRect screen(0, 0, 1024, 768);
+  const QRect place = app::DialogPlaceBeside(p.main, QSize(432, 724), QSize(320, 440), screen, p.keep);
+  EXPECT_EQ(place, p.expected) << place.x() << "," << place.y() << " " << place.width() << "x" << place.height();
+  EXPECT_TRUE(screen.contains(place));
+}
+
+INSTANTIATE_TEST_SUITE_P(AlignmentDialogPlace, DialogPlaceTest, ::testing::ValuesIn(kPlaces),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- What the terms mean ----------------------------------------------------
 
