@@ -1,6 +1,7 @@
 // The alignment in the window: the status row's "Wyrównanie" entry that
-// opens the alignment dialog, and where the simulated mount truly points,
-// in its entry's tooltip and accessible name.
+// opens the alignment dialog (beside the window, or where it covers none of
+// the controls the night's work needs), and where the simulated mount truly
+// points, in its entry's tooltip and accessible name.
 
 #include "app/window/main_window.h"
 
