@@ -11,4 +11,9 @@ std::optional<MapPoint> MapPointOf(double longitudeDeg, double latitudeDeg) {
   return MapPoint{x, y};
 }
 
+std::optional<MapPoint> MapPointOf(const sky::Triple& longitude, const sky::Triple& latitude) {
+  auto degrees = [](const sky::Triple& t) { return t.degreesOrHours + t.minutes / 60.0 + t.seconds / 3600.0; };
+  return MapPointOf(degrees(longitude), degrees(latitude));
+}
+
 }  // namespace app

@@ -2,6 +2,8 @@
 // Where a place stands on the location map: the inverse of the mapping by
 // which a press on the open map sets the place. Plain geometry, no Qt.
 
+#include "sky/conversions.h"
+
 #include <optional>
 
 namespace app {
@@ -21,5 +23,8 @@ struct MapPoint {
 // 550 twips at latitude 52, widened by 1 + 0.00002 (2700 - y). Empty for a
 // place outside the map.
 std::optional<MapPoint> MapPointOf(double longitudeDeg, double latitudeDeg);
+// The same of a place in degrees, minutes and seconds (each part with its
+// own sign), as the place boxes hold it.
+std::optional<MapPoint> MapPointOf(const sky::Triple& longitude, const sky::Triple& latitude);
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #include "app/window/main_window.h"
 
 #include "app/controller/controller.h"
+#include "app/controller/map_place.h"
 
 namespace app {
 
@@ -16,8 +17,9 @@ bool MainWindow::IsPlaceBox(Controls& controls, const Control& control) {
 }
 
 void MainWindow::refreshPlaceMark() {
-  const std::optional<MapPoint> place = controller_.PlaceOnMap();
-  const std::optional<QPointF> mark = place ? std::optional<QPointF>(QPointF(place->x, place->y)) : std::nullopt;
+  const std::optional<SkyInputs::Place> place = controller_.inputs().PlaceNow();
+  const std::optional<MapPoint> point = place ? MapPointOf(place->longitude, place->latitude) : std::nullopt;
+  const std::optional<QPointF> mark = point ? std::optional<QPointF>(QPointF(point->x, point->y)) : std::nullopt;
   for (const char* name : {"Picture1", "Picture2"}) {
     if (auto* picture = qobject_cast<PictureWidget*>(widgetFor(QString::fromLatin1(name)))) picture->setPlaceMark(mark);
   }

@@ -194,7 +194,7 @@ void AddStar(DriveFixture& f, const Star& star, int k) {
 TEST(AlignmentDialogTerms, EachRowOfTheModelCarriesItsTermsMeaning) {
   NoPause pause;
   DriveFixture f;
-  f.controller.SetPauser(&pause);
+  f.controller.drive().SetPauser(&pause);
   f.c.Option2.Click();
   f.Drive(true);
   f.controller.ControlTick();
@@ -227,7 +227,7 @@ TEST(AlignmentDialogNumbers, CountsInPolishAndNumbersInTheUsersFormat) {
   NoPause pause;
   DriveFixture f(WithConfig{{}, QLocale(QLocale::Polish, QLocale::Poland)}, {2026, 12, 22, 22, 0, 0});
   ASSERT_EQ(f.controller.decimalSeparator(), ',');
-  f.controller.SetPauser(&pause);
+  f.controller.drive().SetPauser(&pause);
   f.c.Option2.Click();
   f.Drive(true);
   f.controller.ControlTick();
@@ -257,7 +257,7 @@ TEST(AlignmentDialogNumbers, CountsInPolishAndNumbersInTheUsersFormat) {
       AddStar(f, kStars[added], added);
       ++added;
     }
-    ASSERT_TRUE(f.controller.alignmentFit().rmsArcsec.has_value()) << expected.points;
+    ASSERT_TRUE(f.controller.alignment().fit().rmsArcsec.has_value()) << expected.points;
     const QString text = rms->text();
     EXPECT_TRUE(text.endsWith(QString::fromUtf8(expected.count))) << text.toStdString();
     EXPECT_TRUE(text.contains(QLatin1Char(','))) << text.toStdString();

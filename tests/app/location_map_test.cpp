@@ -3,6 +3,8 @@
 // coordinates.
 
 #include "map_drawing.h"
+
+#include "app/controller/map_place.h"
 #include "window_fixture.h"
 
 #include <QFont>
@@ -427,6 +429,12 @@ namespace {
 
 // --- The mark of the place now set -----------------------------------------
 
+// Where the window marks the place the boxes hold, in twips of the open map.
+std::optional<app::MapPoint> PlaceOnMap(const app::Controller& controller) {
+  const std::optional<app::SkyInputs::Place> place = controller.inputs().PlaceNow();
+  return place ? app::MapPointOf(place->longitude, place->latitude) : std::nullopt;
+}
+
 TEST(PlaceMark, StandsWhereAPressSetThePlace) {
   ControllerFixture f;
   f.controller.StartUp();
@@ -435,7 +443,7 @@ TEST(PlaceMark, StandsWhereAPressSetThePlace) {
                              {10, 10},     {6000, 5400}, {1334.2 * 6356 / 8536, 4955}};
   for (const QPointF& press : presses) {
     f.controller.PickPlace(1, 0, static_cast<float>(press.x()), static_cast<float>(press.y()));
-    const std::optional<app::MapPoint> mark = f.controller.PlaceOnMap();
+    const std::optional<app::MapPoint> mark = PlaceOnMap(f.controller);
     ASSERT_TRUE(mark.has_value()) << press.x() << "," << press.y();
     // The boxes keep whole seconds: a second of arc is 0.25 twips down and
     // about 0.15 across.
@@ -448,23 +456,23 @@ TEST(PlaceMark, NoneForAPlaceOffTheMapOrABoxThatCannotBeUsed) {
   ControllerFixture f;
   Controls& c = f.controller.controls();
   f.controller.StartUp();
-  ASSERT_TRUE(f.controller.PlaceOnMap().has_value());  // the first start's place lies in Poland
+  ASSERT_TRUE(PlaceOnMap(f.controller).has_value());  // the first start's place lies in Poland
   c.VScroll1.SetValue(10);                             // 10° E: Germany, west of the map
-  EXPECT_FALSE(f.controller.PlaceOnMap().has_value());
+  EXPECT_FALSE(PlaceOnMap(f.controller).has_value());
   c.VScroll1.SetValue(20);
-  ASSERT_TRUE(f.controller.PlaceOnMap().has_value());
+  ASSERT_TRUE(PlaceOnMap(f.controller).has_value());
   c.W1.TypeText(QStringLiteral("5x"));
-  EXPECT_FALSE(f.controller.PlaceOnMap().has_value());
+  EXPECT_FALSE(PlaceOnMap(f.controller).has_value());
   c.W1.TypeText(QStringLiteral("52"));
-  ASSERT_TRUE(f.controller.PlaceOnMap().has_value());
-  const double x = f.controller.PlaceOnMap()->x;
+  ASSERT_TRUE(PlaceOnMap(f.controller).has_value());
+  const double x = PlaceOnMap(f.controller)->x;
   // What is typed counts at once, as the tick reads it: 30 more minutes of
   // longitude are about 275 twips further east at 52°.
   c.L2.TypeText(QString::number(c.L2.text().toInt() + 30));
-  ASSERT_TRUE(f.controller.PlaceOnMap().has_value());
-  EXPECT_NEAR(f.controller.PlaceOnMap()->x - x, 275, 10);
+  ASSERT_TRUE(PlaceOnMap(f.controller).has_value());
+  EXPECT_NEAR(PlaceOnMap(f.controller)->x - x, 275, 10);
   c.L2.TypeText(QStringLiteral("60"));  // past the bar's end
-  EXPECT_FALSE(f.controller.PlaceOnMap().has_value());
+  EXPECT_FALSE(PlaceOnMap(f.controller).has_value());
 }
 
 // Pixels of the place mark's colour in a picture of the map.
