@@ -207,7 +207,7 @@ bool SettingsStore::SaveConfig(const ConfigValues& values) {
   const QString path = ConfigPath();
   if (configWriteBlocked_) {
     status_.Set(Cause::ConfigSave,
-                QStringLiteral("Ustawienie „Odwrotna” nie zostało zapisane: %1 nie jest nadpisywany").arg(Shown(path)));
+                QStringLiteral("Ustawienie „Inwersja” nie zostało zapisane: %1 nie jest nadpisywany").arg(Shown(path)));
     return false;
   }
   config_.SetPath(path);

@@ -236,12 +236,12 @@ void MainWindow::createControls() {
     widget->setObjectName(name);
     // Buttons, check boxes and option buttons are named by their captions, as
     // assistive tools expect; boxes and bars, which show no caption, by their
-    // design name. The description always starts with the design name.
+    // design name. The description says in Polish what the control is.
     const Kind kind = control->design().kind;
     if (kind != Kind::CommandButton && kind != Kind::CheckBox && kind != Kind::OptionButton) {
       widget->setAccessibleName(name);
     }
-    widget->setAccessibleDescription(name + QStringLiteral(": ") + QString::fromUtf8(control->design().role));
+    widget->setAccessibleDescription(QString::fromUtf8(control->design().description));
     if (!widget->testAttribute(Qt::WA_SetFont)) widget->setFont(DesignFont(control->design()));
     placeWidget(widget, *control);
     widget->setVisible(control->visible());
