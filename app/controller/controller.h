@@ -445,6 +445,8 @@ class Controller {
   // where the pointing model has the axes now (saved in orbitrak.conf).
   // Refused while parked, parking or with the drive off (the axes unknown).
   bool SetParkPosition();
+  // The park position given as axis angles, or the settings' default.
+  bool SetParkPosition(const ParkAxes& axes, bool toDefault = false);
   // The park position of the mount type now, axis angles in radians.
   ParkAxes ParkPosition() const;
   // The settings that keep the park position of the mount kind now.

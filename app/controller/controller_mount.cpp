@@ -194,6 +194,29 @@ bool Controller::SetParkPosition() {
   return true;
 }
 
+bool Controller::SetParkPosition(const ParkAxes& axes, bool toDefault) {
+  const auto [raAzKey, decAltKey] = ParkKeys();
+  const int raAz = toDefault ? raAzKey->defaultValue : Arcsec(axes.raAzRad);
+  const int decAlt = toDefault ? decAltKey->defaultValue : Arcsec(axes.decAltRad);
+  QString why;
+  if (park_.state() != ParkState::Unparked) {
+    why = QStringLiteral("montaż jest zaparkowany");
+  } else if (!std::isfinite(axes.raAzRad) || !std::isfinite(axes.decAltRad) || raAz < raAzKey->minimum ||
+             raAz > raAzKey->maximum || decAlt < decAltKey->minimum || decAlt > decAltKey->maximum) {
+    why = QStringLiteral("poza zakresem osi");
+  }
+  if (!why.isEmpty()) {
+    status_.Renew(Cause::Mount, QStringLiteral("Pozycja parkowania nie ustawiona: %1").arg(why));
+    status_.Publish();
+    return false;
+  }
+  store_.SetConfigValue(*raAzKey, raAz);
+  store_.SetConfigValue(*decAltKey, decAlt);
+  status_.Clear(Cause::Mount);
+  SaveSettings();
+  return true;
+}
+
 bool Controller::Park() {
   const auto refuse = [this](const QString& why) {
     status_.Renew(Cause::Mount, QStringLiteral("Parkowanie niemożliwe: %1").arg(why));

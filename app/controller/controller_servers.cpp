@@ -18,6 +18,11 @@ namespace app {
 
 namespace {
 
+// The control channel's ranges are the mount's own.
+static_assert(remote::kLargestCustomRate == drive::kLargestCustomArcsecPerSecond);
+static_assert(remote::kSlowestGuideRate == drive::GuidePulses::kSlowestRate);
+static_assert(remote::kFastestGuideRate == drive::GuidePulses::kFastestRate);
+
 // A tracking pass is a few pulses: some 75 ms at most, at "Delta" 5000.
 constexpr std::chrono::milliseconds kSyncWaitsForPass{500};
 
@@ -82,6 +87,22 @@ remote::TelescopeSnapshot Controller::RemoteSnapshot() {
   s.targetRightAscension = p.rightAscension.value();
   s.targetDeclination = p.declination.value();
   GuardTheSunInSnapshot(s);
+  // The settings a control client shows and may change.
+  s.driveOn = state_.port.driveDisabled == 0;
+  static constexpr remote::TrackingRateChoice kChoices[] = {
+      remote::TrackingRateChoice::Sidereal, remote::TrackingRateChoice::Lunar, remote::TrackingRateChoice::Solar,
+      remote::TrackingRateChoice::Custom};
+  static_assert(static_cast<int>(drive::TrackingRate::Custom) == 3);
+  s.trackingRate = kChoices[static_cast<int>(tracking_.rate())];
+  s.customRightAscensionRate = tracking_.customRate().rightAscensionArcsecPerSecond;
+  s.customDeclinationRate = tracking_.customRate().declinationArcsecPerSecond;
+  s.guideRate = guide_.rate();
+  const ParkAxes park = ParkPosition();
+  s.parkPosition = {park.raAzRad, park.decAltRad};
+  const auto [raAzKey, decAltKey] = ParkKeys();
+  constexpr double kRadPerArcsec = 3.14159265358979323846 / 648000.0;
+  s.parkLowest = {raAzKey->minimum * kRadPerArcsec, decAltKey->minimum * kRadPerArcsec};
+  s.parkHighest = {raAzKey->maximum * kRadPerArcsec, decAltKey->maximum * kRadPerArcsec};
 
   // The model's axes back through the alignment model and refraction: the
   // model itself while neither is active.
@@ -160,6 +181,14 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
     Unpark();
   } else if (std::holds_alternative<remote::SetParkRequest>(request)) {
     SetParkPosition();
+  } else if (const auto* r = std::get_if<remote::ParkPositionRequest>(&request)) {
+    SetParkPosition({r->axes.raAzRad, r->axes.decAltRad});
+  } else if (std::holds_alternative<remote::DefaultParkRequest>(request)) {
+    SetParkPosition({}, true);
+  } else if (const auto* r = std::get_if<remote::CustomRateRequest>(&request)) {
+    SetCustomTrackingRate({r->rightAscensionArcsecPerSecond, r->declinationArcsecPerSecond});
+  } else if (const auto* r = std::get_if<remote::GuideRateRequest>(&request)) {
+    SetGuideRate(r->timesSidereal);
   } else if (const auto* r = std::get_if<remote::TrackingRequest>(&request)) {
     SetTracking(r->on);
   } else if (const auto* r = std::get_if<remote::TrackingRateRequest>(&request)) {
