@@ -587,10 +587,19 @@ TEST_F(IndiDriver, SetsTheParkPositionAsTheProgramKeepsIt) {
 TEST_F(IndiDriver, TracksAtACustomRate) {
   f.c.Option2.Click();
   f.SetObjectOnMeridian(30, 0, 0);
-  f.Drive(true);
   StartProgram();
   ASSERT_TRUE(Connect());
   ASSERT_TRUE(Pump([this] { return Connected(); }, 10000));
+  // With the drive off the mode still reaches the program, for when it
+  // tracks.
+  ASSERT_TRUE(
+      Set(QStringLiteral("TELESCOPE_TRACK_MODE.TRACK_SIDEREAL;TRACK_SOLAR;TRACK_LUNAR;TRACK_CUSTOM=Off;On;Off;Off")));
+  EXPECT_TRUE(Pump([&] { return f.controller.trackingRate() == drive::TrackingRate::Solar; }, 10000));
+  // Chosen in the window: reported.
+  f.controller.SetTrackingRate(drive::TrackingRate::Lunar);
+  EXPECT_TRUE(
+      Pump([&] { return Get(QStringLiteral("TELESCOPE_TRACK_MODE.TRACK_LUNAR")) == QStringLiteral("On"); }, 10000));
+  f.Drive(true);
   // The program's rate reported: none yet, the mount at the sidereal rate.
   EXPECT_TRUE(Pump(
       [&] {

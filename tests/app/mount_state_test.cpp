@@ -199,6 +199,48 @@ TEST(Park, EndsAtTheParkPositionAndUnparksToTheObject) {
   EXPECT_LT(std::abs(raAz), 1.0);
 }
 
+// A park position given as axis angles: kept to the arc-second within the
+// mount kind's range, refused outside it and while parked (the status bar
+// says why), the park slew going there; the default back from the settings.
+TEST(Park, TakesAGivenPositionWithinTheSettingsRange) {
+  DriveFixture f;
+  (f.c.Option2).Click();
+  StartOn(f, kVega);
+  struct Given {
+    double raAzRad, decAltRad;
+    bool taken;
+  };
+  const Given given[] = {
+      {-0.3, 1.2, true},
+      {0.25 + 0.4 * kArcsec, -0.5 - 0.4 * kArcsec, true},  // kept to the arc-second
+      {0.1, kPi / 2 + 2 * kArcsec, false},                 // past the pole of a fork
+      {3 * kPi + 0.01, 0.5, false},                        // more than one and a half turns
+      {std::nan(""), 0.5, false},
+  };
+  app::ParkAxes kept = f.controller.ParkPosition();
+  for (const Given& g : given) {
+    EXPECT_EQ(f.controller.SetParkPosition({g.raAzRad, g.decAltRad}), g.taken) << g.raAzRad;
+    if (g.taken) kept = {std::round(g.raAzRad / kArcsec) * kArcsec, std::round(g.decAltRad / kArcsec) * kArcsec};
+    EXPECT_NEAR(f.controller.ParkPosition().raAzRad, kept.raAzRad, 1e-12) << g.raAzRad;
+    EXPECT_NEAR(f.controller.ParkPosition().decAltRad, kept.decAltRad, 1e-12) << g.raAzRad;
+    if (!g.taken) {
+      EXPECT_TRUE(f.message.contains(QStringLiteral("poza zakresem osi"))) << f.message.toStdString();
+    }
+  }
+  ASSERT_TRUE(f.controller.SetParkPosition({-0.3, 1.2}));
+  ParkNow(f);
+  EXPECT_NEAR(f.s.model.modelHourAngle, f.controller.ParkPosition().raAzRad, f.radRaAz());
+  EXPECT_NEAR(f.s.model.modelDeclination.value(), f.controller.ParkPosition().decAltRad, f.radDecAlt());
+  EXPECT_FALSE(f.controller.SetParkPosition({0.5, 0.5}));
+  EXPECT_FALSE(f.controller.SetParkPosition({}, true));
+  EXPECT_TRUE(f.message.contains(QStringLiteral("zaparkowany"))) << f.message.toStdString();
+  EXPECT_NEAR(f.controller.ParkPosition().raAzRad, -0.3, kArcsec);
+  ASSERT_TRUE(f.controller.Unpark());
+  ASSERT_TRUE(f.controller.SetParkPosition({0.5, 0.5}, true));
+  EXPECT_NEAR(f.controller.ParkPosition().raAzRad, 0.0, 1e-12);
+  EXPECT_NEAR(f.controller.ParkPosition().decAltRad, kPi / 2, 1e-12);
+}
+
 }  // namespace
 
 namespace {
