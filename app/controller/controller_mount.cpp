@@ -28,6 +28,8 @@ constexpr double kRadPerTimeMinute = 15 * 60 * kRadPerArcsec;
 // target; 0 in the settings means none (slip rings).
 constexpr int kNarrowestWrapDegrees = 180;
 constexpr double kUnlimitedWrapRad = 1e9;
+// Far longer than a tracking pass of a few pulses takes at the slowest pause.
+constexpr std::chrono::milliseconds kTrackingPassWait{500};
 
 int Arcsec(double rad) { return static_cast<int>(std::lround(rad / kRadPerArcsec)); }
 
@@ -184,6 +186,8 @@ bool Controller::SetParkPosition() {
   };
   if (park_.state() != ParkState::Unparked) return refuse(QStringLiteral("montaż jest zaparkowany"));
   if (state_.port.driveDisabled != 0) return refuse(QStringLiteral("napęd wyłączony, położenie osi nieznane"));
+  // A tracking pass (a pulse or two) is waited for; a slew is motion.
+  if (passRunning() && !slewing()) WaitForPass(kTrackingPassWait);
   if (passRunning()) return refuse(QStringLiteral("montaż jest w ruchu"));
   const drive::AxisPlace axes = ModelAxes();
   const auto [raAz, decAlt] = ParkKeys();

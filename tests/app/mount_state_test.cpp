@@ -4,6 +4,7 @@
 // rates, guide pulses, and tracking stopped at a limit.
 
 #include "drive_fixture.h"
+#include "gate_pauser.h"
 
 #include "align/pier_side.h"
 
@@ -197,6 +198,31 @@ TEST(Park, EndsAtTheParkPositionAndUnparksToTheObject) {
   const auto [decAlt, raAz] = f.OffsetSteps();
   EXPECT_LT(std::abs(decAlt), 1.0);
   EXPECT_LT(std::abs(raAz), 1.0);
+}
+
+// "Ustaw pozycję parkowania" (or a client's "current") while tracking: the
+// tracking pass under way, a few pulses, is waited for, not taken for a
+// mount in motion.
+TEST(Park, SettingThePositionWaitsForATrackingPass) {
+  GatePauser gate;
+  DriveFixture f;
+  f.controller.SetPauser(&gate);
+  (f.c.Option2).Click();
+  gate.Open();
+  StartOn(f, kVega);
+  f.PassesRunInBackground();
+  gate.Allow(gate.entered());
+  f.clock.Advance(1);
+  f.controller.ControlTick();
+  ASSERT_TRUE(gate.WaitUntilEntered(gate.entered() + 1));
+  ASSERT_TRUE(f.controller.passRunning());
+  ASSERT_FALSE(f.controller.slewing()) << "a tracking pass, not a slew";
+  gate.Slow();  // the pass goes on, a millisecond a pulse
+  EXPECT_TRUE(f.controller.SetParkPosition()) << f.message.toStdString();
+  EXPECT_FALSE(f.controller.passRunning());
+  EXPECT_NEAR(f.controller.ParkPosition().raAzRad, f.s.model.modelHourAngle, kArcsec);
+  EXPECT_NEAR(f.controller.ParkPosition().decAltRad, f.s.model.modelDeclination.value(), kArcsec);
+  f.WaitForEachPass();
 }
 
 // A park position given as axis angles: kept to the arc-second within the
