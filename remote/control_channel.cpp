@@ -448,12 +448,20 @@ bool ControlSession::Handle(std::string_view line, const TelescopeSnapshot& now,
     const std::optional<Direction> direction = control::DirectionNamed((*words)[1]);
     const std::optional<double> ms = number(2);
     if (!direction || !ms) return false;
+    // The program takes a pulse only while it tracks: the client hears so,
+    // rather than an OK for a pulse that never moves the mount.
     if (*ms < 1 || *ms > control::kLongestPulseMs || *ms != std::floor(*ms)) {
       refuse("impuls prowadzenia poza zakresem (1–9999 ms)");
-      return true;
+    } else if (now.parked || now.parking) {
+      refuse("impuls prowadzenia odrzucony: montaż zaparkowany");
+    } else if (now.slewing) {
+      refuse("impuls prowadzenia odrzucony: trwa przestawianie");
+    } else if (!now.tracking) {
+      refuse("impuls prowadzenia odrzucony: śledzenie wyłączone");
+    } else {
+      out.requests.emplace_back(GuidePulseRequest{*direction, static_cast<int>(*ms)});
+      ok();
     }
-    out.requests.emplace_back(GuidePulseRequest{*direction, static_cast<int>(*ms)});
-    ok();
     return true;
   }
   if (name == "TRACK" && arguments == 1) {

@@ -234,8 +234,8 @@ TEST_F(IndiDriver, GoesToAnExactTargetSyncsAbortsMovesAndOutlivesARestart) {
     const auto [ra, dec] = EastPlace(2, 40);
     ASSERT_TRUE(Set(QStringLiteral("ON_COORD_SET.TRACK;SLEW;SYNC=Off;Off;On")));
     ASSERT_TRUE(GoTo(ra + 0.25, dec));
-    ASSERT_TRUE(Pump([&] { return f.controller.AlignmentPoints().size() == 1; }, 10000));
-    EXPECT_NEAR(f.controller.AlignmentPoints()[0].rightAscensionSeconds, ra + 0.25, 1e-6);
+    ASSERT_TRUE(Pump([&] { return f.controller.alignment().Points().size() == 1; }, 10000));
+    EXPECT_NEAR(f.controller.alignment().Points()[0].rightAscensionSeconds, ra + 0.25, 1e-6);
     ASSERT_TRUE(Set(QStringLiteral("ON_COORD_SET.TRACK;SLEW;SYNC=On;Off;Off")));
   }
 
@@ -244,9 +244,9 @@ TEST_F(IndiDriver, GoesToAnExactTargetSyncsAbortsMovesAndOutlivesARestart) {
     f.c.VScroll18.SetValue(2500);  // 0.4 ms a step at cruise: a slew of many seconds
     const auto [ra, dec] = EastPlace(-3, 60);
     ASSERT_TRUE(GoTo(ra, dec));
-    ASSERT_TRUE(Pump([&] { return f.controller.slewing(); }, 10000)) << "no slew began";
+    ASSERT_TRUE(Pump([&] { return f.controller.drive().slewing(); }, 10000)) << "no slew began";
     ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_ABORT_MOTION.ABORT=On")));
-    ASSERT_TRUE(Pump([&] { return !f.controller.slewing(); }, 10000)) << "the slew went on";
+    ASSERT_TRUE(Pump([&] { return !f.controller.drive().slewing(); }, 10000)) << "the slew went on";
     // The target is now where the mount stopped, far from the go-to's.
     EXPECT_GT(std::fabs(std::remainder(f.s.sky.rightAscension.value() - ra, 86400.0)) +
                   std::fabs(f.s.sky.declination.value() * kArcSecondsPerRadian - dec * 3600.0) / 15.0,
@@ -267,7 +267,7 @@ TEST_F(IndiDriver, GoesToAnExactTargetSyncsAbortsMovesAndOutlivesARestart) {
     Pump([&] { return held.elapsed() >= 2000; }, 10000);
     ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_MOTION_NS.MOTION_NORTH;MOTION_SOUTH=Off;Off")));
     const double seconds = held.elapsed() / 1000.0;
-    Pump([&] { return !f.controller.slewing(); }, 5000);
+    Pump([&] { return !f.controller.drive().slewing(); }, 5000);
     const double moved = (f.s.model.modelAltitude.value() - altitude) * kArcSecondsPerRadian;
     const double expected = 8 * 15.041 * seconds;
     EXPECT_GT(moved, 0.5 * 8 * 15.041 * 2.0) << "held " << seconds << " s";
@@ -280,7 +280,7 @@ TEST_F(IndiDriver, GoesToAnExactTargetSyncsAbortsMovesAndOutlivesARestart) {
     f.c.VScroll18.SetValue(2500);
     const auto [far, farDec] = EastPlace(3, 60);
     ASSERT_TRUE(GoTo(far, farDec));
-    ASSERT_TRUE(Pump([&] { return f.controller.slewing(); }, 10000)) << "no slew began";
+    ASSERT_TRUE(Pump([&] { return f.controller.drive().slewing(); }, 10000)) << "no slew began";
     const qsizetype from = seen_.size();
     server_.reset();
     ASSERT_TRUE(Pump([&] { return CoordinateStates(from).contains(QStringLiteral("Alert")); }, 10000));
@@ -290,7 +290,7 @@ TEST_F(IndiDriver, GoesToAnExactTargetSyncsAbortsMovesAndOutlivesARestart) {
     ASSERT_TRUE(Pump([&] { return seen_.mid(back).contains("znów działa"); }, 10000));
     EXPECT_TRUE(Connected());
     ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_ABORT_MOTION.ABORT=On")));
-    ASSERT_TRUE(Pump([&] { return !f.controller.slewing(); }, 10000));
+    ASSERT_TRUE(Pump([&] { return !f.controller.drive().slewing(); }, 10000));
     f.c.VScroll18.SetValue(1);
     const auto [ra, dec] = EastPlace(1, 50);
     const qsizetype goTo = seen_.size();
@@ -415,9 +415,14 @@ TEST_F(IndiDriver, GuidesWithTimedPulsesAndSwitchesTracking) {
       {"TELESCOPE_TIMED_GUIDE_WE", "TIMED_GUIDE_W;TIMED_GUIDE_E=0;1000", 0, 1},
       {"TELESCOPE_TIMED_GUIDE_WE", "TIMED_GUIDE_W;TIMED_GUIDE_E=1000;0", 0, -1},
   };
-  const double step = f.controller.guideRate() * 15.041;  // arc-seconds in one second
+  const double step = f.controller.mount().guideRate() * 15.041;  // arc-seconds in one second
+  // Pulses are taken while the mount tracks: after the drive's first slew
+  // (from where the model stood to the object), reported as tracking.
+  ASSERT_TRUE(Pump(
+      [&] { return !f.controller.drive().slewing() && CoordinateStates(0).endsWith(QStringLiteral("Ok")); }, 60000))
+      << CoordinateStates(0).join(' ').toStdString();
   for (const Pulse& p : pulses) {
-    const auto before = f.controller.guideOffset();
+    const auto before = f.controller.mount().guideOffset();
     const qsizetype from = seen_.size();
     const QRegularExpression done(
         QStringLiteral("<setNumberVector[^>]*name=\"%1\"[^>]*state=\"(Ok|Idle)\"").arg(p.property));
@@ -425,7 +430,7 @@ TEST_F(IndiDriver, GuidesWithTimedPulsesAndSwitchesTracking) {
     ASSERT_TRUE(Pump([&] { return QString::fromUtf8(seen_.mid(from)).contains(done); }, 10000))
         << p.values << ": the pulse was not reported done";
     const auto moved = [&] {
-      const auto now = f.controller.guideOffset();
+      const auto now = f.controller.mount().guideOffset();
       return std::pair{(now.declinationRad - before.declinationRad) * kArcSecondsPerRadian,
                        (now.rightAscensionRad - before.rightAscensionRad) * kArcSecondsPerRadian};
     };
@@ -439,13 +444,13 @@ TEST_F(IndiDriver, GuidesWithTimedPulsesAndSwitchesTracking) {
   }
 
   ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_TRACK_STATE.TRACK_ON;TRACK_OFF=Off;On")));
-  ASSERT_TRUE(Pump([&] { return !f.controller.trackingOn(); }, 10000)) << "tracking stayed on";
+  ASSERT_TRUE(Pump([&] { return !f.controller.mount().trackingOn(); }, 10000)) << "tracking stayed on";
   EXPECT_TRUE(
       Pump([&] { return Get(QStringLiteral("TELESCOPE_TRACK_STATE.TRACK_OFF")) == QStringLiteral("On"); }, 10000));
   ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_TRACK_STATE.TRACK_ON;TRACK_OFF=On;Off")));
-  ASSERT_TRUE(Pump([&] { return f.controller.trackingOn(); }, 10000)) << "tracking stayed off";
+  ASSERT_TRUE(Pump([&] { return f.controller.mount().trackingOn(); }, 10000)) << "tracking stayed off";
   ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_TRACK_MODE.TRACK_SIDEREAL;TRACK_SOLAR;TRACK_LUNAR=Off;Off;On")));
-  EXPECT_TRUE(Pump([&] { return f.controller.trackingRate() == drive::TrackingRate::Lunar; }, 10000));
+  EXPECT_TRUE(Pump([&] { return f.controller.mount().trackingRate() == drive::TrackingRate::Lunar; }, 10000));
 }
 
 // Park: Busy during the park slew, Ok parked; the program restarts and the
@@ -469,7 +474,7 @@ TEST_F(IndiDriver, ParksOutlivesARestartAndUnparks) {
   };
   const qsizetype from = seen_.size();
   ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_PARK.PARK;UNPARK=On;Off")));
-  ASSERT_TRUE(Pump([&] { return f.controller.parkState() == app::Controller::ParkState::Parked; }, 60000))
+  ASSERT_TRUE(Pump([&] { return f.controller.mount().parkState() == app::Controller::ParkState::Parked; }, 60000))
       << "the mount did not park";
   ASSERT_TRUE(Pump([&] { return Get(QStringLiteral("TELESCOPE_PARK.PARK")) == QStringLiteral("On"); }, 10000));
   EXPECT_TRUE(Pump([&] { return parkStates(from).back() == QStringLiteral("Ok"); }, 10000))
@@ -477,13 +482,13 @@ TEST_F(IndiDriver, ParksOutlivesARestartAndUnparks) {
   // Parked, the park position stays: park.dat holds the axes the mount
   // stands at.
   {
-    const app::ParkAxes park = f.controller.ParkPosition();
+    const app::ParkAxes park = f.controller.mount().ParkPosition();
     const qsizetype option = seen_.size();
     ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_PARK_OPTION.PARK_CURRENT=On")));
     ASSERT_TRUE(Pump([&] { return States("TELESCOPE_PARK_OPTION", option).contains(QStringLiteral("Alert")); }, 10000));
     EXPECT_TRUE(seen_.mid(option).contains("najpierw odparkuj"));
-    EXPECT_EQ(f.controller.ParkPosition().raAzRad, park.raAzRad);
-    EXPECT_EQ(f.controller.ParkPosition().decAltRad, park.decAltRad);
+    EXPECT_EQ(f.controller.mount().ParkPosition().raAzRad, park.raAzRad);
+    EXPECT_EQ(f.controller.mount().ParkPosition().decAltRad, park.decAltRad);
   }
 
   server_.reset();
@@ -494,9 +499,9 @@ TEST_F(IndiDriver, ParksOutlivesARestartAndUnparks) {
   EXPECT_EQ(Get(QStringLiteral("TELESCOPE_PARK.PARK")), QStringLiteral("On"));
 
   ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_PARK.PARK;UNPARK=Off;On")));
-  ASSERT_TRUE(Pump([&] { return f.controller.parkState() == app::Controller::ParkState::Unparked; }, 10000));
+  ASSERT_TRUE(Pump([&] { return f.controller.mount().parkState() == app::Controller::ParkState::Unparked; }, 10000));
   EXPECT_TRUE(Pump([&] { return Get(QStringLiteral("TELESCOPE_PARK.UNPARK")) == QStringLiteral("On"); }, 10000));
-  ASSERT_TRUE(Pump([&] { return !f.controller.slewing(); }, 60000));
+  ASSERT_TRUE(Pump([&] { return !f.controller.drive().slewing(); }, 60000));
   const auto [ra, dec] = EastPlace(1, 50);
   const qsizetype goTo = seen_.size();
   ASSERT_TRUE(GoTo(ra, dec));
@@ -527,7 +532,7 @@ TEST_F(IndiDriver, SetsTheParkPositionAsTheProgramKeepsIt) {
   constexpr double kRadPerHour = sky::kPi / 12.0;
   constexpr double kRadPerDegree = sky::kPi / 180.0;
   const auto parkIs = [&](double hours, double degrees) {
-    const app::ParkAxes p = f.controller.ParkPosition();
+    const app::ParkAxes p = f.controller.mount().ParkPosition();
     return std::fabs(p.raAzRad - hours * kRadPerHour) * kArcSecondsPerRadian < 0.51 &&
            std::fabs(p.decAltRad - degrees * kRadPerDegree) * kArcSecondsPerRadian < 0.51;
   };
@@ -558,7 +563,7 @@ TEST_F(IndiDriver, SetsTheParkPositionAsTheProgramKeepsIt) {
 
   // Tracking off, the mount stands: where it stands becomes the park position.
   ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_TRACK_STATE.TRACK_ON;TRACK_OFF=Off;On")));
-  ASSERT_TRUE(Pump([&] { return !f.controller.trackingOn() && !f.controller.passRunning(); }, 10000));
+  ASSERT_TRUE(Pump([&] { return !f.controller.mount().trackingOn() && !f.controller.drive().running(); }, 10000));
   const double hourAngle = f.s.model.modelHourAngle / kRadPerHour;
   const double declination = f.s.model.modelDeclination.value() / kRadPerDegree;
   ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_PARK_OPTION.PARK_CURRENT=On")));
@@ -570,7 +575,7 @@ TEST_F(IndiDriver, SetsTheParkPositionAsTheProgramKeepsIt) {
   EXPECT_TRUE(Pump([&] { return shown(0, 90); }, 10000));
 
   // Set in the window: reported; "write" gives the program what it shows.
-  ASSERT_TRUE(f.controller.SetParkPosition({-0.5 * kRadPerHour, 45 * kRadPerDegree}));
+  ASSERT_TRUE(f.controller.mount().SetParkPosition({-0.5 * kRadPerHour, 45 * kRadPerDegree}));
   EXPECT_TRUE(Pump([&] { return shown(-0.5, 45); }, 10000));
   const qsizetype write = seen_.size();
   ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_PARK_OPTION.PARK_WRITE_DATA=On")));
@@ -594,9 +599,9 @@ TEST_F(IndiDriver, TracksAtACustomRate) {
   // tracks.
   ASSERT_TRUE(
       Set(QStringLiteral("TELESCOPE_TRACK_MODE.TRACK_SIDEREAL;TRACK_SOLAR;TRACK_LUNAR;TRACK_CUSTOM=Off;On;Off;Off")));
-  EXPECT_TRUE(Pump([&] { return f.controller.trackingRate() == drive::TrackingRate::Solar; }, 10000));
+  EXPECT_TRUE(Pump([&] { return f.controller.mount().trackingRate() == drive::TrackingRate::Solar; }, 10000));
   // Chosen in the window: reported.
-  f.controller.SetTrackingRate(drive::TrackingRate::Lunar);
+  f.controller.mount().SetTrackingRate(drive::TrackingRate::Lunar);
   EXPECT_TRUE(
       Pump([&] { return Get(QStringLiteral("TELESCOPE_TRACK_MODE.TRACK_LUNAR")) == QStringLiteral("On"); }, 10000));
   f.Drive(true);
@@ -611,23 +616,23 @@ TEST_F(IndiDriver, TracksAtACustomRate) {
   Set(QStringLiteral("TELESCOPE_TRACK_RATE.TRACK_RATE_RA;TRACK_RATE_DE=15.041067;300.5"));
   ASSERT_TRUE(Pump([&] { return States("TELESCOPE_TRACK_RATE", refused).contains(QStringLiteral("Alert")); }, 10000));
   EXPECT_TRUE(seen_.mid(refused).contains("poza zakresem"));
-  EXPECT_EQ(f.controller.customTrackingRate().declinationArcsecPerSecond, 0.0);
+  EXPECT_EQ(f.controller.mount().customTrackingRate().declinationArcsecPerSecond, 0.0);
 
   // 2"/s slower than the stars in right ascension: the object moves east.
   const double mountRate = kIndiSiderealRate - 2.0;
   ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_TRACK_RATE.TRACK_RATE_RA;TRACK_RATE_DE=%1;5").arg(mountRate, 0, 'f', 9)));
-  ASSERT_TRUE(Pump([&] { return f.controller.customTrackingRate().declinationArcsecPerSecond == 5.0; }, 10000));
-  EXPECT_NEAR(f.controller.customTrackingRate().rightAscensionArcsecPerSecond, 2.0, 1e-6);
+  ASSERT_TRUE(Pump([&] { return f.controller.mount().customTrackingRate().declinationArcsecPerSecond == 5.0; }, 10000));
+  EXPECT_NEAR(f.controller.mount().customTrackingRate().rightAscensionArcsecPerSecond, 2.0, 1e-6);
   ASSERT_TRUE(
       Set(QStringLiteral("TELESCOPE_TRACK_MODE.TRACK_SIDEREAL;TRACK_SOLAR;TRACK_LUNAR;TRACK_CUSTOM=Off;Off;Off;On")));
-  ASSERT_TRUE(Pump([&] { return f.controller.trackingRate() == drive::TrackingRate::Custom; }, 10000));
+  ASSERT_TRUE(Pump([&] { return f.controller.mount().trackingRate() == drive::TrackingRate::Custom; }, 10000));
 
   const auto seconds = [&] { return static_cast<double>(sky::SecondsFromDayZero(f.clock.Now())); };
   const double start = seconds();
   QMetaObject::Connection night = QObject::connect(&ticks_, &QTimer::timeout, [this] { f.clock.Advance(10); });
   ASSERT_TRUE(Pump([&] { return seconds() - start >= 300; }, 30000));
   QObject::disconnect(night);
-  ASSERT_TRUE(Pump([&] { return !f.controller.passRunning(); }, 10000));
+  ASSERT_TRUE(Pump([&] { return !f.controller.drive().running(); }, 10000));
   const double elapsed = seconds() - start;
   ASSERT_TRUE(Pump(
       [&] {
@@ -656,16 +661,16 @@ TEST_F(IndiDriver, ReachesTheProgramOverTcpAndSetsTheGuideRate) {
   };
   EXPECT_TRUE(Pump([&] { return shown(0.5); }, 10000));
   ASSERT_TRUE(Set(QStringLiteral("GUIDE_RATE.GUIDE_RATE_WE;GUIDE_RATE_NS=0.8;0.8")));
-  ASSERT_TRUE(Pump([&] { return f.controller.guideRate() == 0.8; }, 10000));
+  ASSERT_TRUE(Pump([&] { return f.controller.mount().guideRate() == 0.8; }, 10000));
   // One rate for both axes: the one changed gives it.
   ASSERT_TRUE(Set(QStringLiteral("GUIDE_RATE.GUIDE_RATE_NS=0.25")));
-  ASSERT_TRUE(Pump([&] { return f.controller.guideRate() == 0.25; }, 10000));
+  ASSERT_TRUE(Pump([&] { return f.controller.mount().guideRate() == 0.25; }, 10000));
   EXPECT_TRUE(Pump([&] { return shown(0.25); }, 10000));
   const qsizetype from = seen_.size();
   Set(QStringLiteral("GUIDE_RATE.GUIDE_RATE_WE;GUIDE_RATE_NS=0.3;0.6"));
   ASSERT_TRUE(Pump([&] { return States("GUIDE_RATE", from).contains(QStringLiteral("Alert")); }, 10000));
-  EXPECT_EQ(f.controller.guideRate(), 0.25);
-  f.controller.SetGuideRate(0.7);
+  EXPECT_EQ(f.controller.mount().guideRate(), 0.25);
+  f.controller.mount().SetGuideRate(0.7);
   EXPECT_TRUE(Pump([&] { return shown(0.7); }, 10000));
   // The program goes: Alert; back on the same port, the driver reconnects.
   const quint16 port = server_->tcpPort();
@@ -685,7 +690,7 @@ TEST_F(IndiDriver, ReportsThePierSideAfterAMeridianFlip) {
   f.c.Option2.Click();
   app::GermanMountSettings settings;
   settings.german = true;
-  f.controller.ConfigureGermanMount(settings);
+  f.controller.germanMount().Configure(settings);
   f.SetObjectOnMeridian(30, 0, 0);
   f.Drive(true);
   StartProgram();
@@ -702,7 +707,7 @@ TEST_F(IndiDriver, ReportsThePierSideAfterAMeridianFlip) {
   bool flipped = false;
   QMetaObject::Connection night = QObject::connect(&ticks_, &QTimer::timeout, [&] {
     flipped = flipped || f.controller.germanMount().flipping();
-    if (!f.controller.passRunning()) f.clock.Advance(10);
+    if (!f.controller.drive().running()) f.clock.Advance(10);
   });
   ASSERT_TRUE(Pump(
       [&] {
