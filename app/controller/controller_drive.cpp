@@ -117,8 +117,7 @@ void Controller::WireCentring() {
 void Controller::StartCentring(Centring::Axis axis, int direction, Centring::Rate rate) {
   // A nudge of +1 is a pulse that takes the model's coordinate one step
   // down; on a declination axis wired the other way ("Odwrotna"), up.
-  const bool reversed =
-      axis == Centring::Axis::DecAlt && !drive::IsAltAzimuth(state_.mountType) && DeclinationReversed();
+  const bool reversed = axis == Centring::Axis::DecAlt && !drive::IsAltAzimuth(state_.mountType) && DeclinationReversed();
   centring_.Press(axis, (direction >= 0 ? -1.0 : 1.0) * (reversed ? -1.0 : 1.0), rate);
 }
 

@@ -122,8 +122,7 @@ storage::SettingsRecord Controller::SettingsRecordNow() const {
 
 std::string Controller::SettingsSnapshot() const {
   return storage::FormatSettings(SettingsRecordNow()) + "\n" + std::to_string(controls_.reverseDecAlt().value()) + " " +
-         std::to_string(alignment_.refractionOn()) + " " + std::to_string(alignment_.pressureHpa()) + " " +
-         std::to_string(alignment_.temperatureC());
+         std::to_string(alignment_.refractionOn()) + " " + std::to_string(alignment_.pressureHpa()) + " " + std::to_string(alignment_.temperatureC());
 }
 
 // Writes tel.dat and orbitrak.conf from the window; false, with a

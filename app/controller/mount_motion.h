@@ -44,21 +44,22 @@ class MountMotion {
   struct Host {
     std::function<int(const storage::ConfigKey&)> configValue;  // orbitrak.conf's value now
     std::function<void(const storage::ConfigKey&, int)> setConfigValue;
-    std::function<void()> saveSettings;                          // tel.dat and orbitrak.conf, now
-    std::function<std::array<int16_t, 4>()> gearRatios;          // the four ratio bars
-    std::function<drive::SimulatedPort*()> simulatedPort;        // nullptr unless the port is simulated
-    std::function<bool()> germanNow;                             // a German mount's sides apply
-    std::function<bool()> axesTogether;                          // both axes step in one pass
-    std::function<bool()> passRunning;                           // a pass is on the drive thread
-    std::function<bool()> slewing;                               // ... and clients see it as a slew
-    std::function<void(std::chrono::milliseconds)> waitForPass;  // the pass's end, finished as the window does
-    std::function<void()> stopPassAndWait;                       // the operator's stop, waited for
-    std::function<void()> dropHold;                              // the hold after a stop ends
-    std::function<void(bool clearOffset)> stopCentring;          // every centring move ends
-    std::function<void()> holdWhereItStands;                     // the target becomes the mount's place
+    std::function<void()> saveSettings;                    // tel.dat and orbitrak.conf, now
+    std::function<std::array<int16_t, 4>()> gearRatios;    // the four ratio bars
+    std::function<drive::SimulatedPort*()> simulatedPort;  // nullptr unless the port is simulated
+    std::function<bool()> germanNow;                       // a German mount's sides apply
+    std::function<bool()> axesTogether;                    // both axes step in one pass
+    std::function<bool()> passRunning;                     // a pass is on the drive thread
+    std::function<bool()> slewing;                         // ... and clients see it as a slew
+    std::function<void()> stopPassAndWait;                 // the operator's stop, waited for
+    std::function<void()> dropHold;                        // the hold after a stop ends
+    std::function<void(bool clearOffset)> stopCentring;    // every centring move ends
+    std::function<void()> holdWhereItStands;               // the target becomes the mount's place
     // The model's offsets into steps and their pass started; false, and
     // nothing started, when not a step is to be made.
     std::function<bool()> driveTheOffsets;
+    // The running pass's end, waited for and finished as the window does.
+    std::function<void(std::chrono::milliseconds)> waitForPass;
   };
 
   // The model and the board outlive the unit; so does the clock, whose

@@ -238,8 +238,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // Pressing on the message to read it is no new action; neither is a
     // press handed on from it to the status bar and the window.
     const bool onMessage = widget == statusBar() || statusBar()->isAncestorOf(widget);
-    if (widget != nullptr && widget != this && widget->window() == this && !onMessage)
-      controller_.status().OperatorActed();
+    if (widget != nullptr && widget != this && widget->window() == this && !onMessage) controller_.status().OperatorActed();
   }
   return QMainWindow::eventFilter(watched, event);
 }

@@ -587,7 +587,8 @@ struct ClientNight : RoughNight {
         const double sidereal = 15.041;
         const char* rate = arcsec > 3 * 8 * sidereal ? "RM" : arcsec > 3 * 0.5 * sidereal ? "RC" : "RG";
         const double multiple = rate[1] == 'M' ? 64 : rate[1] == 'C' ? 8 : 0.5;
-        const auto centringAxis = axis == 0 ? app::Centring::Axis::RaAz : app::Centring::Axis::DecAlt;
+        const auto centringAxis =
+            axis == 0 ? app::Centring::Axis::RaAz : app::Centring::Axis::DecAlt;
         client->Send(QByteArray(":") + rate + "#:M" + direction + "#");
         if (!Pump([&] { return f.controller.centring().moving(centringAxis); })) return presses;
         Ticks(arcsec / (multiple * sidereal));

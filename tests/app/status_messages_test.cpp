@@ -75,8 +75,7 @@ TEST(StatusMessages, AFaultComesFirstThenTheNewestAndALastingCauseStays) {
             (QStringList{QStringLiteral("/dev/parport0: urządzenie zniknęło"), kEnterRefused, kSummerTime}))
       << "a fault before any warning";
   f.Wait(10s);
-  EXPECT_EQ(f.controller.status().messages(),
-            (QStringList{QStringLiteral("/dev/parport0: urządzenie zniknęło"), kSummerTime}))
+  EXPECT_EQ(f.controller.status().messages(), (QStringList{QStringLiteral("/dev/parport0: urządzenie zniknęło"), kSummerTime}))
       << "the refusal has ended, its cause has not";
   f.controller.ReportPortError({});
   EXPECT_EQ(f.message, kSummerTime);
