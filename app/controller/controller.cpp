@@ -35,6 +35,7 @@ Controller::Controller(drive::PortLibrary& port, sky::Clock& clock, QLocale loca
     : port_(port), clock_(clock), decimalSeparator_(SeparatorOf(locale)) {
   WireHandlers();
   AddPathLimit([this](const drive::SkyPoint& point) { return NearTheSunOnThePath(point); });
+  AddPathLimit([this](const drive::SkyPoint& point) { return CounterweightOnThePath(point); });
 }
 
 void Controller::WireHandlers() {

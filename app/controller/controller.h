@@ -421,9 +421,10 @@ class Controller {
   // ---- The German mount's side of the pier (pier_side.h) ----
  public:
   const GermanMount& germanMount() const { return german_; }
-  // The German mount's settings as orbitrak.conf gives them, or as the
-  // operator changes them.
-  void ConfigureGermanMount(const GermanMountSettings& settings) { german_.Configure(settings); }
+  // The operator's change of the German mount's settings: saved in
+  // orbitrak.conf; turning the kind on or off puts the alignment points
+  // aside (or brings back those of the kind), as a change of mount type does.
+  void ConfigureGermanMount(const GermanMountSettings& settings);
   // The side the tube is on: a German mount's; any other mount's by the
   // usual rule from the hour angle the model has.
   align::PierSide PierSideNow() const;
@@ -432,6 +433,7 @@ class Controller {
   bool GermanNow() const { return german_.active() && !drive::IsAltAzimuth(state_.mountType); }
   // The target's axes through the German mount's side and limits.
   drive::PointingTarget GermanTarget(const drive::PointingTarget& target, bool limited);
+  std::optional<drive::LimitBreach> CounterweightOnThePath(const drive::SkyPoint& point) const;
   GermanMount german_{status_};
 
   // ---- The mount as an observatory uses it: controller_mount.cpp ----

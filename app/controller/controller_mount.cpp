@@ -68,6 +68,7 @@ ParkAxes Controller::ParkPosition() const {
 ParkUnit::MountNow Controller::MountNowForPark() const {
   ParkUnit::MountNow now;
   now.mountType = state_.mountType;
+  now.german = GermanNow();
   now.gearRatios = SiteNow().gearRatios;
   const drive::AxisPlace axes = ModelAxes();
   now.axes = {axes.raAzRad, axes.decAltRad};
@@ -104,7 +105,7 @@ void Controller::SaveMountSettings() {
 
 void Controller::RestoreParkState() {
   park_.SetPath(ParkPath());
-  const storage::ParkAtStart start = park_.Restore(state_.mountType, SiteNow().gearRatios);
+  const storage::ParkAtStart start = park_.Restore(state_.mountType, SiteNow().gearRatios, GermanNow());
   status_.Set(Cause::ParkFile, QString::fromStdString(start.note));
   if (start.parked) {
     SetModelAxes({start.axisRaAzRad, start.axisDecAltRad});
@@ -369,7 +370,9 @@ bool Controller::GuardThePass(bool parking) {
   // Tracking is the same object as the last tick's, followed without a
   // break; anything else (a new object, tracking on again, the first tick
   // of the drive, a park) is a slew.
-  const bool slew = parking || !trackedObject_ || *trackedObject_ != TrackedObjectNow();
+  // A German mount's flip is a slew to the object on the other side.
+  const bool flipping = GermanNow() && german_.flipping();
+  const bool slew = parking || flipping || !trackedObject_ || *trackedObject_ != TrackedObjectNow();
   const drive::PassGuard guard = drive::GuardPass(model, target, slew, state_.mountType, state_.sky.latitude.value(),
                                                   limits_, wrap_, extraLimits_, portSetup_.axesTogether());
   switch (guard.action) {
@@ -381,6 +384,12 @@ bool Controller::GuardThePass(bool parking) {
       return true;
     case drive::PassAction::RefuseSlew: {
       const QString why = QString::fromStdString(guard.breach->pathMessage);
+      if (flipping) {
+        // The tube stays on its side, and tracking stops there.
+        german_.StandsAt({state_.model.modelHourAngle, state_.model.modelDeclination.value()});
+        TrackingStopped(QStringLiteral("przerzut niemożliwy: %1").arg(QString::fromStdString(guard.breach->limitName)));
+        return false;
+      }
       if (parking) {
         QString error;
         park_.AbandonParking(MountNowForPark(), &error);

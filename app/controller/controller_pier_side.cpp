@@ -3,6 +3,8 @@
 
 #include "app/controller/controller.h"
 
+#include "storage/config_file.h"
+
 #include <cmath>
 
 namespace app {
@@ -20,8 +22,21 @@ drive::PointingTarget Controller::GermanTarget(const drive::PointingTarget& plac
       german_.SideFor(p.rightAscension.value() * kRadPerSecondOfTime, p.declination.value(), p.hourAngle.value());
   // A centring offset moves the place on the sky, so that "+" moves the same
   // way on either side of the pier.
-  drive::PointingTarget axes =
-      alignment_.AlignedTarget(centring_.WithOffset(place), p.latitude.value(), state_.mountType, side);
+  const drive::PointingTarget onTheSky = centring_.WithOffset(place);
+  const auto axesOn = [&](align::PierSide s) {
+    return alignment_.AlignedTarget(onTheSky, p.latitude.value(), state_.mountType, s);
+  };
+  drive::PointingTarget axes = axesOn(side);
+  if (german_.newObject() && !german_.CounterweightWithin(axes.hourAngle.value())) {
+    // A go-to whose usual side would end with the counterweight past its
+    // limit takes the other side; past it on both, the path check refuses
+    // the go-to at its end.
+    const align::PierSide other = side == align::PierSide::East ? align::PierSide::West : align::PierSide::East;
+    const drive::PointingTarget there = axesOn(other);
+    if (!german_.CounterweightWithin(there.hourAngle.value())) return axes;
+    german_.TakeSide(other);
+    axes = there;
+  }
   if (!limited) return axes;
   const drive::PointingModel& m = state_.model;
   const align::AxisAngles to =
@@ -30,6 +45,23 @@ drive::PointingTarget Controller::GermanTarget(const drive::PointingTarget& plac
   axes.hourAngle = sky::Tagged::Float64(to.raAzRad);
   axes.declination = sky::Tagged::Float64(to.decAltRad);
   return axes;
+}
+
+std::optional<drive::LimitBreach> Controller::CounterweightOnThePath(const drive::SkyPoint& point) const {
+  if (!GermanNow()) return std::nullopt;
+  return german_.CounterweightBreach(point.axes.raAzRad);
+}
+
+void Controller::ConfigureGermanMount(const GermanMountSettings& settings) {
+  german_.Configure(settings);
+  const GermanMountSettings& now = german_.settings();
+  store_.SetConfigValue(storage::kGermanMount, now.german ? 1 : 0);
+  store_.SetConfigValue(storage::kFlipMinutes, now.flipMinutes);
+  store_.SetConfigValue(storage::kNoFlip, now.noFlip ? 1 : 0);
+  store_.SetConfigValue(storage::kCounterweightLimitDeg, now.counterweightLimitDeg);
+  SaveSettings();
+  CheckAlignmentSite();
+  MountStateChanged();
 }
 
 align::PierSide Controller::PierSideNow() const {
