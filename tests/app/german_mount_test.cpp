@@ -336,3 +336,206 @@ TEST(GermanHolding, NoFlipIsUnderWayWhileTheDriveIsOff) {
 }
 
 }  // namespace
+
+namespace {
+
+// The counterweight's height, pulse by pulse, as the simulated mount's
+// counters give it.
+class CounterweightWatch {
+ public:
+  CounterweightWatch(DriveFixture& f, double limitRad)
+      : f_(f),
+        mount_(align::MountKind::Equatorial, f.s.sky.latitude.value(), {}, f.radRaAz(), f.radDecAlt()),
+        limitRad_(limitRad),
+        startRad_(HeightNow()),
+        highestRad_(startRad_),
+        inside_(startRad_ <= limitRad) {
+    f_.sim->SetChangeListener([this] {
+      const double height = HeightNow();
+      const std::lock_guard lock(mutex_);
+      highestRad_ = std::max(highestRad_, height);
+      if (height <= limitRad_) inside_ = true;
+      if (inside_ && height > limitRad_ + 1e-9) backPastTheLimit_ = true;
+      if (height > lastRad_ + 1e-9 && height > limitRad_) raisedBeyond_ = true;
+      lastRad_ = height;
+    });
+  }
+  ~CounterweightWatch() { f_.sim->SetChangeListener({}); }
+
+  double HeightNow() const {
+    return align::CounterweightAboveHorizontalRad(
+        mount_.AxesAt({f_.sim->StepsRaAz(), f_.sim->StepsDecAlt()}).raAzRad);
+  }
+  align::AxisAngles AxesNow() const { return mount_.AxesAt({f_.sim->StepsRaAz(), f_.sim->StepsDecAlt()}); }
+  double startRad() const { return startRad_; }
+  double highestRad() {
+    const std::lock_guard lock(mutex_);
+    return highestRad_;
+  }
+  // Once within the limit, a pulse past it again.
+  bool backPastTheLimit() {
+    const std::lock_guard lock(mutex_);
+    return backPastTheLimit_;
+  }
+  // A pulse that raised the counterweight while it stood past the limit.
+  bool raisedBeyond() {
+    const std::lock_guard lock(mutex_);
+    return raisedBeyond_;
+  }
+
+ private:
+  DriveFixture& f_;
+  const align::SimulatedMount mount_;
+  const double limitRad_;
+  const double startRad_;
+  std::mutex mutex_;
+  double highestRad_;
+  double lastRad_ = startRad_;
+  bool inside_;
+  bool backPastTheLimit_ = false;
+  bool raisedBeyond_ = false;
+};
+
+// A German mount set by hand with the tube west of the pier `hoursPast` of
+// hour angle past the meridian, the drive off: switched on, its
+// counterweight stands above the limit. The star it was set on is the
+// object.
+void StandWestPastTheMeridian(DriveFixture& f, double hoursPast, int declinationDeg) {
+  f.c.Option2.Click();
+  app::GermanMountSettings hand;
+  hand.german = true;
+  hand.noFlip = true;  // the hand keeps the tube where it is
+  f.controller.ConfigureGermanMount(hand);
+  f.controller.SetSimulatedMountErrors({});
+  f.controller.SetRefraction(true);
+  EnterAtHourAngle(f, -0.05, declinationDeg);
+  f.controller.ControlTick();
+  for (int minute = 0; minute < static_cast<int>((hoursPast + 0.05) * 60); ++minute) {
+    f.clock.Advance(60);
+    f.controller.ControlTick();
+  }
+}
+
+void ExpectOnTheStar(DriveFixture& f, const align::AxisAngles& axes, align::PierSide side) {
+  const double step = f.radRaAz();
+  const sky::EquatorialPlace seen =
+      sky::ApparentEquatorial(sky::RefractionConstantsFor(sky::kDefaultPressureHpa, sky::kDefaultTemperatureC),
+                              f.s.sky.latitude.value(), {f.s.sky.hourAngle.value(), f.s.sky.declination.value()});
+  const align::AxisAngles star = align::GermanAxes({seen.hourAngleRad, seen.declinationRad}, side);
+  EXPECT_LT(std::fabs(axes.raAzRad - star.raAzRad), 1.5 * step);
+  EXPECT_LT(std::fabs(axes.decAltRad - star.decAltRad), 1.5 * step);
+}
+
+struct BeyondCase {
+  const char* name;
+  double pastHours;     // the start, west of the pier this far past the meridian
+  bool sameObject;      // the star it stands on (a flip), else a go-to to:
+  double hours;         // the target's hour angle
+  int declinationDeg;   // the target's declination
+  align::PierSide side;  // the side the go-to ends on
+};
+
+void PrintTo(const BeyondCase& c, std::ostream* os) { *os << c.name; }
+
+class GermanGoToWithTheCounterweightUp : public testing::TestWithParam<BeyondCase> {};
+
+// From a start with the counterweight past its limit, every go-to (and the
+// flip on the star it stands on) brings it down: no pulse raises it while
+// it is past the limit, none takes it past the limit again once within, and
+// the go-to ends on the star on the side the usual rule gives, however low
+// the tube points on the way.
+TEST_P(GermanGoToWithTheCounterweightUp, ComesBackDownAndKeepsTheLimit) {
+  const BeyondCase& g = GetParam();
+  DriveFixture f({2026, 12, 22, 20, 0, 0});
+  StandWestPastTheMeridian(f, g.pastHours, 40);
+  app::GermanMountSettings settings;
+  settings.german = true;
+  f.controller.ConfigureGermanMount(settings);
+  const double limit = settings.counterweightLimitDeg * kDeg;
+  ASSERT_EQ(f.controller.PierSideNow(), align::PierSide::West);
+  CounterweightWatch watch(f, limit);
+  ASSERT_GT(watch.startRad(), limit) << "the start stands past the limit";
+  f.Drive(true);
+  if (!g.sameObject) EnterAtHourAngle(f, g.hours, g.declinationDeg);
+  for (int tick = 0; tick < 8; ++tick) f.controller.ControlTick();
+  EXPECT_FALSE(f.message.contains(QStringLiteral("granic"))) << f.message.toStdString();
+  EXPECT_FALSE(watch.raisedBeyond());
+  EXPECT_FALSE(watch.backPastTheLimit());
+  EXPECT_LE(watch.highestRad(), watch.startRad() + 1e-9);
+  const align::AxisAngles axes = watch.AxesNow();
+  EXPECT_LE(watch.HeightNow(), limit);
+  EXPECT_EQ(align::SideOfAxes(axes), g.side);
+  EXPECT_EQ(f.controller.PierSideNow(), g.side);
+  ExpectOnTheStar(f, axes, g.side);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GermanGoToWithTheCounterweightUp,
+    testing::Values(BeyondCase{"FlipOnTheStarItStandsOn", 1.5, true, 0, 0, align::PierSide::East},
+                    BeyondCase{"ToAStarEast", 1.5, false, -2, 30, align::PierSide::West},
+                    BeyondCase{"ToAStarWest", 1.5, false, 3, 20, align::PierSide::East},
+                    BeyondCase{"ToAStarFurtherWest", 1.5, false, 1.7, 60, align::PierSide::East},
+                    BeyondCase{"ToAStarLowInTheNorth", 1.5, false, -10, 70, align::PierSide::West},
+                    BeyondCase{"HighUpFromFarPast", 2, false, -0.5, 50, align::PierSide::West}),
+    [](const testing::TestParamInfo<BeyondCase>& info) { return std::string(info.param.name); });
+
+// A park position saved with the counterweight past the limit is no place
+// to park at: the park slew is refused before a pulse goes out.
+TEST(GermanPark, RefusedWhereTheCounterweightWouldPassTheLimit) {
+  DriveFixture f({2026, 12, 22, 20, 0, 0});
+  StandWestPastTheMeridian(f, 1.5, 40);
+  app::GermanMountSettings settings;
+  settings.german = true;
+  settings.noFlip = true;
+  f.controller.ConfigureGermanMount(settings);
+  f.Drive(true);
+  f.controller.ControlTick();  // the drive on: tracking stays where the limit holds it
+  ASSERT_TRUE(f.controller.SetParkPosition()) << f.message.toStdString();
+  EnterAtHourAngle(f, 3, 20);
+  for (int tick = 0; tick < 8; ++tick) f.controller.ControlTick();
+  const double limit = settings.counterweightLimitDeg * kDeg;
+  CounterweightWatch watch(f, limit);
+  ASSERT_LE(watch.startRad(), limit);
+  const int64_t countsRaAz = f.sim->StepsRaAz(), countsDec = f.sim->StepsDecAlt();
+  f.controller.Park();
+  for (int tick = 0; tick < 8; ++tick) f.controller.ControlTick();
+  EXPECT_TRUE(f.message.contains(QStringLiteral("Parkowanie niemożliwe"))) << f.message.toStdString();
+  EXPECT_TRUE(f.message.contains(QStringLiteral("przeciwwag"))) << f.message.toStdString();
+  EXPECT_EQ(f.controller.parkState(), app::ParkUnit::State::Unparked);
+  EXPECT_EQ(f.sim->StepsRaAz(), countsRaAz);
+  EXPECT_EQ(f.sim->StepsDecAlt(), countsDec);
+  EXPECT_LE(watch.highestRad(), limit);
+}
+
+// The flip is a slew to the star on the other side, and its path keeps the
+// limits as a go-to's does: one its path would break stops tracking on the
+// side the tube is on, with the reason.
+TEST(GermanFlip, WhosePathBreaksALimitStopsTracking) {
+  DriveFixture f({2026, 12, 22, 20, 0, 0});
+  f.c.Option2.Click();
+  app::GermanMountSettings settings;
+  settings.german = true;
+  f.controller.ConfigureGermanMount(settings);
+  f.controller.SetSimulatedMountErrors({});
+  f.controller.SetRefraction(true);
+  // Half way over, the tube stands at the pole with the Ra axis six hours
+  // from the meridian: past limits of four hours either way.
+  drive::SkyLimits limits = f.controller.limits();
+  limits.hourAngleEastRad = limits.hourAngleWestRad = 4 * kPi / 12;
+  f.controller.SetLimits(limits);
+  EnterAtHourAngle(f, -0.1, 30);
+  f.controller.ControlTick();
+  f.Drive(true);
+  CounterweightWatch watch(f, settings.counterweightLimitDeg * kDeg);
+  for (int second = 0; second < 20 * 60 && f.controller.trackingOn(); ++second) {
+    f.controller.ControlTick();
+    f.clock.Advance(1);
+  }
+  EXPECT_FALSE(f.controller.trackingOn());
+  EXPECT_TRUE(f.message.contains(QStringLiteral("przerzut niemożliwy"))) << f.message.toStdString();
+  EXPECT_EQ(f.controller.PierSideNow(), align::PierSide::West);
+  EXPECT_FALSE(f.controller.germanMount().flipping());
+  EXPECT_EQ(align::SideOfAxes(watch.AxesNow()), align::PierSide::West);
+}
+
+}  // namespace

@@ -249,7 +249,7 @@ TEST(CheckPath, LeavesAMeasuredLimitByGoingNoFurtherPastIt) {
       {"RaAxisFirst", {205, 150}, {40, 40}, AxisOrder::RaAzFirst, true},
       {"Together", {205, 150}, {40, 40}, AxisOrder::Together, true},
       {"FurtherUp", {205, 150}, {210, 150}, AxisOrder::RaAzFirst, false},
-      {"BackAndPastOnTheOtherSide", {205, 150}, {-20, 40}, AxisOrder::RaAzFirst, false},
+      {"BackAndPastOnTheOtherSide", {205, 150}, {-20, 40}, AxisOrder::DecAltFirst, false},
       {"InsideOverTheTop", {100, 40}, {-200, 40}, AxisOrder::RaAzFirst, false},
       {"InsideToInside", {100, 40}, {20, 60}, AxisOrder::Together, true},
   };
