@@ -5,8 +5,19 @@
 
 #include "align/pier_side.h"
 #include "align/simulated_mount.h"
+#include "app/window/main_window.h"
 #include "drive_fixture.h"
 #include "sky/refraction.h"
+#include "storage/data_files.h"
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QMenu>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -536,6 +547,128 @@ TEST(GermanFlip, WhosePathBreaksALimitStopsTracking) {
   EXPECT_EQ(f.controller.PierSideNow(), align::PierSide::West);
   EXPECT_FALSE(f.controller.germanMount().flipping());
   EXPECT_EQ(align::SideOfAxes(watch.AxesNow()), align::PierSide::West);
+}
+
+}  // namespace
+
+namespace {
+
+// The "Granice" dialog holds the German mount's settings: the kind, the
+// flip's delay, "bez przerzutu" and the counterweight limit, each a standard
+// widget with its accessible name, within its range; OK sets them and
+// saves them in orbitrak.conf, from where the next start reads them.
+TEST(GermanSettingsDialog, SetsAndSavesTheGermanMount) {
+  DriveFixture f({2026, 12, 22, 20, 0, 0});
+  f.c.Option2.Click();
+  app::MainWindow window(f.controller);
+  auto* button = window.findChild<QToolButton*>(QStringLiteral("mountState"));
+  ASSERT_NE(button, nullptr);
+  QAction* limits = nullptr;
+  for (QAction* action : button->menu()->actions()) {
+    if (action->text() == QStringLiteral("Granice…")) limits = action;
+  }
+  ASSERT_NE(limits, nullptr);
+  bool seen = false;
+  window.SetLimitsDialogHook([&](QDialog& dialog) {
+    QTimer::singleShot(0, &dialog, [&] {
+      seen = true;
+      auto* group = dialog.findChild<QGroupBox*>(QStringLiteral("germanMount"));
+      auto* flip = dialog.findChild<QSpinBox*>(QStringLiteral("flipMinutes"));
+      auto* noFlip = dialog.findChild<QCheckBox*>(QStringLiteral("noFlip"));
+      auto* counterweight = dialog.findChild<QSpinBox*>(QStringLiteral("counterweightLimit"));
+      ASSERT_TRUE(group && flip && noFlip && counterweight);
+      EXPECT_TRUE(group->isCheckable());
+      EXPECT_FALSE(group->isChecked());
+      EXPECT_EQ(flip->value(), 10);
+      EXPECT_EQ(counterweight->value(), 15);
+      EXPECT_EQ(flip->minimum(), 0);
+      EXPECT_EQ(flip->maximum(), 60);
+      EXPECT_EQ(counterweight->minimum(), 0);
+      EXPECT_EQ(counterweight->maximum(), 30);
+      for (QWidget* w : std::initializer_list<QWidget*>{group, flip, noFlip, counterweight}) {
+        EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(a, nullptr) << w->objectName().toStdString();
+        EXPECT_EQ(a->text(QAccessible::Name), w->accessibleName());
+      }
+      // Off, the German boxes say nothing and cannot be changed.
+      EXPECT_FALSE(counterweight->isEnabled());
+      group->setChecked(true);
+      EXPECT_TRUE(counterweight->isEnabled());
+      flip->setValue(25);
+      counterweight->setValue(20);
+      noFlip->setChecked(true);
+      EXPECT_FALSE(flip->isEnabled()) << "without a flip its delay says nothing";
+      dialog.adjustSize();
+      if (const QByteArray shot = qgetenv("ORBITRAK_DIALOG_SHOT"); !shot.isEmpty()) {
+        dialog.grab().save(QString::fromLocal8Bit(shot));
+      }
+      dialog.accept();
+    });
+  });
+  limits->trigger();
+  ASSERT_TRUE(seen);
+  const app::GermanMountSettings& now = f.controller.germanMount().settings();
+  EXPECT_TRUE(now.german);
+  EXPECT_EQ(now.flipMinutes, 25);
+  EXPECT_TRUE(now.noFlip);
+  EXPECT_EQ(now.counterweightLimitDeg, 20);
+  const QString config = QString::fromUtf8(storage::ReadWholeFile(f.controller.ConfigPath()).bytes);
+  for (const char* line : {"german=1", "flipMinutes=25", "noFlip=1", "counterweightLimitDeg=20"}) {
+    EXPECT_TRUE(config.contains(QString::fromLatin1(line))) << line << "\n" << config.toStdString();
+  }
+
+  drive::PortLibrary port;
+  sky::FixedClock clock({2026, 12, 22, 20, 0, 0});
+  app::Controller again(port, clock, QLocale::c());
+  again.SetDataFolder(f.dataFolder.path());
+  again.SetConfigFile(f.controller.ConfigPath());
+  again.StartUp();
+  const app::GermanMountSettings& read = again.germanMount().settings();
+  EXPECT_TRUE(read.german);
+  EXPECT_EQ(read.flipMinutes, 25);
+  EXPECT_TRUE(read.noFlip);
+  EXPECT_EQ(read.counterweightLimitDeg, 20);
+  again.ShutDown();
+}
+
+// A park position taken on a German mount is not used once the mount is no
+// longer German: the start is unparked and says why.
+TEST(GermanPark, AParkOnTheGermanMountIsNotUsedOnAFork) {
+  DriveFixture f({2026, 12, 22, 20, 0, 0});
+  f.c.Option2.Click();
+  app::GermanMountSettings settings;
+  settings.german = true;
+  f.controller.ConfigureGermanMount(settings);
+  EnterAtHourAngle(f, -2, 40);
+  f.controller.ControlTick();
+  f.Drive(true);
+  f.controller.ControlTick();
+  ASSERT_TRUE(f.controller.Park());
+  for (int tick = 0; tick < 12 && f.controller.parkState() != app::ParkUnit::State::Parked; ++tick) {
+    f.controller.ControlTick();
+  }
+  ASSERT_EQ(f.controller.parkState(), app::ParkUnit::State::Parked);
+  f.controller.ShutDown();
+  const QString park = QDir(f.dataFolder.path()).filePath(QString::fromLatin1(storage::kParkFileName));
+  EXPECT_NE(storage::ReadWholeFile(park).bytes.find(" german\r\n"), std::string::npos);
+
+  // On the German mount it starts parked; once the kind is switched off
+  // (saved in orbitrak.conf, as the dialog saves it), unparked.
+  for (const bool german : {true, false}) {
+    if (!german) {
+      settings.german = false;
+      f.controller.ConfigureGermanMount(settings);
+    }
+    drive::PortLibrary port;
+    sky::FixedClock clock({2026, 12, 22, 21, 0, 0});
+    app::Controller again(port, clock, QLocale::c());
+    again.SetDataFolder(f.dataFolder.path());
+    again.SetConfigFile(f.controller.ConfigPath());
+    again.StartUp();
+    EXPECT_EQ(again.parkState() == app::ParkUnit::State::Parked, german) << (german ? "German" : "fork");
+    again.ShutDown();
+  }
 }
 
 }  // namespace
