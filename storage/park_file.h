@@ -43,9 +43,9 @@ struct ParkRecord {
   // mechanical and electronic ratio of the Ra/Az axis, then of the Dec/Alt
   // axis, each 1..32767: the gear the counters were counted with
   std::array<int16_t, 4> gearRatios{1, 1, 1, 1};
-  bool german = false;      // an equatorial mount of the German kind
-  bool kindStated = true;   // false: an older file's equatorial mount, kind not written
-  double axisRaAzRad = 0.0;  // |value| <= 100
+  bool german = false;         // an equatorial mount of the German kind
+  bool kindStated = true;      // false: an older file's equatorial mount, kind not written
+  double axisRaAzRad = 0.0;    // |value| <= 100
   double axisDecAltRad = 0.0;  // |value| <= 100
   std::optional<SimulatedCounts> simulated;
   bool operator==(const ParkRecord&) const = default;

@@ -374,8 +374,7 @@ class CounterweightWatch {
   ~CounterweightWatch() { f_.sim->SetChangeListener({}); }
 
   double HeightNow() const {
-    return align::CounterweightAboveHorizontalRad(
-        mount_.AxesAt({f_.sim->StepsRaAz(), f_.sim->StepsDecAlt()}).raAzRad);
+    return align::CounterweightAboveHorizontalRad(mount_.AxesAt({f_.sim->StepsRaAz(), f_.sim->StepsDecAlt()}).raAzRad);
   }
   align::AxisAngles AxesNow() const { return mount_.AxesAt({f_.sim->StepsRaAz(), f_.sim->StepsDecAlt()}); }
   double startRad() const { return startRad_; }
@@ -439,10 +438,10 @@ void ExpectOnTheStar(DriveFixture& f, const align::AxisAngles& axes, align::Pier
 
 struct BeyondCase {
   const char* name;
-  double pastHours;     // the start, west of the pier this far past the meridian
-  bool sameObject;      // the star it stands on (a flip), else a go-to to:
-  double hours;         // the target's hour angle
-  int declinationDeg;   // the target's declination
+  double pastHours;      // the start, west of the pier this far past the meridian
+  bool sameObject;       // the star it stands on (a flip), else a go-to to:
+  double hours;          // the target's hour angle
+  int declinationDeg;    // the target's declination
   align::PierSide side;  // the side the go-to ends on
 };
 
@@ -480,15 +479,14 @@ TEST_P(GermanGoToWithTheCounterweightUp, ComesBackDownAndKeepsTheLimit) {
   ExpectOnTheStar(f, axes, g.side);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, GermanGoToWithTheCounterweightUp,
-    testing::Values(BeyondCase{"FlipOnTheStarItStandsOn", 1.5, true, 0, 0, align::PierSide::East},
-                    BeyondCase{"ToAStarEast", 1.5, false, -2, 30, align::PierSide::West},
-                    BeyondCase{"ToAStarWest", 1.5, false, 3, 20, align::PierSide::East},
-                    BeyondCase{"ToAStarFurtherWest", 1.5, false, 1.7, 60, align::PierSide::East},
-                    BeyondCase{"ToAStarLowInTheNorth", 1.5, false, -10, 70, align::PierSide::West},
-                    BeyondCase{"HighUpFromFarPast", 2, false, -0.5, 50, align::PierSide::West}),
-    [](const testing::TestParamInfo<BeyondCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, GermanGoToWithTheCounterweightUp,
+                         testing::Values(BeyondCase{"FlipOnTheStarItStandsOn", 1.5, true, 0, 0, align::PierSide::East},
+                                         BeyondCase{"ToAStarEast", 1.5, false, -2, 30, align::PierSide::West},
+                                         BeyondCase{"ToAStarWest", 1.5, false, 3, 20, align::PierSide::East},
+                                         BeyondCase{"ToAStarFurtherWest", 1.5, false, 1.7, 60, align::PierSide::East},
+                                         BeyondCase{"ToAStarLowInTheNorth", 1.5, false, -10, 70, align::PierSide::West},
+                                         BeyondCase{"HighUpFromFarPast", 2, false, -0.5, 50, align::PierSide::West}),
+                         [](const testing::TestParamInfo<BeyondCase>& info) { return std::string(info.param.name); });
 
 // A park position saved with the counterweight past the limit is no place
 // to park at: the park slew is refused before a pulse goes out.

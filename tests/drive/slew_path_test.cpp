@@ -255,8 +255,8 @@ TEST(CheckPath, LeavesAMeasuredLimitByGoingNoFurtherPastIt) {
   };
   const ExtraLimit extra[] = {CounterweightAbove15};
   for (const Leg& leg : legs) {
-    const PathCheck check = CheckPath(Rad(leg.fromDeg), Rad(leg.toDeg), leg.order, kEquatorial, kLatitude,
-                                      LowestAltitude(-10), extra);
+    const PathCheck check =
+        CheckPath(Rad(leg.fromDeg), Rad(leg.toDeg), leg.order, kEquatorial, kLatitude, LowestAltitude(-10), extra);
     EXPECT_EQ(!check.breach, leg.allowed) << leg.name;
     if (check.breach) {
       EXPECT_EQ(check.breach->limitName, "przeciwwaga") << leg.name;
