@@ -27,15 +27,19 @@ drive::PointingTarget Controller::GermanTarget(const drive::PointingTarget& plac
     return alignment_.AlignedTarget(onTheSky, p.latitude.value(), state_.mountType, s);
   };
   drive::PointingTarget axes = axesOn(side);
-  if (german_.newObject() && !german_.CounterweightWithin(axes.hourAngle.value())) {
-    // A go-to whose usual side would end with the counterweight past its
-    // limit takes the other side; past it on both, the path check refuses
-    // the go-to at its end.
+  if (german_.choseSide() && !german_.CounterweightWithin(axes.hourAngle.value())) {
+    // A go-to (or a flip) whose side would end with the counterweight past
+    // its limit (a pointing model's terms can carry it there near the
+    // meridian) takes the other side; past it on both, the path check
+    // refuses a go-to at its end, and a flip goes on to the limit.
     const align::PierSide other = side == align::PierSide::East ? align::PierSide::West : align::PierSide::East;
     const drive::PointingTarget there = axesOn(other);
-    if (!german_.CounterweightWithin(there.hourAngle.value())) return axes;
-    german_.TakeSide(other);
-    axes = there;
+    if (german_.CounterweightWithin(there.hourAngle.value())) {
+      german_.TakeSide(other);
+      axes = there;
+    } else if (german_.newObject()) {
+      return axes;
+    }
   }
   if (!limited) return axes;
   const drive::PointingModel& m = state_.model;

@@ -40,6 +40,7 @@ align::PierSide GermanMount::SideFor(double rightAscensionRad, double declinatio
                     std::fabs(declinationRad - object_->second) < kNewObjectRad;
   object_ = {rightAscensionRad, declinationRad};
   newObject_ = !same;
+  choseSide_ = !same;
   if (!same) {
     side_ = align::SideForHourAngle(hourAngleRad);
     status_.Clear(Cause::PierLimit);
@@ -50,6 +51,7 @@ align::PierSide GermanMount::SideFor(double rightAscensionRad, double declinatio
     if (align::FlipDue(hourAngleRad, side_, due)) {
       side_ = align::PierSide::East;
       flipping_ = true;
+      choseSide_ = true;
     }
   }
   ShowSide();
@@ -57,6 +59,7 @@ align::PierSide GermanMount::SideFor(double rightAscensionRad, double declinatio
 }
 
 void GermanMount::TakeSide(align::PierSide side) {
+  if (side != side_) flipping_ = false;
   side_ = side;
   ShowSide();
 }

@@ -40,8 +40,12 @@ class GermanMount {
   void StandsAt(const align::AxisAngles& axes);
   // Whether the last SideFor took the object as a new one (a go-to).
   bool newObject() const { return newObject_; }
-  // A go-to whose usual side would end beyond the counterweight limit goes
-  // to the other side instead.
+  // Whether the last SideFor chose the side: for a new object, or as a flip
+  // fell due.
+  bool choseSide() const { return choseSide_; }
+  // A go-to or flip whose side would end beyond the counterweight limit
+  // takes the other side instead (a flip so taken back is no longer under
+  // way).
   void TakeSide(align::PierSide side);
 
   // The counterweight limit as the path check sees one place of a path:
@@ -67,6 +71,7 @@ class GermanMount {
   align::PierSide side_ = align::PierSide::East;
   bool flipping_ = false;
   bool newObject_ = false;
+  bool choseSide_ = false;
   std::optional<std::pair<double, double>> object_;
 };
 

@@ -670,3 +670,73 @@ TEST(GermanPark, AParkOnTheGermanMountIsNotUsedOnAFork) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ModelSideCase {
+  const char* name;
+  double minutes;        // the target's hour angle, minutes of time
+  align::PierSide side;  // the side the go-to ends on
+};
+
+void PrintTo(const ModelSideCase& c, std::ostream* os) { *os << c.name; }
+
+class GermanGoToWithAModel : public testing::TestWithParam<ModelSideCase> {};
+
+// With a pointing model whose index error turns the Ra axis 3 degrees back
+// and a counterweight limit of 1 degree, a star just west of the meridian
+// would end with the counterweight 2 degrees up on the usual side (tube
+// east of the pier): the go-to takes the other side, where it ends 2
+// degrees down, and stays there.
+TEST_P(GermanGoToWithAModel, TakesTheOtherSideWhenTheUsualEndsPastTheLimit) {
+  const ModelSideCase& g = GetParam();
+  DriveFixture f({2026, 12, 22, 20, 0, 0});
+  f.c.Option2.Click();
+  app::GermanMountSettings settings;
+  settings.german = true;
+  settings.counterweightLimitDeg = 1;
+  f.controller.ConfigureGermanMount(settings);
+  f.controller.SetSimulatedMountErrors({});
+  // One point: a star 12 minutes of hour angle west of where the axes
+  // stand, so the axes read 3 degrees less than the sky.
+  EnterAtHourAngle(f, -2, 40);
+  f.controller.ControlTick();
+  f.Drive(true);
+  f.controller.ControlTick();
+  f.controller.SetTracking(false);
+  EnterAtHourAngle(f, -2 + 0.2, 40);
+  f.controller.ControlTick();
+  ASSERT_TRUE(f.controller.AddAlignmentPoint(QStringLiteral("INDEKS"))) << f.message.toStdString();
+  ASSERT_FALSE(f.controller.alignmentFit().fitted.empty());
+  f.controller.SetTracking(true);
+
+  const double limit = settings.counterweightLimitDeg * kDeg;
+  CounterweightWatch watch(f, limit);
+  EnterAtHourAngle(f, g.minutes / 60, 40);
+  for (int tick = 0; tick < 8; ++tick) f.controller.ControlTick();
+  EXPECT_FALSE(f.message.contains(QStringLiteral("Przeciwwaga"))) << f.message.toStdString();
+  EXPECT_FALSE(f.message.contains(QStringLiteral("granic"))) << f.message.toStdString();
+  EXPECT_LE(watch.highestRad(), std::max(limit, watch.startRad()) + 1e-9);
+  const align::AxisAngles axes = watch.AxesNow();
+  EXPECT_EQ(align::SideOfAxes(axes), g.side);
+  EXPECT_EQ(f.controller.PierSideNow(), g.side);
+  EXPECT_FALSE(f.controller.germanMount().flipping());
+  // Where the model sends the axes: the star's setting on that side, the
+  // Ra axis 3 degrees back (to an arc-minute: the fit is rigorous, the
+  // point's star a rounded box, and its Dec axis's index is fitted too).
+  const align::AxisAngles star = align::GermanAxes({f.s.sky.hourAngle.value(), f.s.sky.declination.value()}, g.side);
+  constexpr double kArcMinute = kDeg / 60;
+  EXPECT_NEAR(axes.raAzRad, star.raAzRad - 3 * kDeg, kArcMinute);
+  EXPECT_NEAR(axes.decAltRad, star.decAltRad, kArcMinute);
+  EXPECT_LE(watch.HeightNow(), limit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GermanGoToWithAModel,
+                         testing::Values(ModelSideCase{"JustWestTakesTheOtherSide", 4, align::PierSide::West},
+                                         ModelSideCase{"JustEastKeepsTheUsualSide", -4, align::PierSide::West},
+                                         ModelSideCase{"FurtherWestKeepsTheUsualSide", 20, align::PierSide::East}),
+                         [](const testing::TestParamInfo<ModelSideCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
