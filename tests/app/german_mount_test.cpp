@@ -574,7 +574,11 @@ TEST(GermanSettingsDialog, SetsAndSavesTheGermanMount) {
       auto* flip = dialog.findChild<QSpinBox*>(QStringLiteral("flipMinutes"));
       auto* noFlip = dialog.findChild<QCheckBox*>(QStringLiteral("noFlip"));
       auto* counterweight = dialog.findChild<QSpinBox*>(QStringLiteral("counterweightLimit"));
-      ASSERT_TRUE(group && flip && noFlip && counterweight);
+      if (!(group && flip && noFlip && counterweight)) {
+        ADD_FAILURE() << "the German mount's boxes are missing";
+        dialog.reject();
+        return;
+      }
       EXPECT_TRUE(group->isCheckable());
       EXPECT_FALSE(group->isChecked());
       EXPECT_EQ(flip->value(), 10);
@@ -586,8 +590,8 @@ TEST(GermanSettingsDialog, SetsAndSavesTheGermanMount) {
       for (QWidget* w : std::initializer_list<QWidget*>{group, flip, noFlip, counterweight}) {
         EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
-        ASSERT_NE(a, nullptr) << w->objectName().toStdString();
-        EXPECT_EQ(a->text(QAccessible::Name), w->accessibleName());
+        EXPECT_NE(a, nullptr) << w->objectName().toStdString();
+        if (a != nullptr) EXPECT_EQ(a->text(QAccessible::Name), w->accessibleName());
       }
       // Off, the German boxes say nothing and cannot be changed.
       EXPECT_FALSE(counterweight->isEnabled());
