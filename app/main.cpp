@@ -107,7 +107,7 @@ int main(int argc, char* argv[]) {
   if (options.simulatedMount.given) controller.SetSimulatedMountErrors(options.simulatedMount.errors);
   // Two copies on one folder would overwrite each other's files.
   if (!folderLock->lock) controller.RunWithoutSaving(folderLock->why);
-  controller.NoteFolderLock(folderLock->takenOver);
+  if (!folderLock->takenOver.isEmpty()) controller.settings().AddFileProblem(folderLock->takenOver);
   app::MainWindow window(controller);
 
   auto endProgram = [&controller] {

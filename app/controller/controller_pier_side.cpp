@@ -51,11 +51,9 @@ drive::PointingTarget Controller::GermanTarget(const drive::PointingTarget& plac
   return axes;
 }
 
-std::optional<drive::LimitBreach> Controller::CounterweightOnThePath(const drive::SkyPoint& point) const {
-  if (!GermanNow()) return std::nullopt;
-  return german_.CounterweightBreach(point.axes.raAzRad);
-}
-
+// The operator's change of the German mount's settings: saved in
+// orbitrak.conf; turning the kind on or off puts the alignment points aside
+// (or brings back those of the kind), as a change of mount type does.
 void Controller::ConfigureGermanMount(const GermanMountSettings& settings) {
   german_.Configure(settings);
   const GermanMountSettings& now = german_.settings();
@@ -65,12 +63,13 @@ void Controller::ConfigureGermanMount(const GermanMountSettings& settings) {
   store_.SetConfigValue(storage::kCounterweightLimitDeg, now.counterweightLimitDeg);
   SaveSettings();
   CheckAlignmentSite();
-  MountStateChanged();
 }
 
+// The side the tube is on: a German mount's; any other mount's by the
+// usual rule from the hour angle the model has.
 align::PierSide Controller::PierSideNow() const {
   if (GermanNow()) {
-    const drive::PointingModel m = ModelNow();
+    const drive::PointingModel m = drive_.ModelNow();
     return align::SideOfAxes({m.modelHourAngle, m.modelDeclination.value()});
   }
   return align::SideForHourAngle(state_.sky.hourAngle.value());

@@ -24,6 +24,12 @@ QString ReadingDate(const sky::ClockReading& r) {
 
 }  // namespace
 
+// Drive geometry from the ratio bars, then sidereal time and hour angle
+// from the place and object boxes and one clock reading. A box that does
+// not hold a number, or holds one outside its scroll bar's range, is
+// marked and named in the message; each computed group (sidereal time,
+// hour angle, altitude and azimuth) goes on while its own inputs are
+// good, and only the values of a group that cannot be computed stay.
 void Controller::Recalculate() {
   RecalculateDrive();
   RecalculateSky();

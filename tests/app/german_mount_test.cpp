@@ -55,12 +55,12 @@ TEST_P(GermanNight, FollowsAStarFromThreeHoursEastToThreeHoursWest) {
   app::GermanMountSettings settings;
   settings.german = true;
   settings.noFlip = n.noFlip;
-  f.controller.ConfigureGermanMount(settings);
+  f.controller.germanMount().Configure(settings);
   const double limit = settings.counterweightLimitDeg * kDeg;
   const double flipPast = settings.flipMinutes / 60.0 * kPi / 12;
   f.controller.SetSimulatedMountErrors({});
   // The simulated sky refracts: so does the program, as at the telescope.
-  f.controller.SetRefraction(true);
+  f.controller.alignment().SetRefraction(true);
   EnterAtHourAngle(f, -3, 30);
   f.controller.ControlTick();  // holding: the mount set on the star by hand
   ASSERT_EQ(f.controller.PierSideNow(), align::PierSide::West);
@@ -148,9 +148,9 @@ TEST_P(GermanGoTo, TakesTheUsualSideWithinTheLimit) {
   f.c.Option2.Click();
   app::GermanMountSettings settings;
   settings.german = true;
-  f.controller.ConfigureGermanMount(settings);
+  f.controller.germanMount().Configure(settings);
   f.controller.SetSimulatedMountErrors({});
-  f.controller.SetRefraction(true);
+  f.controller.alignment().SetRefraction(true);
   const double limit = settings.counterweightLimitDeg * kDeg;
   EnterAtHourAngle(f, g.startHours, 40);
   f.controller.ControlTick();  // holding: set by hand
@@ -211,13 +211,13 @@ TEST_P(GermanHourAngleLimit, HoldsOnEitherSide) {
   f.c.Option2.Click();
   app::GermanMountSettings settings;
   settings.german = true;
-  f.controller.ConfigureGermanMount(settings);
+  f.controller.germanMount().Configure(settings);
   f.controller.SetSimulatedMountErrors({});
-  f.controller.SetRefraction(true);
-  drive::SkyLimits limits = f.controller.limits();
+  f.controller.alignment().SetRefraction(true);
+  drive::SkyLimits limits = f.controller.mount().limits();
   limits.hourAngleEastRad = g.eastLimitHours * kPi / 12;
   limits.hourAngleWestRad = g.westLimitHours * kPi / 12;
-  f.controller.SetLimits(limits);
+  f.controller.mount().SetLimits(limits);
   // Set by hand a little way off the target, on its side and inside the limits.
   EnterAtHourAngle(f, g.hours > 0 ? 0.5 : -0.5, 40);
   f.controller.ControlTick();
@@ -268,7 +268,7 @@ TEST(PierSideToClients, OnEveryMountKind) {
       (k.mountType == 0 ? f.c.Option1 : f.c.Option2).Click();
       app::GermanMountSettings settings;
       settings.german = k.german;
-      f.controller.ConfigureGermanMount(settings);
+      f.controller.germanMount().Configure(settings);
       EnterAtHourAngle(f, hours, 40);
       f.controller.ControlTick();
       const bool west = f.controller.RemoteSnapshot().tubeWestOfPier;
@@ -291,9 +291,9 @@ TEST(GermanGoToFromTheLimit, GoesRoundByCounterweightDown) {
   app::GermanMountSettings settings;
   settings.german = true;
   settings.noFlip = true;
-  f.controller.ConfigureGermanMount(settings);
+  f.controller.germanMount().Configure(settings);
   f.controller.SetSimulatedMountErrors({});
-  f.controller.SetRefraction(true);
+  f.controller.alignment().SetRefraction(true);
   const double limit = settings.counterweightLimitDeg * kDeg;
   EnterAtHourAngle(f, -0.1, 30);
   f.controller.ControlTick();
@@ -336,7 +336,7 @@ TEST(GermanHolding, NoFlipIsUnderWayWhileTheDriveIsOff) {
   f.c.Option2.Click();
   app::GermanMountSettings settings;
   settings.german = true;
-  f.controller.ConfigureGermanMount(settings);
+  f.controller.germanMount().Configure(settings);
   EnterAtHourAngle(f, -0.1, 30);
   f.controller.ControlTick();
   EXPECT_EQ(f.controller.PierSideNow(), align::PierSide::West);
@@ -417,7 +417,7 @@ void StandWestPastTheMeridian(DriveFixture& f, double hoursPast, int declination
   hand.noFlip = true;  // the hand keeps the tube where it is
   f.controller.ConfigureGermanMount(hand);
   f.controller.SetSimulatedMountErrors({});
-  f.controller.SetRefraction(true);
+  f.controller.alignment().SetRefraction(true);
   EnterAtHourAngle(f, -0.05, declinationDeg);
   f.controller.ControlTick();
   for (int minute = 0; minute < static_cast<int>((hoursPast + 0.05) * 60); ++minute) {
@@ -499,18 +499,18 @@ TEST(GermanPark, RefusedWhereTheCounterweightWouldPassTheLimit) {
   f.controller.ConfigureGermanMount(settings);
   f.Drive(true);
   f.controller.ControlTick();  // the drive on: tracking stays where the limit holds it
-  ASSERT_TRUE(f.controller.SetParkPosition()) << f.message.toStdString();
+  ASSERT_TRUE(f.controller.mount().SetParkPosition()) << f.message.toStdString();
   EnterAtHourAngle(f, 3, 20);
   for (int tick = 0; tick < 8; ++tick) f.controller.ControlTick();
   const double limit = settings.counterweightLimitDeg * kDeg;
   CounterweightWatch watch(f, limit);
   ASSERT_LE(watch.startRad(), limit);
   const int64_t countsRaAz = f.sim->StepsRaAz(), countsDec = f.sim->StepsDecAlt();
-  f.controller.Park();
+  f.controller.mount().Park();
   for (int tick = 0; tick < 8; ++tick) f.controller.ControlTick();
   EXPECT_TRUE(f.message.contains(QStringLiteral("Parkowanie niemożliwe"))) << f.message.toStdString();
   EXPECT_TRUE(f.message.contains(QStringLiteral("przeciwwag"))) << f.message.toStdString();
-  EXPECT_EQ(f.controller.parkState(), app::ParkUnit::State::Unparked);
+  EXPECT_EQ(f.controller.mount().parkState(), app::ParkUnit::State::Unparked);
   EXPECT_EQ(f.sim->StepsRaAz(), countsRaAz);
   EXPECT_EQ(f.sim->StepsDecAlt(), countsDec);
   EXPECT_LE(watch.highestRad(), limit);
@@ -526,21 +526,21 @@ TEST(GermanFlip, WhosePathBreaksALimitStopsTracking) {
   settings.german = true;
   f.controller.ConfigureGermanMount(settings);
   f.controller.SetSimulatedMountErrors({});
-  f.controller.SetRefraction(true);
+  f.controller.alignment().SetRefraction(true);
   // Half way over, the tube stands at the pole with the Ra axis six hours
   // from the meridian: past limits of four hours either way.
-  drive::SkyLimits limits = f.controller.limits();
+  drive::SkyLimits limits = f.controller.mount().limits();
   limits.hourAngleEastRad = limits.hourAngleWestRad = 4 * kPi / 12;
-  f.controller.SetLimits(limits);
+  f.controller.mount().SetLimits(limits);
   EnterAtHourAngle(f, -0.1, 30);
   f.controller.ControlTick();
   f.Drive(true);
   CounterweightWatch watch(f, settings.counterweightLimitDeg * kDeg);
-  for (int second = 0; second < 20 * 60 && f.controller.trackingOn(); ++second) {
+  for (int second = 0; second < 20 * 60 && f.controller.mount().trackingOn(); ++second) {
     f.controller.ControlTick();
     f.clock.Advance(1);
   }
-  EXPECT_FALSE(f.controller.trackingOn());
+  EXPECT_FALSE(f.controller.mount().trackingOn());
   EXPECT_TRUE(f.message.contains(QStringLiteral("przerzut niemożliwy"))) << f.message.toStdString();
   EXPECT_EQ(f.controller.PierSideNow(), align::PierSide::West);
   EXPECT_FALSE(f.controller.germanMount().flipping());
@@ -591,7 +591,9 @@ TEST(GermanSettingsDialog, SetsAndSavesTheGermanMount) {
         EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
         EXPECT_NE(a, nullptr) << w->objectName().toStdString();
-        if (a != nullptr) EXPECT_EQ(a->text(QAccessible::Name), w->accessibleName());
+        if (a != nullptr) {
+          EXPECT_EQ(a->text(QAccessible::Name), w->accessibleName());
+        }
       }
       // Off, the German boxes say nothing and cannot be changed.
       EXPECT_FALSE(counterweight->isEnabled());
@@ -615,7 +617,7 @@ TEST(GermanSettingsDialog, SetsAndSavesTheGermanMount) {
   EXPECT_EQ(now.flipMinutes, 25);
   EXPECT_TRUE(now.noFlip);
   EXPECT_EQ(now.counterweightLimitDeg, 20);
-  const QString config = QString::fromUtf8(storage::ReadWholeFile(f.controller.ConfigPath()).bytes);
+  const QString config = QString::fromUtf8(storage::ReadWholeFile(f.controller.settings().ConfigPath()).bytes);
   for (const char* line : {"german=1", "flipMinutes=25", "noFlip=1", "counterweightLimitDeg=20"}) {
     EXPECT_TRUE(config.contains(QString::fromLatin1(line))) << line << "\n" << config.toStdString();
   }
@@ -623,8 +625,8 @@ TEST(GermanSettingsDialog, SetsAndSavesTheGermanMount) {
   drive::PortLibrary port;
   sky::FixedClock clock({2026, 12, 22, 20, 0, 0});
   app::Controller again(port, clock, QLocale::c());
-  again.SetDataFolder(f.dataFolder.path());
-  again.SetConfigFile(f.controller.ConfigPath());
+  again.settings().SetDataFolder(f.dataFolder.path());
+  again.settings().SetConfigFile(f.controller.settings().ConfigPath());
   again.StartUp();
   const app::GermanMountSettings& read = again.germanMount().settings();
   EXPECT_TRUE(read.german);
@@ -646,11 +648,11 @@ TEST(GermanPark, AParkOnTheGermanMountIsNotUsedOnAFork) {
   f.controller.ControlTick();
   f.Drive(true);
   f.controller.ControlTick();
-  ASSERT_TRUE(f.controller.Park());
-  for (int tick = 0; tick < 12 && f.controller.parkState() != app::ParkUnit::State::Parked; ++tick) {
+  ASSERT_TRUE(f.controller.mount().Park());
+  for (int tick = 0; tick < 12 && f.controller.mount().parkState() != app::ParkUnit::State::Parked; ++tick) {
     f.controller.ControlTick();
   }
-  ASSERT_EQ(f.controller.parkState(), app::ParkUnit::State::Parked);
+  ASSERT_EQ(f.controller.mount().parkState(), app::ParkUnit::State::Parked);
   f.controller.ShutDown();
   const QString park = QDir(f.dataFolder.path()).filePath(QString::fromLatin1(storage::kParkFileName));
   EXPECT_NE(storage::ReadWholeFile(park).bytes.find(" german\r\n"), std::string::npos);
@@ -665,10 +667,10 @@ TEST(GermanPark, AParkOnTheGermanMountIsNotUsedOnAFork) {
     drive::PortLibrary port;
     sky::FixedClock clock({2026, 12, 22, 21, 0, 0});
     app::Controller again(port, clock, QLocale::c());
-    again.SetDataFolder(f.dataFolder.path());
-    again.SetConfigFile(f.controller.ConfigPath());
+    again.settings().SetDataFolder(f.dataFolder.path());
+    again.settings().SetConfigFile(f.controller.settings().ConfigPath());
     again.StartUp();
-    EXPECT_EQ(again.parkState() == app::ParkUnit::State::Parked, german) << (german ? "German" : "fork");
+    EXPECT_EQ(again.mount().parkState() == app::ParkUnit::State::Parked, german) << (german ? "German" : "fork");
     again.ShutDown();
   }
 }
@@ -707,12 +709,12 @@ TEST_P(GermanGoToWithAModel, TakesTheOtherSideWhenTheUsualEndsPastTheLimit) {
   f.controller.ControlTick();
   f.Drive(true);
   f.controller.ControlTick();
-  f.controller.SetTracking(false);
+  f.controller.mount().SetTracking(false);
   EnterAtHourAngle(f, -2 + 0.2, 40);
   f.controller.ControlTick();
   ASSERT_TRUE(f.controller.AddAlignmentPoint(QStringLiteral("INDEKS"))) << f.message.toStdString();
-  ASSERT_FALSE(f.controller.alignmentFit().fitted.empty());
-  f.controller.SetTracking(true);
+  ASSERT_FALSE(f.controller.alignment().fit().fitted.empty());
+  f.controller.mount().SetTracking(true);
 
   const double limit = settings.counterweightLimitDeg * kDeg;
   CounterweightWatch watch(f, limit);

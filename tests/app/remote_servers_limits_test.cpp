@@ -75,7 +75,7 @@ TEST_F(LimitsFixture, AClientThatVanishesMidMessageChangesNothing) {
 TEST(RemoteServers, APortThatIsTakenLeavesThatServerOffWithAMessage) {
   DriveFixture f;
   QString message;
-  f.controller.SetMessageHook([&](const QString& m) { message = m; });
+  f.controller.status().SetHook([&](const QString& m) { message = m; });
   QTcpServer squatter;
   ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, 0));
   QTcpServer probe;  // a port free a moment ago, for the other server

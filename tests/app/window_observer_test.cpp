@@ -324,8 +324,8 @@ TEST(WindowObserver, ALongStatusMessageElidesBeforeTheCountsAndKeepsItsWholeText
   app::Controller controller(port, clock, QLocale::c());
   QTemporaryDir dataFolder;  // the files of a machine in use: start-up has nothing to say
   WriteUsualDataFiles(dataFolder.path());
-  controller.SetDataFolder(dataFolder.path());
-  controller.SetConfigFile(ConfigPathIn(dataFolder.path()));
+  controller.settings().SetDataFolder(dataFolder.path());
+  controller.settings().SetConfigFile(ConfigPathIn(dataFolder.path()));
   app::MainWindow window(controller);
   controller.StartUp();
   window.show();
