@@ -66,6 +66,7 @@ class Controller {
   using ParkState = MountMotion::ParkState;
   const SolarTarget& solar() const { return solar_; }  // the followed Sun, Moon or planet
   SunGuard& sunGuard() { return sun_; }                // the operator's word on the solar filter
+  const SkyInputs& inputs() const { return inputs_; }  // the twelve place and object boxes as read
 
   // ---- Start, end and the tick (controller.cpp, controller_tick.cpp) ----
   void StartUp();   // once, before the window is first shown; the timer runs from its end

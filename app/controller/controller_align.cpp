@@ -3,6 +3,7 @@
 // simulated mount's mechanics.
 
 #include "app/controller/controller.h"
+#include "app/program/polish_plural.h"
 
 #include "drive/pointing_model.h"
 #include "drive/port_library.h"
@@ -114,7 +115,7 @@ bool Controller::AddAlignmentPoint(const QString& name) {
   if (state_.sky.targetAltitude.value() < 0.0) return refuse(QStringLiteral("obiekt jest pod horyzontem"));
   CheckAlignmentSite();
   if (alignment_.full()) {
-    return refuse(QStringLiteral("lista pełna (%1 punktów)").arg(storage::kAlignmentCapacity));
+    return refuse(QStringLiteral("lista pełna (%1)").arg(PointsText(storage::kAlignmentCapacity)));
   }
 
   QString shown = name.simplified();

@@ -4,6 +4,8 @@
 #include "app/controller/controller.h"
 
 #include "app/controller/clock_zone.h"
+#include "app/controller/sim_errors_option.h"
+#include "drive/port_library.h"
 
 #include "drive/geometry.h"
 #include "sky/clock.h"
@@ -119,6 +121,9 @@ void Controller::RecalculateSky() {
   status_.Set(Cause::Input, inputProblem);
   status_.Set(Cause::SummerTime, zone ? QString() : inputs_.SummerTimeProblem());
   status_.Set(Cause::TimeZone, zone ? zone->problem : inputs_.TimeZoneProblem());
+  status_.Set(Cause::SimErrors, simErrors_ && port_.Simulation() != nullptr
+                                    ? ForeignTermsText(align::MountKindOf(state_.mountType), *simErrors_)
+                                    : QString());
   status_.Publish();
   if (!out) return;
 

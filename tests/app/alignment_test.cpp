@@ -189,13 +189,15 @@ TEST_P(AlignmentSiteChange, PutsThePointsAsideAndComingBackBringsThemBack) {
   EXPECT_TRUE(f.controller.alignment().Points().empty());
   EXPECT_TRUE(f.controller.alignment().fit().fitted.empty());
   EXPECT_EQ(f.controller.alignment().pointsAside(), 2);
-  EXPECT_TRUE(f.message.contains("punkty odłożone: zmiana " + QString::fromUtf8(GetParam().what)))
+  EXPECT_TRUE(f.message.contains("punkty odłożone: zmiana " + QString::fromUtf8(GetParam().what) + " (2 punkty)"))
       << f.message.toStdString();
   // The file keeps them with their site.
   EXPECT_EQ(ReadFile(t.AlignmentFile()), saved);
   undo();
   f.controller.ControlTick();
   ASSERT_EQ(f.controller.alignment().Points().size(), 2u);
+  EXPECT_TRUE(f.message.contains(QString::fromUtf8("Przywrócono odłożone punkty wyrównania (2 punkty)")))
+      << f.message.toStdString();
   EXPECT_EQ(f.controller.alignment().pointsAside(), 0);
   EXPECT_FALSE(f.controller.alignment().fit().fitted.empty());
   // Away again, and a new point there drops the set aside for good: coming
@@ -331,6 +333,39 @@ std::optional<std::pair<double, double>> SkyOf(const QString& text) {
   return std::pair{ra * std::cos(38.8 * kRadPerDeg), dec};
 }
 
+// Terms of the other mount type are not applied, and the status row says
+// which and why, for as long as that mount type is chosen.
+TEST(SimulatedMountErrorsOption, TermsOfTheOtherMountTypeAreRefusedWithAMessage) {
+  DriveFixture f;
+  f.c.Option2.Click();
+  align::MountErrors errors;
+  errors.terms[align::Term::MA] = 3600 * align::kRadPerArcsec;
+  errors.terms[align::Term::TF] = 60 * align::kRadPerArcsec;  // both kinds have it
+  errors.terms[align::Term::AN] = 1800 * align::kRadPerArcsec;
+  errors.terms[align::Term::AW] = -1200 * align::kRadPerArcsec;
+  f.controller.SetSimulatedMountErrors(errors);
+  f.controller.ControlTick();
+  const QString onEquatorial = QString::fromUtf8(
+      "--sim-errors: pominięte błędy montażu azymutalnego (AN, AW): wybrany jest montaż paralaktyczny (Ra/Dec)");
+  EXPECT_TRUE(f.message.contains(onEquatorial)) << f.message.toStdString();
+  EXPECT_FALSE(f.message.contains(QStringLiteral("TF"))) << f.message.toStdString();
+
+  f.c.Option1.Click();
+  f.controller.ControlTick();
+  EXPECT_FALSE(f.message.contains(onEquatorial)) << f.message.toStdString();
+  EXPECT_TRUE(f.message.contains(QString::fromUtf8(
+      "--sim-errors: pominięte błędy montażu paralaktycznego (MA): wybrany jest montaż azymutalny (Alt/Az)")))
+      << f.message.toStdString();
+
+  // Only the mount type's own terms: nothing to say.
+  align::MountErrors own;
+  own.terms[align::Term::AN] = 1800 * align::kRadPerArcsec;
+  own.terms[align::Term::TF] = 60 * align::kRadPerArcsec;
+  f.controller.SetSimulatedMountErrors(own);
+  f.controller.ControlTick();
+  EXPECT_FALSE(f.message.contains(QStringLiteral("--sim-errors"))) << f.message.toStdString();
+}
+
 TEST(SimulatedMountSky, AimedByHandWhileTheDriveIsOffThenMovedOnlyByPulses) {
   DriveFixture f;
   f.c.Option2.Click();
@@ -411,7 +446,11 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"MissingValue", {"orbitrak", "--sim-errors"}, false, false, 0, {}},
         OptionCase{"BadNumber", {"orbitrak", "--sim-errors", "MA=x"}, false, false, 0, {}},
         OptionCase{"UnknownTerm", {"orbitrak", "--sim-errors", "XX=1"}, false, false, 0, {}},
-        OptionCase{"TooLarge", {"orbitrak", "--sim-errors", "CH=40000"}, false, false, 0, {}}),
+        OptionCase{"TooLarge", {"orbitrak", "--sim-errors", "CH=40000"}, false, false, 0, {}},
+        OptionCase{
+            "OneMountKindWithFlexure", {"orbitrak", "--sim-errors", "MA=3600,TF=60"}, true, true, 3600, {"orbitrak"}},
+        OptionCase{"BothMountKinds", {"orbitrak", "--sim-errors", "MA=3600,AN=60"}, false, false, 0, {}},
+        OptionCase{"BothMountKindsJoined", {"orbitrak", "--sim-errors=ia=5,ih=5"}, false, false, 0, {}}),
     [](const testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });
 
 // ---- a night with the rough mount ----

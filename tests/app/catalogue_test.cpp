@@ -242,6 +242,24 @@ TEST(Catalogue, AFileShorterThanTheCountLoadsItsWholeObjects) {
   EXPECT_EQ(SettingsCount(f), 2);
 }
 
+// The message counts in Polish: "0 obiektów z 1 wiersza", "1 obiekt z 9 wierszy".
+TEST(Catalogue, TheMessageOfAFileCutShortCountsInPolish) {
+  struct Case {
+    std::string extra;
+    const char* said;
+  };
+  for (const Case& c : {Case{"", "wczytano 0 obiektów z 1 wiersza pliku"},
+                        Case{"M1\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n", "wczytano 1 obiekt z 8 wierszy pliku"}}) {
+    ControllerFixture f;
+    f.WriteFile("dane.dat", c.extra + "M42\r\n");
+    QString message;
+    f.controller.status().SetHook([&](const QString& m) { message = m; });
+    f.controller.StartUp();
+    EXPECT_TRUE(message.contains(QString::fromUtf8(c.said))) << message.toStdString();
+    f.controller.ShutDown();
+  }
+}
+
 TEST(Catalogue, BlankLinesAfterTheLastObjectAreQuietlyLeftOut) {
   ControllerFixture f;
   WriteCatalogue(f, {{"M1"}, {"M31"}}, 2);
