@@ -15,6 +15,7 @@
 #include "app/controller/settings_store.h"
 #include "app/controller/sky_inputs.h"
 #include "app/controller/solar_target.h"
+#include "app/controller/step_delay.h"
 #include "app/controller/typed_object.h"
 #include "app/controller/status_board.h"
 #include "app/controller/tracking.h"
@@ -160,6 +161,7 @@ class Controller {
 
   // The status bar's messages (status_board.h).
   StatusBoard& status() { return status_; }
+  StepDelayInput& stepDelayInput() { return stepDelay_; }
   const QStringList& messages() const { return status_.messages(); }
   void SetMessageHook(std::function<void(const QString&)> hook) { status_.SetHook(std::move(hook)); }
   void SetMessageTimeSource(std::function<std::chrono::steady_clock::time_point()> source) {
@@ -217,6 +219,7 @@ class Controller {
 
   // The twelve place and object boxes (sky_inputs.h).
   SkyInputs inputs_{controls_, clock_, decimalSeparator_};
+  StepDelayInput stepDelay_{controls_, state_, status_, decimalSeparator_};  // "Delta" (step_delay.h)
   // An object typed with the drive on waits for Enter (typed_object.h).
   TypedObject typed_{status_};
   void ObjectBoxEdited(bool byEnter);
@@ -233,6 +236,8 @@ class Controller {
   // declination with the sidereal time of the last tick, and the place and
   // clock the protocols report.
   remote::TelescopeSnapshot RemoteSnapshot();
+  // The status row's entry: where the mount points and a slew's time to go.
+  QString MountPlaceText();
   // Carries out one request of a client (go to, sync, stop, place, clock).
   // `client` names the client among all the servers' clients (0: none in
   // particular); what it alone caused ends with RemoteClientLeft.

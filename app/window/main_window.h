@@ -120,6 +120,12 @@ class MainWindow : public QMainWindow {
   void createSolarEntry();
   void refreshSolarEntry();
   void showSunQuestion(bool open);
+  // The question before a large change of "Delta" with the drive on.
+  void createStepDelayQuestion();
+  void askStepDelay(int from, int to);
+  // Where the mount points and a slew's time to go, in the status row.
+  void createPointingEntry();
+  void refreshPointingEntry();
 
   Controller& controller_;
   QSvgRenderer* mapDrawing_ = nullptr;  // shared by the picture boxes and the window
@@ -161,6 +167,9 @@ class MainWindow : public QMainWindow {
   QAction* solarEntry_ = nullptr;
   QTimer* solarTimer_ = nullptr;
   QMessageBox* sunQuestion_ = nullptr;
+  QLabel* pointingLabel_ = nullptr;
+  QTimer* pointingTimer_ = nullptr;
+  int pointingWidthPx_ = 0;  // only ever grows
 };
 
 }  // namespace app
