@@ -2,8 +2,6 @@
 
 #include "sky/numeric.h"
 
-#include <QLocale>
-
 #include <cmath>
 #include <cstdlib>
 
@@ -11,10 +9,10 @@ namespace app {
 
 bool StepDelayInput::AsksFirst(int from, int to) { return 2 * std::abs(static_cast<long>(to) - from) > from; }
 
-StepDelayInput::Question StepDelayInput::QuestionFor(int from, int to) {
+StepDelayInput::Question StepDelayInput::QuestionFor(int from, int to) const {
   const bool faster = to < from;
   const double times = faster ? static_cast<double>(from) / to : static_cast<double>(to) / from;
-  const QString ratio = QLocale().toString(times, 'g', 3);
+  const QString ratio = QString::fromStdString(sky::ShowDouble(std::round(times * 10.0) / 10.0, decimalSeparator_));
   return {QStringLiteral("Zmienić „Delta” z %1 na %2?").arg(from).arg(to),
           QStringLiteral("Napęd jest włączony: kroki od razu pójdą %1 razy %2. Silniki mogą zgubić kroki albo "
                          "stanąć. Bez potwierdzenia zostaje %3.")

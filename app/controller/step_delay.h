@@ -33,7 +33,7 @@ class StepDelayInput {
   struct Question {
     QString text, detail;
   };
-  static Question QuestionFor(int from, int to);
+  Question QuestionFor(int from, int to) const;
   // Told when a change waits for the operator's word.
   void SetQuestionHook(std::function<void(int from, int to)> hook) { questionHook_ = std::move(hook); }
   // The value waiting for the word, if any.

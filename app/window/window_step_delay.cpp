@@ -14,7 +14,7 @@ void MainWindow::createStepDelayQuestion() {
 }
 
 void MainWindow::askStepDelay(int from, int to) {
-  const StepDelayInput::Question question = StepDelayInput::QuestionFor(from, to);
+  const StepDelayInput::Question question = controller_.stepDelayInput().QuestionFor(from, to);
   auto* box =
       new QMessageBox(QMessageBox::Question, QStringLiteral("Delta"), question.text, QMessageBox::NoButton, this);
   box->setObjectName(QStringLiteral("stepDelayQuestion"));
