@@ -30,7 +30,8 @@ void StepDelayInput::Wire() {
 bool StepDelayInput::Allow(int to) {
   if (asked_) return false;  // one question at a time; the bar stays meanwhile
   const int from = controls_.stepDelayBar().value();
-  if (state_.port.driveDisabled != 0 || !AsksFirst(from, to)) return true;
+  const bool driveOn = switchRead_ && state_.port.driveDisabled == 0;
+  if (!driveOn || !AsksFirst(from, to)) return true;
   asked_ = to;
   if (questionHook_) questionHook_(from, to);
   return false;

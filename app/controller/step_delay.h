@@ -43,6 +43,9 @@ class StepDelayInput {
 
   // The bar's handler has written its value into the box: the box is good.
   void Shown();
+  // The tick has read the drive switch: from now on its state counts (before
+  // the first reading nothing is known to be on).
+  void SwitchRead() { switchRead_ = true; }
 
  private:
   bool Allow(int to);
@@ -54,6 +57,7 @@ class StepDelayInput {
   StatusBoard& status_;
   char decimalSeparator_;
   std::optional<int> asked_;
+  bool switchRead_ = false;
   std::function<void(int, int)> questionHook_;
 };
 
