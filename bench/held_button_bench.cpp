@@ -1,8 +1,10 @@
 // A nudge button held down for 10 s with the drive on, the ticks on the real
 // 50 ms schedule and the passes on the drive thread, as the program runs
 // them: how many steps the mount moves at each "Delta", beside what the
-// ramped pauses of the held rates allow (drive/pass_timing.h). Each run
-// takes some 11 s.
+// ramped pauses of the held rates allow (drive/pass_timing.h). The azimuth
+// axis, which no limit stops within the 11° that 10 s can move it (the
+// altitude axis would reach Vega's horizon, 5° below it). Each run takes
+// some 11 s.
 
 #include "bench_rig.h"
 #include "drive/pass_timing.h"
@@ -46,17 +48,17 @@ void BM_HeldButton(benchmark::State& state) {
       controller.ControlTick();
     };
     for (int k = 0; k < 4; ++k) tick();
-    const int64_t before = rig.sim->StepsDecAlt();
-    c.Command4.Press();
+    const int64_t before = rig.sim->StepsRaAz();
+    c.Command6.Press();
     const auto until = Clock::now() + std::chrono::seconds(10);
     while (Clock::now() < until) tick();
-    c.Command4.Release();
+    c.Command6.Release();
     // What the hold moved the target by goes out in the passes after it.
     for (int idle = 0, k = 0; idle < 3 && k < 400; ++k) {
       tick();
       idle = controller.passRunning() ? 0 : idle + 1;
     }
-    moved.push_back(static_cast<double>(std::llabs(rig.sim->StepsDecAlt() - before)));
+    moved.push_back(static_cast<double>(std::llabs(rig.sim->StepsRaAz() - before)));
   }
   state.counters["moved_median"] = Percentile(moved, 0.5);
   state.counters["moved_min"] = Percentile(moved, 0.0);
@@ -73,7 +75,7 @@ BENCHMARK(BM_HeldButton)
     ->Arg(500)
     ->Arg(100)
     ->Arg(1)
-    ->Iterations(5)
+    ->Iterations(3)
     ->Unit(benchmark::kSecond);
 
 }  // namespace

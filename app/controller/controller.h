@@ -11,6 +11,7 @@
 #include "app/controller/drive_session.h"
 #include "app/controller/exact_target.h"
 #include "app/controller/pier_side.h"
+#include "app/controller/pointing_text.h"
 #include "app/controller/park.h"
 #include "app/controller/settings_store.h"
 #include "app/controller/sky_inputs.h"
@@ -236,8 +237,8 @@ class Controller {
   // declination with the sidereal time of the last tick, and the place and
   // clock the protocols report.
   remote::TelescopeSnapshot RemoteSnapshot();
-  // The status row's entry: where the mount points and a slew's time to go.
-  QString MountPlaceText();
+  // The status row's entries: where the mount points, a slew's time to go.
+  MountPlaceTexts MountPlace();
   // Carries out one request of a client (go to, sync, stop, place, clock).
   // `client` names the client among all the servers' clients (0: none in
   // particular); what it alone caused ends with RemoteClientLeft.

@@ -3,13 +3,15 @@
 
 #include "app/controller/controller.h"
 
-#include "app/controller/pointing_text.h"
-
 namespace app {
 
-QString Controller::MountPlaceText() {
+MountPlaceTexts Controller::MountPlace() {
   const remote::TelescopeSnapshot now = RemoteSnapshot();
-  return PointingText(now.rightAscension, now.declination, now.slewing ? drive_.SecondsLeft() : std::nullopt);
+  MountPlaceTexts texts{PlaceText(now.rightAscension, now.declination), QString()};
+  if (const std::optional<double> left = now.slewing ? drive_.SecondsLeft() : std::nullopt) {
+    texts.slew = SlewTimeText(*left);
+  }
+  return texts;
 }
 
 }  // namespace app

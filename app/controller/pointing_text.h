@@ -9,12 +9,21 @@
 
 namespace app {
 
-// "Ra 18h 36m 56s, Dec +38° 47′ 01″", and during a slew
-// "; przestawianie: 12 s do końca", the seconds counted up to the whole.
-// Right ascension in seconds of time, declination in radians.
-QString PointingText(double rightAscensionSeconds, double declinationRad, std::optional<double> slewSecondsLeft);
+// "Ra 18h 36m 56s, Dec +38° 47′ 01″": right ascension in seconds of time,
+// declination in radians, each rounded to the whole second.
+QString PlaceText(double rightAscensionSeconds, double declinationRad);
+// The widest place text, which the entry keeps as its width.
+QString WidestPlaceText();
 
-// The widest text the entry may show, to keep its width while the mount moves.
-QString WidestPointingText(bool slewing);
+// "przestawianie: 12 s do końca", the seconds counted up to the whole (a
+// pass with less than a second to go says 1 s).
+QString SlewTimeText(double secondsLeft);
+
+// Both, as the status row shows them; the slew's text is empty while no
+// slew runs.
+struct MountPlaceTexts {
+  QString place;
+  QString slew;
+};
 
 }  // namespace app

@@ -168,8 +168,9 @@ class MainWindow : public QMainWindow {
   QTimer* solarTimer_ = nullptr;
   QMessageBox* sunQuestion_ = nullptr;
   QLabel* pointingLabel_ = nullptr;
+  QLabel* slewTimeLabel_ = nullptr;
+  QAction* slewTimeEntry_ = nullptr;  // shown during a slew only
   QTimer* pointingTimer_ = nullptr;
-  int pointingWidthPx_ = 0;  // only ever grows
 };
 
 }  // namespace app

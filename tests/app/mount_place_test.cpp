@@ -25,42 +25,41 @@ namespace {
 
 constexpr double kArcSecond = M_PI / (180.0 * 3600.0);
 
-struct TextCase {
+struct PlaceCase {
   const char* name;
   double rightAscensionSeconds;
   double declinationArcSeconds;
-  std::optional<double> secondsLeft;
   const char* shown;
 };
 
-void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
 
-class PointingTexts : public testing::TestWithParam<TextCase> {};
+class PlaceTexts : public testing::TestWithParam<PlaceCase> {};
 
-TEST_P(PointingTexts, AreTheRoundedPlaceWithOneSignAndTheWholeSecondsToGo) {
-  const TextCase& c = GetParam();
-  EXPECT_EQ(
-      app::PointingText(c.rightAscensionSeconds, c.declinationArcSeconds * kArcSecond, c.secondsLeft).toStdString(),
-      c.shown);
+TEST_P(PlaceTexts, AreTheRoundedPlaceWithOneSign) {
+  const PlaceCase& c = GetParam();
+  EXPECT_EQ(app::PlaceText(c.rightAscensionSeconds, c.declinationArcSeconds * kArcSecond).toStdString(), c.shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(MountPlace, PointingTexts,
-                         testing::Values(TextCase{"Zero", 0.0, 0.0, std::nullopt, "Ra 00h 00m 00s, Dec +00° 00′ 00″"},
-                                         TextCase{"Vega", 18 * 3600 + 37 * 60 + 41.4, 38 * 3600 + 48 * 60 + 24.4,
-                                                  std::nullopt, "Ra 18h 37m 41s, Dec +38° 48′ 24″"},
-                                         TextCase{"CarriesIntoTheNextDay", 86399.6, 0.0, std::nullopt,
-                                                  "Ra 00h 00m 00s, Dec +00° 00′ 00″"},
-                                         TextCase{"SouthHasOneSign", 3600.0, -(16 * 3600 + 42 * 60 + 58.0),
-                                                  std::nullopt, "Ra 01h 00m 00s, Dec -16° 42′ 58″"},
-                                         TextCase{"JustSouthRoundsToZeroUnsigned", 3600.0, -0.3, std::nullopt,
-                                                  "Ra 01h 00m 00s, Dec +00° 00′ 00″"},
-                                         TextCase{"SlewCountsUp", 3600.0, 3600.0, 12.2,
-                                                  "Ra 01h 00m 00s, Dec +01° 00′ 00″; przestawianie: 13 s do końca"},
-                                         TextCase{"LastSecondIsOne", 3600.0, 3600.0, 0.2,
-                                                  "Ra 01h 00m 00s, Dec +01° 00′ 00″; przestawianie: 1 s do końca"},
-                                         TextCase{"Minutes", 3600.0, 3600.0, 125.0,
-                                                  "Ra 01h 00m 00s, Dec +01° 00′ 00″; przestawianie: 125 s do końca"}),
-                         [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    MountPlace, PlaceTexts,
+    testing::Values(
+        PlaceCase{"Zero", 0.0, 0.0, "Ra 00h 00m 00s, Dec +00° 00′ 00″"},
+        PlaceCase{"Vega", 18 * 3600 + 37 * 60 + 41.4, 38 * 3600 + 48 * 60 + 24.4, "Ra 18h 37m 41s, Dec +38° 48′ 24″"},
+        PlaceCase{"CarriesIntoTheNextDay", 86399.6, 0.0, "Ra 00h 00m 00s, Dec +00° 00′ 00″"},
+        PlaceCase{"SouthHasOneSign", 3600.0, -(16 * 3600 + 42 * 60 + 58.0), "Ra 01h 00m 00s, Dec -16° 42′ 58″"},
+        PlaceCase{"JustSouthRoundsToZeroUnsigned", 3600.0, -0.3, "Ra 01h 00m 00s, Dec +00° 00′ 00″"},
+        PlaceCase{"SecondsCarryIntoTheDegree", 3600.0, 29 * 3600 + 59 * 60 + 59.6, "Ra 01h 00m 00s, Dec +30° 00′ 00″"}),
+    [](const testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
+
+TEST(MountPlace, TheSlewsSecondsAreCountedUpAndTheLastOneIsOne) {
+  const std::pair<double, const char*> cases[] = {{12.2, "przestawianie: 13 s do końca"},
+                                                  {12.0, "przestawianie: 12 s do końca"},
+                                                  {0.2, "przestawianie: 1 s do końca"},
+                                                  {0.0, "przestawianie: 1 s do końca"},
+                                                  {125.0, "przestawianie: 125 s do końca"}};
+  for (const auto& [seconds, shown] : cases) EXPECT_EQ(app::SlewTimeText(seconds).toStdString(), shown) << seconds;
+}
 
 // The drive on and tracking Vega at "Delta" 5000 (0.8 ms a pulse at
 // cruise), each pulse of the passes held by the gate.
@@ -91,7 +90,8 @@ struct SlewFixture {
 TEST(MountPlace, IsThePlaceAClientReadsAndDuringASlewItsSecondsToGo) {
   SlewFixture x;
   const remote::TelescopeSnapshot still = x.f.controller.RemoteSnapshot();
-  EXPECT_EQ(x.f.controller.MountPlaceText(), app::PointingText(still.rightAscension, still.declination, std::nullopt));
+  EXPECT_EQ(x.f.controller.MountPlace().place, app::PlaceText(still.rightAscension, still.declination));
+  EXPECT_TRUE(x.f.controller.MountPlace().slew.isEmpty());
 
   x.StartSlew(-3000.5, 51);  // 3001 pulses, 50 out, the 51st under way
   const remote::TelescopeSnapshot moving = x.f.controller.RemoteSnapshot();
@@ -101,23 +101,21 @@ TEST(MountPlace, IsThePlaceAClientReadsAndDuringASlewItsSecondsToGo) {
   const double secondsLeft =
       static_cast<double>(drive::PauseIterationsLeft(3001, 50, 5000) * drive::kNanosecondsPerIteration) * 1e-9;
   EXPECT_NEAR(secondsLeft, 2.6, 0.05);
-  EXPECT_EQ(x.f.controller.MountPlaceText(), app::PointingText(moving.rightAscension, moving.declination, secondsLeft));
-  EXPECT_TRUE(x.f.controller.MountPlaceText().endsWith(QStringLiteral("; przestawianie: 3 s do końca")))
-      << x.f.controller.MountPlaceText().toStdString();
+  EXPECT_EQ(x.f.controller.MountPlace().place, app::PlaceText(moving.rightAscension, moving.declination));
+  EXPECT_EQ(x.f.controller.MountPlace().slew, app::SlewTimeText(secondsLeft));
+  EXPECT_EQ(x.f.controller.MountPlace().slew, QStringLiteral("przestawianie: 3 s do końca"));
 
   // The model moves with the pulses out: the place follows the mount.
   x.gate.Allow(2600);
   ASSERT_TRUE(x.gate.WaitUntilEntered(2601));
   const remote::TelescopeSnapshot later = x.f.controller.RemoteSnapshot();
   EXPECT_NE(later.declination, moving.declination);
-  EXPECT_TRUE(x.f.controller.MountPlaceText().startsWith(
-      app::PointingText(later.rightAscension, later.declination, std::nullopt)));
-  EXPECT_TRUE(x.f.controller.MountPlaceText().endsWith(QStringLiteral("; przestawianie: 1 s do końca")))
-      << x.f.controller.MountPlaceText().toStdString();
+  EXPECT_EQ(x.f.controller.MountPlace().place, app::PlaceText(later.rightAscension, later.declination));
+  EXPECT_EQ(x.f.controller.MountPlace().slew, QStringLiteral("przestawianie: 1 s do końca"));
 
   x.gate.Open();
   ASSERT_TRUE(x.f.controller.WaitForPass(std::chrono::seconds(30)));
-  EXPECT_FALSE(x.f.controller.MountPlaceText().contains(QStringLiteral("przestawianie")));
+  EXPECT_TRUE(x.f.controller.MountPlace().slew.isEmpty());
 }
 
 enum class Stop { Switch, Escape, Client, PortChange };
@@ -178,42 +176,63 @@ TEST(MountPlace, APassThatRanToItsEndKeepsItsLastCountdown) {
   EXPECT_FLOAT_EQ(x.f.c.Shape12.exactWidth(), drive::ProgressWidth(x.f.c.Shape15.exactWidth(), 10, 26));
 }
 
-// The window as the observer sees it, during a slew and after: the entry is
-// in the status row, whole, and says what the controller says. With
-// ORBITRAK_GRAB_DIR set, both views are kept as PNG files there.
-TEST(MountPlace, TheWindowShowsTheEntryWholeDuringASlewAndAfter) {
+// The window as the observer sees it, during a slew and after: the entries
+// are in the status row, whole, and say what the controller says; the
+// slew's entry shows only during the slew. With ORBITRAK_GRAB_DIR set, each
+// view is kept as a PNG file there.
+TEST(MountPlace, TheWindowShowsTheEntriesWholeDuringASlewAndAfter) {
   SlewFixture x;
   app::MainWindow window(x.f.controller);
   app::RemoteServers servers(x.f.controller, app::RemoteOptions{QHostAddress::LocalHost, 0, 0});
   servers.ShowIn([&window](QWidget* entry) { window.addStatusEntry(entry); });
   window.show();
   x.f.c.Timer1.SetTimerEnabled(false);
-  auto* entry = window.findChild<QLabel*>(QStringLiteral("mountPlace"));
-  ASSERT_NE(entry, nullptr);
+  auto* place = window.findChild<QLabel*>(QStringLiteral("mountPlace"));
+  auto* slew = window.findChild<QLabel*>(QStringLiteral("slewTime"));
   auto* row = window.findChild<QToolBar*>(QStringLiteral("statusEntries"));
+  ASSERT_NE(place, nullptr);
+  ASSERT_NE(slew, nullptr);
   ASSERT_NE(row, nullptr);
-  auto expectWhole = [&](const char* view) {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return entry->text() == x.f.controller.MountPlaceText(); }, 5000)) << view;
+  auto expectWhole = [&](QLabel* entry, const char* view) {
     EXPECT_TRUE(entry->isVisible()) << view;
-    const QRect place(entry->mapTo(row, QPoint(0, 0)), entry->size());
-    EXPECT_TRUE(row->contentsRect().contains(place)) << view;
+    const QRect at(entry->mapTo(row, QPoint(0, 0)), entry->size());
+    EXPECT_TRUE(row->contentsRect().contains(at)) << view;
     EXPECT_LE(entry->fontMetrics().horizontalAdvance(entry->text()), entry->contentsRect().width()) << view;
-    EXPECT_EQ(entry->accessibleName(), QStringLiteral("Miejsce montażu"));
     EXPECT_EQ(entry->accessibleDescription(), entry->text()) << view;
+  };
+  auto look = [&](const char* view) {
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          const app::MountPlaceTexts now = x.f.controller.MountPlace();
+          return place->text() == now.place && slew->text() == now.slew;
+        },
+        5000))
+        << view;
+    expectWhole(place, view);
+    EXPECT_EQ(place->accessibleName(), QStringLiteral("Miejsce montażu"));
+    if (!slew->text().isEmpty()) {
+      expectWhole(slew, view);
+      EXPECT_EQ(slew->accessibleName(), QStringLiteral("Przestawianie"));
+    } else {
+      EXPECT_FALSE(slew->isVisible()) << view;
+    }
     if (const QByteArray folder = qgetenv("ORBITRAK_GRAB_DIR"); !folder.isEmpty()) {
       window.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("%1.png").arg(view)));
     }
   };
-  expectWhole("tracking");
+  look("tracking");
+  const int placeWidth = place->width();
   x.StartSlew(-3000.5, 401);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return entry->text().contains(QStringLiteral("przestawianie")); }, 5000));
-  expectWhole("slewing");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return slew->isVisible(); }, 5000));
+  look("slewing");
+  EXPECT_TRUE(slew->text().startsWith(QStringLiteral("przestawianie: "))) << slew->text().toStdString();
   x.gate.Slow();
   x.f.controller.StopSlewFromWindow();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !x.f.controller.passRunning(); }, 5000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !entry->text().contains(QStringLiteral("przestawianie")); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !slew->isVisible(); }, 5000));
   EXPECT_EQ(qobject_cast<QLineEdit*>(window.widgetFor(QStringLiteral("Text10")))->text(), "0");
-  expectWhole("stopped");
+  look("stopped");
+  EXPECT_EQ(place->width(), placeWidth);  // the place keeps its width as the mount moves
 }
 
 }  // namespace
