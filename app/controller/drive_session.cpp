@@ -83,8 +83,13 @@ void DriveSession::Drive(bool declinationReversed, bool axesTogether, int32_t ra
   drive::DriveThread::Pass pass{request, state_.steps, port_.Lease(), pauser_, state_.port.statusPort};
   // What the model advances by when the pass ends is measured with the
   // gear and mount of its start, whatever the window changes meanwhile.
-  pass_ = RunningPass{state_.geometry,    state_.mountType,  request.declinationReversed, planned,
-                      request.stepDelay, request.rampSteps, request.axesTogether};
+  pass_ = RunningPass{.geometry = state_.geometry,
+                      .mountType = state_.mountType,
+                      .declinationReversed = request.declinationReversed,
+                      .plannedPulses = planned,
+                      .stepDelay = request.stepDelay,
+                      .rampSteps = request.rampSteps,
+                      .axesTogether = request.axesTogether};
   // The nudges ride on this pass; clicks from now on count in the next one.
   state_.steps.nudgeDecAlt = 0;
   state_.steps.nudgeRaAz = sky::Tagged::Int16(0);
