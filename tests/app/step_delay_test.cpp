@@ -5,6 +5,7 @@
 #include "app/window/main_window.h"
 #include "drive_fixture.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -215,6 +216,10 @@ TEST(StepDelay, TheWindowAsksInPolishAndCancelKeepsTheValue) {
         5000));
     if (question == nullptr) return QString();
     const QString text = question->text() + QLatin1Char(' ') + question->informativeText();
+    // With ORBITRAK_GRAB_DIR set, the question as the operator sees it.
+    if (const QByteArray folder = qgetenv("ORBITRAK_GRAB_DIR"); !folder.isEmpty()) {
+      question->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("delta-question.png")));
+    }
     for (QAbstractButton* b : question->buttons()) {
       if (b->text() == button) b->click();
     }
