@@ -3,6 +3,7 @@
 // session all end the program through the same single shut-down.
 
 #include "app/controller/controller.h"
+#include "app/program/display_check.h"
 #include "app/program/translations.h"
 #include "app/program/window_raising.h"
 #include "app/controller/sim_errors_option.h"
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <variant>
 
@@ -92,8 +94,14 @@ int main(int argc, char* argv[]) {
   const std::variant<ProgramOptions, int> read = ReadOptions(argc, argv);
   if (const int* status = std::get_if<int>(&read)) return *status;
   const ProgramOptions options = std::get<ProgramOptions>(read);
+  if (const std::string noDisplay = app::MissingDisplayNow(); !noDisplay.empty()) {
+    std::fputs(noDisplay.c_str(), stderr);
+    return app::kNoDisplayStatus;
+  }
   app::CatchTerminationSignals();
+  app::CatchDisplayFailure();
   QApplication application(argc, argv);
+  app::DisplayOpened();
   QApplication::setApplicationName(QStringLiteral("orbitrak"));
   app::InstallPolishTranslations(application);
 
@@ -107,7 +115,7 @@ int main(int argc, char* argv[]) {
   if (options.simulatedMount.given) controller.SetSimulatedMountErrors(options.simulatedMount.errors);
   // Two copies on one folder would overwrite each other's files.
   if (!folderLock->lock) controller.RunWithoutSaving(folderLock->why);
-  controller.NoteFolderLock(folderLock->takenOver);
+  if (!folderLock->takenOver.isEmpty()) controller.settings().AddFileProblem(folderLock->takenOver);
   app::MainWindow window(controller);
 
   auto endProgram = [&controller] {

@@ -46,11 +46,11 @@ struct BenchRig {
         fixed(sky::ClockReading{2026, 12, 22, 22, 0, 0}),
         controller(port, clockOverride ? *clockOverride : fixed, QLocale::c()) {
     BenchApplication();
-    controller.SetDataFolder(dataFolder.path());  // the settings files, away from the home folder
-    controller.SetConfigFile(QDir(dataFolder.path()).filePath("orbitrak.conf"));
-    controller.SetStarterCatalogue(QString());
+    controller.settings().SetDataFolder(dataFolder.path());  // the settings files, away from the home folder
+    controller.settings().SetConfigFile(QDir(dataFolder.path()).filePath("orbitrak.conf"));
+    controller.settings().SetStarterCatalogue(QString());
     // Each tick's pass is waited for as it starts: the counts are read at once.
-    controller.SetPassStartedHook([this] { controller.WaitForPass(std::chrono::seconds(60)); });
+    controller.drive().SetPassStartedHook([this] { controller.WaitForPass(std::chrono::seconds(60)); });
     controller.StartUp();
     app::Controls& c = controller.controls();
     c.VScroll15.SetValue(1);

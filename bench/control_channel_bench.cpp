@@ -28,7 +28,7 @@ struct ControlRig {
   std::string path = QDir(rig.dataFolder.path()).filePath("control.sock").toStdString();
 
   ControlRig() {
-    rig.controller.SetPassStartedHook({});  // passes run on the drive thread, as in the program
+    rig.controller.drive().SetPassStartedHook({});  // passes run on the drive thread, as in the program
     QString error;
     server.ListenLocal(QString::fromStdString(path), &error);
     ticks.setInterval(50);
@@ -113,11 +113,11 @@ void BM_ControlChannelRoundTripDuringSlew(benchmark::State& state) {
     auto& s = controller.state();
     s.model.modelAltitude = sky::Tagged::Float64(s.sky.targetAltitude.value() + 60000.5 * s.geometry.radPerStepDecAlt);
     control.rig.sim->SetDriveEnabled(true);
-    control.Turn([&] { return controller.slewing(); }, std::chrono::seconds(5));
+    control.Turn([&] { return controller.drive().slewing(); }, std::chrono::seconds(5));
     const std::vector<double> batch = control.RoundTrips();
-    if (controller.slewing()) duringSlew = 1;
+    if (controller.drive().slewing()) duringSlew = 1;
     control.rig.sim->SetDriveEnabled(false);
-    control.Turn([&] { return !controller.passRunning(); }, std::chrono::seconds(5));
+    control.Turn([&] { return !controller.drive().running(); }, std::chrono::seconds(5));
     samples.insert(samples.end(), batch.begin(), batch.end());
   }
   Report(state, samples);

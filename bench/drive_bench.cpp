@@ -133,7 +133,7 @@ void BM_TimerLateness(benchmark::State& state) {
   for (auto _ : state) {
     sky::SystemClock systemClock;
     BenchRig rig(&systemClock);
-    rig.controller.SetPassStartedHook({});
+    rig.controller.drive().SetPassStartedHook({});
     rig.controller.controls().VScroll18.SetValue(static_cast<int>(state.range(0)));
     app::MainWindow window(rig.controller);
     window.show();
@@ -220,7 +220,7 @@ void BM_TickLatenessDuringSlew(benchmark::State& state) {
   constexpr int kTicks = 200;
   for (auto _ : state) {
     BenchRig rig;
-    rig.controller.SetPassStartedHook({});
+    rig.controller.drive().SetPassStartedHook({});
     rig.controller.controls().VScroll18.SetValue(1000);
     app::MainWindow window(rig.controller);
     window.show();
@@ -230,7 +230,7 @@ void BM_TickLatenessDuringSlew(benchmark::State& state) {
     s.model.modelAltitude = sky::Tagged::Float64(s.sky.targetAltitude.value() + 70000.5 * s.geometry.radPerStepDecAlt);
     rig.controller.ControlTick();
     QTimer* timer = window.findChild<QTimer*>(QStringLiteral("Timer1"));
-    if (timer == nullptr || !rig.controller.slewing()) {
+    if (timer == nullptr || !rig.controller.drive().slewing()) {
       state.SkipWithError("no slew");
       return;
     }
@@ -241,7 +241,7 @@ void BM_TickLatenessDuringSlew(benchmark::State& state) {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);
     const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
     const double cpu = (cpu1.tv_sec - cpu0.tv_sec) + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e9;
-    state.counters["slew_outlasted_ticks"] = rig.controller.slewing() ? 1 : 0;
+    state.counters["slew_outlasted_ticks"] = rig.controller.drive().slewing() ? 1 : 0;
     state.counters["late_median_ms"] = Percentile(lateMs, 0.5);
     state.counters["late_p99_ms"] = Percentile(lateMs, 0.99);
     state.counters["window_thread_cpu_percent"] = 100.0 * cpu / wall;

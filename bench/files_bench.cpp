@@ -30,7 +30,7 @@ BENCHMARK(BM_ParseFullCatalogue)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadFullCatalogue(benchmark::State& state) {
   BenchRig rig;
-  storage::ReplaceFile(rig.controller.CataloguePath(), FullCatalogue(), nullptr);
+  storage::ReplaceFile(rig.controller.settings().CataloguePath(), FullCatalogue(), nullptr);
   for (auto _ : state) {
     sky::Tagged count;  // no count known: every object of the file
     rig.controller.LoadCatalogue(count);

@@ -38,7 +38,7 @@ void BM_HeldButton(benchmark::State& state) {
     BenchRig rig;
     app::Controller& controller = rig.controller;
     app::Controls& c = controller.controls();
-    controller.SetPassStartedHook({});  // passes run on, the ticks follow them
+    controller.drive().SetPassStartedHook({});  // passes run on, the ticks follow them
     c.VScroll18.SetValue(delay);
     rig.sim->SetDriveEnabled(true);
     auto next = Clock::now();
@@ -56,7 +56,7 @@ void BM_HeldButton(benchmark::State& state) {
     // What the hold moved the target by goes out in the passes after it.
     for (int idle = 0, k = 0; idle < 3 && k < 400; ++k) {
       tick();
-      idle = controller.passRunning() ? 0 : idle + 1;
+      idle = controller.drive().running() ? 0 : idle + 1;
     }
     moved.push_back(static_cast<double>(std::llabs(rig.sim->StepsRaAz() - before)));
   }

@@ -54,9 +54,9 @@ struct Window {
 
   Window() {
     BenchApplication();
-    controller.SetDataFolder(dataFolder.path());  // the settings files, away from the home folder
-    controller.SetConfigFile(QDir(dataFolder.path()).filePath("orbitrak.conf"));
-    controller.SetStarterCatalogue(QString());
+    controller.settings().SetDataFolder(dataFolder.path());  // the settings files, away from the home folder
+    controller.settings().SetConfigFile(QDir(dataFolder.path()).filePath("orbitrak.conf"));
+    controller.settings().SetStarterCatalogue(QString());
     controller.StartUp();
     app::Controls& c = controller.controls();
     c.VScroll1.SetValue(21), c.VScroll4.SetValue(52), c.VScroll5.SetValue(14);
@@ -170,11 +170,11 @@ void BM_Lx200RoundTripDuringSlew(benchmark::State& state) {
     auto& s = window.controller.state();
     s.model.modelAltitude = sky::Tagged::Float64(s.sky.targetAltitude.value() + 60000.5 * s.geometry.radPerStepDecAlt);
     sim->SetDriveEnabled(true);
-    window.Run([&] { return window.controller.slewing(); }, std::chrono::seconds(5));
+    window.Run([&] { return window.controller.drive().slewing(); }, std::chrono::seconds(5));
     const std::vector<double> batch = Lx200RoundTrips(window, std::chrono::seconds(30));
-    if (window.controller.slewing()) duringSlew = 1;
+    if (window.controller.drive().slewing()) duringSlew = 1;
     sim->SetDriveEnabled(false);
-    window.Run([&] { return !window.controller.passRunning(); }, std::chrono::seconds(5));
+    window.Run([&] { return !window.controller.drive().running(); }, std::chrono::seconds(5));
     samples.insert(samples.end(), batch.begin(), batch.end());
   }
   state.counters["median_us"] = Percentile(samples, 0.5);

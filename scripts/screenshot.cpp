@@ -87,20 +87,20 @@ int main(int argc, char* argv[]) {
     // An earlier run has written the settings, so the window opens as it
     // does on every day but the first.
     app::Controller earlier(port, clock);
-    earlier.SetDataFolder(dataFolder.path());
-    earlier.SetConfigFile(QDir(dataFolder.path()).filePath("orbitrak.conf"));
+    earlier.settings().SetDataFolder(dataFolder.path());
+    earlier.settings().SetConfigFile(QDir(dataFolder.path()).filePath("orbitrak.conf"));
     earlier.StartUp();
     earlier.ShutDown();
   }
   app::Controller controller(port, clock);
-  controller.SetDataFolder(dataFolder.path());
-  controller.SetConfigFile(QDir(dataFolder.path()).filePath("orbitrak.conf"));
+  controller.settings().SetDataFolder(dataFolder.path());
+  controller.settings().SetConfigFile(QDir(dataFolder.path()).filePath("orbitrak.conf"));
   align::MountErrors errors;
   errors.terms = align::TypicalProfile().terms;
   if (withAlignment) controller.SetSimulatedMountErrors(errors);
   app::MainWindow window(controller);
   // The picture shows each pass's end: the tick that starts one waits for it.
-  controller.SetPassStartedHook([&controller] { controller.WaitForPass(std::chrono::seconds(60)); });
+  controller.drive().SetPassStartedHook([&controller] { controller.WaitForPass(std::chrono::seconds(60)); });
   controller.StartUp();
   // The servers as the program starts them: on 127.0.0.1, ports 4030 and
   // 10001 (a port another program holds shows as such).

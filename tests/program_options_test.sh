@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The command line without a display: help and the version in Polish with
-# status 0, a bad option named on stderr with status 2, never an abort.
+# status 0, a bad option or a stray word named on stderr with status 2, never
+# an abort.
 set -u
 program="$1"
 work="$(mktemp -d)"
@@ -43,6 +44,18 @@ grep -q 'nie jest numerem portu' "$work/bad_port.err" || fail "bad_port: $(cat "
 
 run bad_address 2 --listen observatory
 grep -q 'nie jest adresem IP' "$work/bad_address.err" || fail "bad_address: $(cat "$work/bad_address.err")"
+
+# A word that is no option is refused, not ignored.
+run stray 2 observatory
+grep -q 'orbitrak: Nieoczekiwany argument „observatory”' "$work/stray.err" || fail "stray: $(cat "$work/stray.err")"
+run stray_after_option 2 --lx200-port 0 4031
+grep -q 'Nieoczekiwany argument „4031”' "$work/stray_after_option.err" ||
+  fail "stray_after_option: $(cat "$work/stray_after_option.err")"
+
+# The simulated mount's errors of both mount kinds at once.
+run both_mount_kinds 2 --sim-errors MA=3600,AN=1800,AW=60
+grep -q -- 'orbitrak: --sim-errors: błędy montażu paralaktycznego (MA) i azymutalnego (AN, AW) razem' \
+  "$work/both_mount_kinds.err" || fail "both_mount_kinds: $(cat "$work/both_mount_kinds.err")"
 
 # Nothing was written: the program ended before it reached its files.
 [ -e "$work/data" ] && fail "the data folder was touched"

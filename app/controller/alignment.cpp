@@ -1,4 +1,5 @@
 #include "app/controller/alignment.h"
+#include "app/program/polish_plural.h"
 
 #include "sky/equatorial.h"
 #include "sky/horizontal.h"
@@ -130,7 +131,8 @@ int Alignment::FollowSite(const storage::AlignmentSite& site) {
     points_.swap(aside_);
     site_ = asideSite_;
     aside_.clear();
-    status_.Set(Cause::Align, QStringLiteral("Przywrócono odłożone punkty wyrównania (%1)").arg(points_.size()));
+    status_.Set(Cause::Align, QStringLiteral("Przywrócono odłożone punkty wyrównania (%1)")
+                                  .arg(PointsText(static_cast<long long>(points_.size()))));
     Refit();
     Changed();
     return 0;
@@ -149,8 +151,7 @@ int Alignment::FollowSite(const storage::AlignmentSite& site) {
   site_ = site;
   status_.Set(Cause::Align, QStringLiteral("Wyrównanie: punkty odłożone: zmiana %1 (%2); powrót do poprzednich "
                                            "wartości je przywróci, nowy punkt je usunie")
-                                .arg(difference)
-                                .arg(moved));
+                                .arg(difference, PointsText(moved)));
   Refit();
   Changed();
   return moved;

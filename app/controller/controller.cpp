@@ -34,7 +34,7 @@ QString Digits(int value) { return QString::number(value); }
 Controller::Controller(drive::PortLibrary& port, sky::Clock& clock, QLocale locale)
     : port_(port), clock_(clock), decimalSeparator_(SeparatorOf(locale)) {
   WireHandlers();
-  AddPathLimit([this](const drive::SkyPoint& point) { return NearTheSunOnThePath(point); });
+  mount_.AddPathLimit([this](const drive::SkyPoint& point) { return sun_.NearTheSunOnThePath(point); });
 }
 
 void Controller::WireHandlers() {
@@ -106,6 +106,11 @@ QString Controller::ShowDouble(double value) const {
   return QString::fromStdString(sky::ShowDouble(value, decimalSeparator_));
 }
 
+void Controller::SetMessageTimeSource(std::function<std::chrono::steady_clock::time_point()> source) {
+  sun_.SetTimeSource(source);
+  status_.SetTimeSource(std::move(source));
+}
+
 void Controller::ReportPortError(const QString& error) {
   status_.Set(Cause::PortError, error);
   status_.Publish();
@@ -113,7 +118,7 @@ void Controller::ReportPortError(const QString& error) {
 
 void Controller::StartUp() {
   Controls& c = controls_;
-  portSetup_.Configure(ConfigPath(), port_, status_);
+  portSetup_.Configure(store_.ConfigPath(), port_, status_);
   port_.Open();
   c.Timer1.SetTimerEnabled(false);
   c.Timer1.SetIntervalMs(50);
@@ -125,13 +130,13 @@ void Controller::StartUp() {
   state_.constants.siderealGain = sky::Tagged::Float64(sky::kNominalSiderealGain);
   ListSolarBodies();
   LoadSettings();
-  LoadMountSettings();
+  mount_.LoadSettings();
   LoadAlignment();
   LoadCatalogue(state_.objectCount);
   Recalculate();
   UpdateHorizontal();
   SyncModelToTarget();
-  RestoreParkState();  // a parked mount stands at its saved axes
+  mount_.RestoreParkState(store_.dataFolder());  // a parked mount stands at its saved axes
   c.Timer1.SetTimerEnabled(true);
   StartSettingsWatch();
 }
@@ -143,7 +148,7 @@ void Controller::ShutDown() {
   store_.StopWatch();
   // A slew stops between two pulses; the model advances by what went out.
   StopPassAndWait(drive::StopCause::ShutDown);
-  SaveParkState();
+  mount_.SaveParkState();
   // Nobody may see the status bar any more: a failure also goes to stderr.
   if (store_.loaded() && !SaveSettings())
     std::fprintf(stderr, "orbitrak: %s\n", qPrintable(status_.Text(Cause::SettingsSave)));

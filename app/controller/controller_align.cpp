@@ -3,6 +3,7 @@
 // simulated mount's mechanics.
 
 #include "app/controller/controller.h"
+#include "app/program/polish_plural.h"
 
 #include "drive/pointing_model.h"
 #include "drive/port_library.h"
@@ -42,13 +43,18 @@ QString DegreesText(double rad) { return QString::fromStdString(sky::SignedDegre
 
 }  // namespace
 
+// The simulated mount's mechanical errors (--sim-errors), set before
+// StartUp. Without them the simulated port only counts steps; with them,
+// while its drive switch is off, the mount is aimed by hand (its counters
+// set so that its tube truly points at the target), and its true pointing
+// is known (SimulatedSkyText).
 void Controller::SetSimulatedMountErrors(const align::MountErrors& errors) { simErrors_ = errors; }
 
 // ---- the target through refraction and the model ----
 
 align::SkyPlace Controller::ModelPlaceOnSky() const {
   // During a pass, the mount on its way.
-  const drive::PointingModel m = ModelNow();
+  const drive::PointingModel m = drive_.ModelNow();
   const align::SkyPlace axes = drive::IsAltAzimuth(state_.mountType)
                                    ? align::SkyPlace{m.modelAzimuth.value(), m.modelAltitude.value()}
                                    : align::SkyPlace{m.modelHourAngle, m.modelDeclination.value()};
@@ -80,6 +86,12 @@ void Controller::CheckAlignmentSite() {
   alignment_.FollowSite(SiteNow());
 }
 
+// A new alignment point: the object boxes' place (as the last tick read
+// it) with the axes where the pointing model has the mount now, the
+// operator having centred the star. name: the object's name; empty gives
+// "Punkt N". false, with the reason in the message, when the drive is off
+// (the axes are then not known), the boxes cannot be read, the object is
+// below the horizon or the list is full.
 bool Controller::AddAlignmentPoint(const QString& name) {
   auto refuse = [this](const QString& why) {
     status_.Set(Cause::Align, QStringLiteral("Dodaj gwiazdę: %1").arg(why));
@@ -91,7 +103,7 @@ bool Controller::AddAlignmentPoint(const QString& name) {
   // (or a fast centring pass) under way refuses the point, the star being
   // no longer in the middle of the field.
   centring_.StopAll();
-  if (drive_.running() && (slewing() || !WaitForPass(kPointWaitsForPass))) {
+  if (drive_.running() && (drive_.slewing() || !WaitForPass(kPointWaitsForPass))) {
     return refuse(QStringLiteral("montaż jest w ruchu; dodaj gwiazdę, gdy stanie z gwiazdą na środku pola"));
   }
   if (state_.port.driveDisabled != 0) {
@@ -101,7 +113,7 @@ bool Controller::AddAlignmentPoint(const QString& name) {
   if (state_.sky.targetAltitude.value() < 0.0) return refuse(QStringLiteral("obiekt jest pod horyzontem"));
   CheckAlignmentSite();
   if (alignment_.full()) {
-    return refuse(QStringLiteral("lista pełna (%1 punktów)").arg(storage::kAlignmentCapacity));
+    return refuse(QStringLiteral("lista pełna (%1)").arg(PointsText(storage::kAlignmentCapacity)));
   }
 
   QString shown = name.simplified();
@@ -135,6 +147,8 @@ void Controller::ChangeAlignmentPoints(const std::function<void()>& change) {
   StopWhereTheMountStands();
 }
 
+// With the drive on, the mount then holds where it stands, by the model
+// left, until the next go-to: the change is no jump.
 void Controller::DeleteAlignmentPoint(int index) {
   if (index < 0 || index >= static_cast<int>(alignment_.Points().size())) return;
   ChangeAlignmentPoints([this, index] { alignment_.Delete(index); });
@@ -187,6 +201,9 @@ void Controller::AimSimulatedMountByHand() {
   sim->SetSteps(counts->raAz, reversed ? -counts->decAlt : counts->decAlt);
 }
 
+// "niebo: RA hh:mm:ss.s Dec ±dd:mm:ss": the true place of date (as the
+// object boxes give it) of the star in the middle of the simulated
+// mount's field; empty without --sim-errors or the simulated port.
 QString Controller::SimulatedSkyText() {
   const std::optional<align::SimulatedMount> mount = SimulatedMountNow();
   if (!mount) return {};

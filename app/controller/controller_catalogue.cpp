@@ -18,6 +18,10 @@ namespace app {
 namespace {
 
 constexpr int kTexts = storage::kTextsPerObject;
+// The editor brings the catalogue to at most this many objects: an insertion
+// also moves the empty entry after the last object, which must stay inside
+// the array.
+constexpr int kEditorCapacity = 1427;
 
 int WholeCount(const sky::Tagged& count) { return static_cast<int>(count.value()); }
 
@@ -31,6 +35,10 @@ void Controller::FillCatalogue(const std::vector<std::string>& texts, int object
   controls_.objectList().SetItems(names);
 }
 
+// Every whole object dane.dat holds, up to the capacity, into the
+// catalogue and Combo1's list, in the file's order; objectTotal becomes
+// the number read (a count that disagrees is written right at once).
+// Each value that is no number or outside its bar's range is named.
 void Controller::LoadCatalogue(sky::Tagged& objectTotal) {
   const SettingsStore::CatalogueRead read = store_.ReadCatalogue(WholeCount(objectTotal));
   FillCatalogue(read.texts, read.objects);
@@ -89,6 +97,10 @@ void Controller::RefuseEdit(const QString& why) {
   status_.Publish();
 }
 
+// "Wpisz": Combo1's text, upper-cased, as a new object with the six
+// coordinate texts, placed by ordinal order before any equal name, and
+// selected. A name already listed (case aside) is only named in the
+// message at the first press; a second press right after adds it.
 void Controller::AddObject() {
   Controls& c = controls_;
   const QString name = c.objectList().text().trimmed().toUpper();
@@ -171,8 +183,8 @@ void Controller::EnterObject() {
   // The object entered is where the mount goes: a held button's offset ends.
   centring_.ClearOffset();
   controls_.belowHorizonNotice().SetVisible(false);
-  ObjectEntered();
-  if (park_.state() == ParkState::Unparked) SetTracking(true);  // entered for control: tracked
+  mount_.ObjectEntered();
+  if (mount_.parkState() == ParkState::Unparked) mount_.SetTracking(true);  // entered for control: tracked
   status_.Clear(Cause::CatalogueEdit);
   status_.Publish();
 }

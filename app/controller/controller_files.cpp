@@ -18,10 +18,6 @@
 
 namespace app {
 
-QString Controller::SettingsPath() const { return store_.SettingsPath(); }
-QString Controller::CataloguePath() const { return store_.CataloguePath(); }
-QString Controller::ConfigPath() const { return store_.ConfigPath(); }
-
 void Controller::ApplyConfig(const storage::ConfigFile& config) {
   controls_.reverseDecAlt().SetValue(config.Value(storage::kReverseDecAlt));
   alignment_.SetAir(config.Value(storage::kRefraction) != 0, config.Value(storage::kPressureHpa),
@@ -31,6 +27,10 @@ void Controller::ApplyConfig(const storage::ConfigFile& config) {
                      config.Value(storage::kNoFlip) != 0, config.Value(storage::kCounterweightLimitDeg)});
 }
 
+// Start-up: the settings into the window and ControllerState, ending with
+// Recalculate, UpdateHorizontal and SyncModelToTarget. A missing, short or
+// unreadable file, or a value outside its control's range, leaves that
+// item at its default and the message says which line.
 void Controller::LoadSettings() {
   Controls& c = controls_;
   const storage::SettingsRead read = store_.ReadSettings();
@@ -122,18 +122,22 @@ storage::SettingsRecord Controller::SettingsRecordNow() const {
 
 std::string Controller::SettingsSnapshot() const {
   return storage::FormatSettings(SettingsRecordNow()) + "\n" + std::to_string(controls_.reverseDecAlt().value()) + " " +
-         std::to_string(refractionOn()) + " " + std::to_string(pressureHpa()) + " " + std::to_string(temperatureC());
+         std::to_string(alignment_.refractionOn()) + " " + std::to_string(alignment_.pressureHpa()) + " " + std::to_string(alignment_.temperatureC());
 }
 
+// Writes tel.dat and orbitrak.conf from the window; false, with a
+// message, when either cannot be written. Runs at shut-down, after every
+// catalogue change and a moment after the settings change; writes nothing
+// before LoadSettings has run.
 bool Controller::SaveSettings() {
   if (!store_.loaded()) return false;
   store_.Saved(SettingsSnapshot());  // a failed save is tried again at the next change, not at once
   const bool settings =
       store_.SaveSettingsFile(SettingsRecordNow(), storage::EncodeText(controls_.objectList().text()).has_value());
   const bool config = store_.SaveConfig({.reverseDecAlt = controls_.reverseDecAlt().value(),
-                                         .refraction = refractionOn(),
-                                         .pressureHpa = pressureHpa(),
-                                         .temperatureC = temperatureC()});
+                                         .refraction = alignment_.refractionOn(),
+                                         .pressureHpa = alignment_.pressureHpa(),
+                                         .temperatureC = alignment_.temperatureC()});
   status_.Publish();
   return settings && config;
 }
@@ -155,14 +159,13 @@ void Controller::RetryRefusedSaves() {
   status_.Publish();
 }
 
+// Before StartUp: no lock on the data folder could be made (a full disk, a
+// folder without the right to write), so another copy may be using it
+// unseen; nothing is written there, and the status bar says why.
 void Controller::RunWithoutSaving(const QString& why) {
   store_.RunWithoutSaving(why);
   alignment_.BlockWrites();
-  park_.BlockWrites();
-}
-
-void Controller::NoteFolderLock(const QString& text) {
-  if (!text.isEmpty()) store_.AddFileProblem(text);
+  mount_.BlockParkWrites();
 }
 
 }  // namespace app

@@ -28,6 +28,11 @@ void Place(Control& control, int left, int top, int width, int height) {
 
 }  // namespace
 
+// The location map. Picture2's click opens the enlarged
+// map Picture1 over the middle of the window; a press of any mouse button on
+// it writes the longitude and latitude under the pointer into L1..L3,
+// W1..W3 and their scroll bars; Command8 "Zamknij" closes it. Nothing is
+// recomputed here: the next tick reads the boxes.
 void Controller::OpenMap() {
   Controls& c = controls_;
   c.Picture1.SetVisible(true);
@@ -41,6 +46,8 @@ void Controller::EnlargeMap() {
   Place(c.Picture1, kOpenLeft, kOpenTop, kOpenWidth, kOpenHeight);
 }
 
+// x, y: twips from the top-left corner of Picture1's drawing area, which
+// spans 6356 x 5600 while open. The button and shift state are not used.
 void Controller::PickPlace(int16_t /*button*/, int16_t /*shift*/, float x, float y) {
   Controls& c = controls_;
   const double xTwips = x;

@@ -32,9 +32,11 @@ drive::PointingTarget Controller::GermanTarget(const drive::PointingTarget& plac
   return axes;
 }
 
+// The side the tube is on: a German mount's; any other mount's by the
+// usual rule from the hour angle the model has.
 align::PierSide Controller::PierSideNow() const {
   if (GermanNow()) {
-    const drive::PointingModel m = ModelNow();
+    const drive::PointingModel m = drive_.ModelNow();
     return align::SideOfAxes({m.modelHourAngle, m.modelDeclination.value()});
   }
   return align::SideForHourAngle(state_.sky.hourAngle.value());

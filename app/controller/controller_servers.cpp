@@ -55,10 +55,13 @@ QString TargetText(const remote::Target& target) {
 
 }  // namespace
 
+// Where the pointing model says the mount stands, as right ascension and
+// declination with the sidereal time of the last tick, and the place and
+// clock the protocols report.
 remote::TelescopeSnapshot Controller::RemoteSnapshot() {
   const sky::SkyPosition& p = state_.sky;
   remote::TelescopeSnapshot s;
-  s.slewing = slewing();
+  s.slewing = drive_.slewing();
   s.latitude = p.latitude.value();
   s.longitudeSeconds = p.longitudeSeconds.value();
   s.localSiderealTime = p.localSiderealTime.value();
@@ -75,13 +78,13 @@ remote::TelescopeSnapshot Controller::RemoteSnapshot() {
   }
   // Tracking as it is: the drive on, tracking on, and neither parked nor
   // on the way there.
-  s.parked = park_.parked();
-  s.parking = park_.parking();
-  s.tracking = state_.port.driveDisabled == 0 && tracking_.on() && park_.state() == ParkState::Unparked;
+  s.parked = mount_.parked();
+  s.parking = mount_.parking();
+  s.tracking = state_.port.driveDisabled == 0 && mount_.trackingOn() && mount_.parkState() == ParkState::Unparked;
   s.siteName = SiteName(s.latitude, s.longitudeSeconds);
   s.targetRightAscension = p.rightAscension.value();
   s.targetDeclination = p.declination.value();
-  GuardTheSunInSnapshot(s);
+  sun_.GuardTheSunInSnapshot(s);
 
   // The model's axes back through the alignment model and refraction: the
   // model itself while neither is active.
@@ -104,6 +107,9 @@ remote::TelescopeSnapshot Controller::RemoteSnapshot() {
   return s;
 }
 
+// Carries out one request of a client (go to, sync, stop, place, clock).
+// `client` names the client among all the servers' clients (0: none in
+// particular); what it alone caused ends with RemoteClientLeft.
 void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t client) {
   if (const auto* r = std::get_if<remote::GoToRequest>(&request)) {
     // Requests run in order: a go-to after a sync still waiting for its
@@ -118,7 +124,7 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
         QStringLiteral("Klient: obiekt %1 jest pod horyzontem, nie wprowadzono").arg(TargetText(r->target)));
   } else if (std::holds_alternative<remote::SunRefusedRequest>(request)) {
     ShowRemoteProblem(QStringLiteral("Klient: cel blisko Słońca odrzucony; potwierdź w oknie filtr słoneczny"));
-    AskForSunFilter(true);
+    sun_.AskForClient();
   } else if (const auto* r = std::get_if<remote::SyncRequest>(&request)) {
     // The alignment point a sync makes with the drive on is named after the
     // object box while the client syncs on the object it holds.
@@ -131,7 +137,7 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
     // when it ends: a tracking pass (a few steps) is waited for, a slew's end
     // is waited for by the sync.
     exactTarget_.HoldSync(r->target, r->exact);
-    if (drive_.running() && !slewing()) WaitForPass(kSyncWaitsForPass);
+    if (drive_.running() && !drive_.slewing()) WaitForPass(kSyncWaitsForPass);
     if (drive_.running()) {
       drive_.SyncWhenPassEnds(r->target);
     } else {
@@ -142,7 +148,7 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
     goToAfterSync_.reset();  // a stop replaces a go-to still waiting
     centring_.StopAll();
     if (drive_.running()) {
-      StopPass(drive::StopCause::Client);  // held where it stops, when the pass has ended
+      drive_.Stop(drive::StopCause::Client);  // held where it stops, when the pass has ended
     } else {
       StopWhereTheMountStands();
     }
@@ -155,21 +161,21 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
   } else if (const auto* r = std::get_if<remote::StopMoveRequest>(&request)) {
     centring_.StopMoveFromClient(*r);
   } else if (std::holds_alternative<remote::ParkRequest>(request)) {
-    Park();
+    mount_.Park();
   } else if (std::holds_alternative<remote::UnparkRequest>(request)) {
-    Unpark();
+    mount_.Unpark();
   } else if (std::holds_alternative<remote::SetParkRequest>(request)) {
-    SetParkPosition();
+    mount_.SetParkPosition();
   } else if (const auto* r = std::get_if<remote::TrackingRequest>(&request)) {
-    SetTracking(r->on);
+    mount_.SetTracking(r->on);
   } else if (const auto* r = std::get_if<remote::TrackingRateRequest>(&request)) {
     static constexpr drive::TrackingRate kRates[] = {drive::TrackingRate::Sidereal, drive::TrackingRate::Lunar,
                                                      drive::TrackingRate::Solar, drive::TrackingRate::Custom};
-    SetTrackingRate(kRates[static_cast<int>(r->rate)]);
+    mount_.SetTrackingRate(kRates[static_cast<int>(r->rate)]);
   } else if (const auto* r = std::get_if<remote::GuidePulseRequest>(&request)) {
     static constexpr drive::GuideDirection kDirections[] = {drive::GuideDirection::North, drive::GuideDirection::South,
                                                             drive::GuideDirection::East, drive::GuideDirection::West};
-    GuidePulse(kDirections[static_cast<int>(r->direction)], r->durationMs);
+    mount_.GuidePulse(kDirections[static_cast<int>(r->direction)], r->durationMs);
   } else if (const auto* r = std::get_if<remote::ClockDifferenceRequest>(&request)) {
     clientClockProblems_[client] =
         QStringLiteral("Zegar klienta różni się od zegara komputera o %1").arg(SignedSeconds(r->seconds));
@@ -207,6 +213,9 @@ void Controller::CarryOutGoTo(const remote::GoToRequest& goTo) {
   ShowRemoteProblem({});
 }
 
+// Puts a target into RA1..De3 and their scroll bars as a catalogue object
+// is entered, and hides the below-horizon notice. The exact place, when
+// given, is the target while the boxes hold its rounding.
 void Controller::GoToObject(const remote::Target& target, const std::optional<remote::ExactPlace>& exact) {
   Controls& c = controls_;
   drive_.DropHold();  // a new target after a stop: the next tick drives to it
@@ -215,8 +224,8 @@ void Controller::GoToObject(const remote::Target& target, const std::optional<re
   // the guide pulses' and the tracking rate's; a go-to tracks again.
   centring_.StopAll();
   centring_.ClearOffset();
-  ObjectEntered();
-  if (park_.state() == ParkState::Unparked && !tracking_.on()) SetTracking(true);
+  mount_.ObjectEntered();
+  if (mount_.parkState() == ParkState::Unparked && !mount_.trackingOn()) mount_.SetTracking(true);
   const remote::ObjectTexts t = remote::ObjectTextsOf(target);
   EnterBoxText(c.RA1, c.VScroll7, QString::fromStdString(t.hours));
   EnterBoxText(c.RA2, c.VScroll8, QString::fromStdString(t.minutes));
@@ -236,7 +245,7 @@ void Controller::GoToObject(const remote::Target& target, const std::optional<re
 // below the horizon) leaves the plain sync. Nothing is synced from stale
 // boxes.
 void Controller::SyncToObject(const remote::Target& target) {
-  if (park_.state() != ParkState::Unparked) {
+  if (mount_.parkState() != ParkState::Unparked) {
     ShowRemoteProblem(QStringLiteral("Klient: synchronizacja odrzucona, montaż zaparkowany"));
     return;
   }

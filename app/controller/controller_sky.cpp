@@ -4,6 +4,8 @@
 #include "app/controller/controller.h"
 
 #include "app/controller/clock_zone.h"
+#include "app/controller/sim_errors_option.h"
+#include "drive/port_library.h"
 
 #include "drive/geometry.h"
 #include "sky/clock.h"
@@ -24,6 +26,12 @@ QString ReadingDate(const sky::ClockReading& r) {
 
 }  // namespace
 
+// Drive geometry from the ratio bars, then sidereal time and hour angle
+// from the place and object boxes and one clock reading. A box that does
+// not hold a number, or holds one outside its scroll bar's range, is
+// marked and named in the message; each computed group (sidereal time,
+// hour angle, altitude and azimuth) goes on while its own inputs are
+// good, and only the values of a group that cannot be computed stay.
 void Controller::Recalculate() {
   RecalculateDrive();
   RecalculateSky();
@@ -113,6 +121,9 @@ void Controller::RecalculateSky() {
   status_.Set(Cause::Input, inputProblem);
   status_.Set(Cause::SummerTime, zone ? QString() : inputs_.SummerTimeProblem());
   status_.Set(Cause::TimeZone, zone ? zone->problem : inputs_.TimeZoneProblem());
+  status_.Set(Cause::SimErrors, simErrors_ && port_.Simulation() != nullptr
+                                    ? ForeignTermsText(align::MountKindOf(state_.mountType), *simErrors_)
+                                    : QString());
   status_.Publish();
   if (!out) return;
 

@@ -1,7 +1,6 @@
 // The Sun, the Moon and the planets in the window: the nine names at the
 // head of the object list, the followed body's place in the object boxes at
-// every tick, and the Sun's rule: no target within 15 degrees of the risen
-// Sun without the operator's word that a solar filter is fitted.
+// every tick, and what the Sun's rule (sun_guard.h) is lent of the window.
 
 #include "app/controller/controller.h"
 
@@ -76,16 +75,13 @@ void Controller::EnterSolarBody(sky::SolarSystemBody body) {
   centring_.StopAll();
   centring_.ClearOffset();
   solar_.Follow(body);
-  sunRefusal_ = false;
+  sun_.NewTarget();
   ShowSolarPlace();
   controls_.belowHorizonNotice().SetVisible(false);
 }
 
 void Controller::FollowSolarBody() {
-  if (sunWord_.TimedOut(sunTime_())) {
-    if (sunQuestionHook_) sunQuestionHook_(false);
-    RefuseNearSun(QStringLiteral("brak odpowiedzi w %1 s").arg(SunConfirmation::kAnswerTime.count()));
-  }
+  sun_.CheckAnswerTime();
   if (!solar_.followed()) return;
   // Anything else that wrote the boxes (the operator, a client, a stop, a
   // catalogue object) chose another target.
@@ -96,100 +92,16 @@ void Controller::FollowSolarBody() {
   ShowSolarPlace();
 }
 
-void Controller::AnswerSunQuestion(bool filterFitted) {
-  if (!sunWord_.asking()) return;
-  sunWord_.Answer(filterFitted);
-  if (sunQuestionHook_) sunQuestionHook_(false);
-  if (!filterFitted) return RefuseNearSun(QStringLiteral("filtr nie jest założony"));
-  status_.Clear(Cause::Sun);
-  status_.Renew(Cause::SunAnswer, sunAskedByClient_
-                                      ? QStringLiteral("Filtr słoneczny potwierdzony: klient może powtórzyć polecenie")
-                                      : QStringLiteral("Filtr słoneczny potwierdzony do zachodu Słońca"));
-  sunAskedByClient_ = false;
-  status_.Publish();
-}
-
-void Controller::AskForSunFilter(bool byClient) {
-  sunAskedByClient_ = sunAskedByClient_ || byClient;
-  if (sunWord_.Ask(sunTime_()) && sunQuestionHook_) sunQuestionHook_(true);
-}
-
-void Controller::CloseSunQuestion() {
-  if (!sunWord_.asking()) return;
-  sunWord_.Withdraw();
-  sunAskedByClient_ = false;
-  if (sunQuestionHook_) sunQuestionHook_(false);
-}
-
-void Controller::RefuseNearSun(const QString& why) {
-  sunAskedByClient_ = false;
-  solar_.StopFollowing();
-  // The mount stays where it stands; with the drive off that is the target
-  // itself, which then stays refused until another one is chosen.
-  if (!drive_.running()) StopWhereTheMountStands();
-  sunRefusedTexts_ = ObjectBoxTexts();
-  sunRefusal_ = true;
-  status_.Set(Cause::Sun, QStringLiteral("Cel blisko Słońca odrzucony: wybierz inny"));
-  status_.Renew(Cause::SunAnswer, QStringLiteral("Odmowa: cel blisko Słońca (%1)").arg(why));
-  status_.Publish();
-}
-
-bool Controller::SunHoldsTheMount() {
-  const sky::SunWatch& sun = solar_.SunAt(UtcSecondNow(), ObservingSiteNow());
-  if (!sun.up) {
-    if (sunWord_.asking() && sunQuestionHook_) sunQuestionHook_(false);
-    sunWord_.SunSet();
-    sunRefusal_ = false;
-    status_.Clear(Cause::Sun);
-    status_.Publish();
-    return false;
-  }
-  const double ra = state_.sky.rightAscension.value() * kRadPerSecondOfTime;
-  const double dec = state_.sky.declination.value();
-  if (!sky::NearRisenSun(sun, ra, dec) || sunWord_.confirmed()) {
-    if (!sunAskedByClient_) CloseSunQuestion();  // a client's question stands until answered
-    sunRefusal_ = false;
-    status_.Clear(Cause::Sun);
-    status_.Publish();
-    return false;
-  }
-  if (sunRefusal_ && ObjectBoxTexts() == sunRefusedTexts_) return true;  // refused: the message stands
-  sunRefusal_ = false;
-  AskForSunFilter(false);
-  const double degrees = sky::AngularSeparationRad(sun.rightAscensionRad, sun.declinationRad, ra, dec) * 360.0 / kTwoPi;
-  status_.Set(Cause::Sun, QStringLiteral("Cel %1° od Słońca: napęd czeka na potwierdzenie filtra słonecznego")
-                              .arg(ShowDouble(std::round(degrees * 10.0) / 10.0)));
-  status_.Publish();
-  return true;
-}
-
-std::optional<drive::LimitBreach> Controller::NearTheSunOnThePath(const drive::SkyPoint& point) {
-  if (!sunPathCheck_ || sunWord_.confirmed()) return std::nullopt;
-  const sky::SunWatch& sun = solar_.SunAt(UtcSecondNow(), ObservingSiteNow());
-  if (!sun.up) return std::nullopt;
-  // The Sun's hour angle from the target's: the sidereal time is the same.
-  const double sunHourAngle =
-      state_.sky.hourAngle.value() + state_.sky.rightAscension.value() * kRadPerSecondOfTime - sun.rightAscensionRad;
-  // The angle between the two in the axes' own pair (either handedness
-  // gives the same angle).
-  double sunRaAz = sunHourAngle, sunDecAlt = sun.declinationRad;
-  if (drive::IsAltAzimuth(state_.mountType)) {
-    const double latitude = state_.sky.latitude.value();
-    sunDecAlt = sky::AltitudeOf(latitude, sun.declinationRad, sunHourAngle);
-    sunRaAz = sky::AzimuthOf(sun.declinationRad, latitude, sunDecAlt, sunHourAngle);
-  }
-  if (sky::AngularSeparationRad(point.axes.raAzRad, point.axes.decAltRad, sunRaAz, sunDecAlt) >=
-      sky::kSunGuardRadiusRad) {
-    return std::nullopt;
-  }
-  return drive::LimitBreach{"Droga do obiektu przechodzi blisko Słońca", "15° od Słońca"};
-}
-
-void Controller::GuardTheSunInSnapshot(remote::TelescopeSnapshot& s) {
-  const sky::SunWatch& sun = solar_.SunAt(UtcSecondNow(), ObservingSiteNow());
-  s.sunGuarded = sun.up && !sunWord_.confirmed();
-  s.sunRightAscension = sun.rightAscensionRad / kRadPerSecondOfTime;
-  s.sunDeclination = sun.declinationRad;
+SunGuard::Host Controller::SunHost() {
+  SunGuard::Host host;
+  host.sunNow = [this]() -> const sky::SunWatch& { return solar_.SunAt(UtcSecondNow(), ObservingSiteNow()); };
+  host.objectTexts = [this] { return ObjectBoxTexts(); };
+  host.pathCheck = [this] { return mount_.sunPathCheck(); };
+  host.refuseTarget = [this] {
+    solar_.StopFollowing();
+    if (!drive_.running()) StopWhereTheMountStands();
+  };
+  return host;
 }
 
 }  // namespace app

@@ -39,7 +39,7 @@ void Controller::ControlTick() {
   if (state_.port.driveDisabled != 0) {  // holding
     typed_.Drop();  // nothing waits: the boxes are where the mount stands
     // A parked mount stands where it was parked, drive or no drive.
-    if (HoldingKeepsTheModel()) {
+    if (mount_.HoldingKeepsTheModel()) {
       Recalculate();
       UpdateHorizontal();
       return;
@@ -64,7 +64,7 @@ void Controller::ControlTick() {
       // Nothing moves, but a choice near the Sun is asked about at once.
       if (const std::optional<double> up = sky::ReadNumber(c.AZ1.text().toStdString(), decimalSeparator_);
           up && *up >= 0.0) {
-        SunHoldsTheMount();
+        sun_.SunHoldsTheMount();
       }
     }
     status_.Clear(Cause::Edit);  // nothing waits while the drive is off
@@ -77,7 +77,7 @@ void Controller::ControlTick() {
   // A followed body's boxes changed by its own motion only: still the object
   // the centring offsets were made on.
   if (solar_.followed()) centring_.ObjectMovedOn();
-  if (TickDecidedByMountState()) return;  // parked, parking or tracking off
+  if (mount_.TickDecidedByMountState()) return;  // parked, parking or tracking off
   if (inputsUnreadable_) return;  // neither track nor sync on stale values
   // "3" on the way to "38" is not a target: the mount waits, where it is,
   // for the operator to finish the box.
@@ -95,17 +95,17 @@ void Controller::ControlTick() {
   if (!altitude) return;
 
   // Near the risen Sun the mount waits for the operator's word on the filter.
-  if (*altitude >= 0.0 && SunHoldsTheMount()) return;
+  if (*altitude >= 0.0 && sun_.SunHoldsTheMount()) return;
   if (*altitude >= 0.0) {  // tracking
     centring_.Advance();   // a centring move's share of this tick
-    AdvanceGuiding();      // and the guide pulses'
+    mount_.AdvanceGuiding();  // and the guide pulses'
     ComputeOffsets();
     // The cable wrap's turn and the limits, on the way as at the end: a
     // slew refused or tracking stopped emits nothing.
-    if (!GuardThePass(false)) return;
+    if (!mount_.GuardThePass()) return;
     OffsetsToSteps();
     DriveSteps();  // the model advances when the pass has ended
-    TrackingTickDone();
+    mount_.TrackingTickDone();
     state_.lastGoodBase = state_.selectedBase;
     state_.lastGoodBaseSet = state_.selectedBaseSet;
     fallbackBelowHorizon_.reset();
@@ -118,7 +118,7 @@ void Controller::ControlTick() {
   // are left to the operator, as when there is none.
   // The object tracked until now has set: tracking stops where the mount
   // stands, the model with it.
-  if (StopTrackingAtTheHorizon()) return;
+  if (mount_.StopTrackingAtTheHorizon()) return;
   ShowBelowHorizon();
   const std::optional<int16_t> index = sky::StoreInt16(state_.lastGoodBase / 7.0);
   if (index && *index >= 0 && *index < c.Combo1.items().size() && fallbackBelowHorizon_ != state_.lastGoodBase) {
@@ -152,6 +152,8 @@ void Controller::TickDuringPass() {
   if (altitude && *altitude < 0.0) ShowBelowHorizon();
 }
 
+// True while the operator is still typing into a place or object box,
+// whose half-typed number must not move the mount; the message names it.
 bool Controller::WaitingForEdit() {
   status_.Clear(Cause::Edit);
   for (const SkyBox& b : SkyBoxes()) {
@@ -190,6 +192,9 @@ void Controller::ConfirmTypedObject() {
 
 void Controller::ShowBelowHorizon() { controls_.Text21.SetVisible(true); }
 
+// Sets selectedBase from Combo1's selected index and copies that object's
+// six coordinate texts into RA1..De3 and their scroll bars. false, and
+// nothing changes, when no entry is selected or it lies past the catalogue.
 bool Controller::LoadSelectedObject() {
   Controls& c = controls_;
   const int index = c.Combo1.listIndex();

@@ -26,4 +26,9 @@ struct MountPlaceTexts {
   QString slew;
 };
 
+class Controller;
+// Both, now: the place the clients read (Controller::RemoteSnapshot) and the
+// running slew's seconds to go (DriveSession::SecondsLeft).
+MountPlaceTexts MountPlaceNow(Controller& controller);
+
 }  // namespace app

@@ -1,4 +1,5 @@
 #include "app/controller/settings_store.h"
+#include "app/program/polish_plural.h"
 
 #include "storage/catalogue_file.h"
 #include "storage/data_files.h"
@@ -54,10 +55,7 @@ bool KeepBadCopy(const QString& path, const std::string& bytes, QString& text, b
 }  // namespace
 
 QString ObjectsText(int n) {
-  const int tens = n % 100;
-  const int ones = n % 10;
-  const char* word = n == 1 ? "obiekt" : (ones >= 2 && ones <= 4 && (tens < 12 || tens > 14)) ? "obiekty" : "obiektów";
-  return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(word));
+  return CountText(n, QStringLiteral("obiekt"), QStringLiteral("obiekty"), QStringLiteral("obiektów"));
 }
 
 QString SettingsStore::SettingsPath() const {
@@ -209,7 +207,7 @@ bool SettingsStore::SaveConfig(const ConfigValues& values) {
   const QString path = ConfigPath();
   if (configWriteBlocked_) {
     status_.Set(Cause::ConfigSave,
-                QStringLiteral("Ustawienie „Odwrotna” nie zostało zapisane: %1 nie jest nadpisywany").arg(Shown(path)));
+                QStringLiteral("Ustawienie „Inwersja” nie zostało zapisane: %1 nie jest nadpisywany").arg(Shown(path)));
     return false;
   }
   config_.SetPath(path);
@@ -263,8 +261,11 @@ SettingsStore::CatalogueRead SettingsStore::ReadCatalogue(int stated) {
   const bool disagree = objectCountKnown_ && stated != read.objects;
   // Lines not read (half an object, or past the capacity), blank lines at the end apart.
   if (read.linesToLastText > read.objects * kTexts || file.truncated) {
-    QString text =
-        QStringLiteral("%1: wczytano %2 z %3 wierszy pliku").arg(name, ObjectsText(read.objects)).arg(read.linesInFile);
+    // "z 1 wiersza", "z 2 wierszy", "z 5 wierszy": the genitive after "z".
+    const QString lines = QStringLiteral("%1 %2")
+                              .arg(read.linesInFile)
+                              .arg(read.linesInFile == 1 ? QStringLiteral("wiersza") : QStringLiteral("wierszy"));
+    QString text = QStringLiteral("%1: wczytano %2 z %3 pliku").arg(name, ObjectsText(read.objects), lines);
     if (file.truncated) {
       text = QStringLiteral("%1: %2; %3").arg(name, storage::TruncatedText(file), ObjectsText(read.objects));
     }

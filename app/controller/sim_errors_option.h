@@ -22,6 +22,12 @@ struct SimErrorsOption {
 // with the reason in Polish, for a missing or bad value.
 std::optional<SimErrorsOption> TakeSimErrorsOption(QStringList& arguments, QString* error);
 
+// The terms given that a mount of `kind` does not have (alt-azimuth terms on
+// an equatorial mount, equatorial ones on an alt-azimuth mount): the
+// simulated mount leaves them out, and this says so in Polish, naming them
+// and the mount type chosen. Empty when every term given is the kind's own.
+QString ForeignTermsText(align::MountKind kind, const align::MountErrors& errors);
+
 // The option's lines for the program's help.
 QString SimErrorsHelp();
 

@@ -39,6 +39,7 @@ enum class Cause : uint8_t {
   AlignTarget,      // the fitted model cannot be used for the target
   Mount,            // a park, tracking or guiding request refused, or tracking stopped at a limit (an answer)
   ParkFile,         // what park.dat said at start
+  SimErrors,        // --sim-errors terms the chosen mount type does not have
   MountState,       // parked, parking, tracking off or at another rate (a note)
   AlignRefused,     // the fit of the points was refused, the model before kept
   Sun,              // a target near the risen Sun waits for the filter's word, or was refused

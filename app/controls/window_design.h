@@ -66,8 +66,9 @@ struct DesignRow {
   int borderWidthPx = 1;
   // Timer.
   int intervalMs = 0;
-  // What the control is for, as the window's accessibility description.
-  const char* role = "";
+  // What the control is, in Polish (UTF-8): the widget's accessible
+  // description. The design name stays its object name.
+  const char* description = "";
 };
 
 // The window as a whole.

@@ -72,6 +72,12 @@ std::optional<RemoteOptions> ParseRemoteOptions(const QStringList& arguments, QS
     }
     return std::nullopt;
   }
+  // The program opens no files and takes no names: a word that is no option
+  // is a typing error (a missing "--", a value after its option's "=").
+  if (const QStringList stray = parser.positionalArguments(); !stray.isEmpty()) {
+    *error = QStringLiteral("Nieoczekiwany argument „%1”: program przyjmuje tylko opcje").arg(stray.first());
+    return std::nullopt;
+  }
   RemoteOptions options;
   if (!options.address.setAddress(parser.value(listen))) {
     *error = QStringLiteral("--listen: „%1” nie jest adresem IP").arg(parser.value(listen));

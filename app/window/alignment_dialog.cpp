@@ -148,16 +148,16 @@ AlignmentDialog::AlignmentDialog(Controller& controller, QWidget* parent) : QDia
   connect(clear_, &QPushButton::clicked, this, [this] { clearAll(); });
   connect(points_, &QTableWidget::itemSelectionChanged, this,
           [this] { delete_->setEnabled(!points_->selectedItems().isEmpty()); });
-  connect(refraction_, &QCheckBox::toggled, this, [this](bool on) { controller_.SetRefraction(on); });
-  connect(pressure_, &QSpinBox::valueChanged, this, [this](int v) { controller_.SetPressureHpa(v); });
-  connect(temperature_, &QSpinBox::valueChanged, this, [this](int v) { controller_.SetTemperatureC(v); });
+  connect(refraction_, &QCheckBox::toggled, this, [this](bool on) { controller_.alignment().SetRefraction(on); });
+  connect(pressure_, &QSpinBox::valueChanged, this, [this](int v) { controller_.alignment().SetPressureHpa(v); });
+  connect(temperature_, &QSpinBox::valueChanged, this, [this](int v) { controller_.alignment().SetTemperatureC(v); });
   connect(close, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  controller_.SetAlignmentHook([this] { refresh(); });
+  controller_.alignment().SetHook([this] { refresh(); });
   resize(480, 720);
   refresh();
 }
 
-AlignmentDialog::~AlignmentDialog() { controller_.SetAlignmentHook({}); }
+AlignmentDialog::~AlignmentDialog() { controller_.alignment().SetHook({}); }
 
 void AlignmentDialog::addStar() { controller_.AddAlignmentPoint(controller_.controls().Combo1.text()); }
 
@@ -190,10 +190,10 @@ void AlignmentDialog::clearAll() {
 }
 
 void AlignmentDialog::refresh() {
-  const std::vector<Controller::AlignmentPointView> points = controller_.AlignmentPoints();
+  const std::vector<Alignment::PointView> points = controller_.alignment().Points();
   points_->setRowCount(static_cast<int>(points.size()));
   for (int row = 0; row < static_cast<int>(points.size()); ++row) {
-    const Controller::AlignmentPointView& p = points[static_cast<std::size_t>(row)];
+    const Alignment::PointView& p = points[static_cast<std::size_t>(row)];
     SetRow(points_, row,
            {p.name, HoursText(p.rightAscensionSeconds), DegreesText(p.declinationRad),
             p.residualArcsec ? QString::number(*p.residualArcsec, 'f', 1) : QStringLiteral("–"),
@@ -202,7 +202,7 @@ void AlignmentDialog::refresh() {
   delete_->setEnabled(!points_->selectedItems().isEmpty());
   clear_->setEnabled(!points.empty());
 
-  const align::PointingFit& fit = controller_.alignmentFit();
+  const align::PointingFit& fit = controller_.alignment().fit();
   terms_->setRowCount(static_cast<int>(fit.fitted.size()));
   for (int row = 0; row < static_cast<int>(fit.fitted.size()); ++row) {
     const align::FittedTerm& t = fit.fitted[static_cast<std::size_t>(row)];
@@ -231,14 +231,14 @@ void AlignmentDialog::refresh() {
 
   {
     const QSignalBlocker a(refraction_), b(pressure_), c(temperature_);
-    refraction_->setChecked(controller_.refractionOn());
-    pressure_->setValue(controller_.pressureHpa());
-    temperature_->setValue(controller_.temperatureC());
+    refraction_->setChecked(controller_.alignment().refractionOn());
+    pressure_->setValue(controller_.alignment().pressureHpa());
+    temperature_->setValue(controller_.alignment().temperatureC());
   }
-  pressure_->setEnabled(controller_.refractionOn());
-  temperature_->setEnabled(controller_.refractionOn());
-  message_->setText(controller_.alignmentMessage());
-  message_->setVisible(!controller_.alignmentMessage().isEmpty());
+  pressure_->setEnabled(controller_.alignment().refractionOn());
+  temperature_->setEnabled(controller_.alignment().refractionOn());
+  message_->setText(controller_.status().Text(app::Cause::Align));
+  message_->setVisible(!controller_.status().Text(app::Cause::Align).isEmpty());
 }
 
 }  // namespace app

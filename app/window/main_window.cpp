@@ -133,9 +133,9 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent) : QMainWindow(pa
   passTimer_->setInterval(30);
   connect(passTimer_, &QTimer::timeout, this, [this] {
     controller_.PollPass();
-    if (!controller_.passRunning()) passTimer_->stop();
+    if (!controller_.drive().running()) passTimer_->stop();
   });
-  controller_.SetPassStartedHook([this] { passTimer_->start(); });
+  controller_.drive().SetPassStartedHook([this] { passTimer_->start(); });
   createControls();
   createStatusBar();
   createAlignmentEntry();
@@ -158,9 +158,9 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent) : QMainWindow(pa
 MainWindow::~MainWindow() {
   for (Control* control : controller_.controls().all()) control->SetViewHook({});
   controller_.port().SetListener({});
-  controller_.SetMessageHook({});
-  controller_.SetPassStartedHook({});
-  controller_.SetSunQuestionHook({});
+  controller_.status().SetHook({});
+  controller_.drive().SetPassStartedHook({});
+  controller_.sunGuard().SetQuestionHook({});
   controller_.stepDelayInput().SetQuestionHook({});
   if (drive::SimulatedPort* sim = controller_.port().Simulation()) sim->SetChangeListener({});
 }
@@ -215,12 +215,12 @@ void MainWindow::createControls() {
     widget->setObjectName(name);
     // Buttons, check boxes and option buttons are named by their captions, as
     // assistive tools expect; boxes and bars, which show no caption, by their
-    // design name. The description always starts with the design name.
+    // design name. The description says in Polish what the control is.
     const Kind kind = control->design().kind;
     if (kind != Kind::CommandButton && kind != Kind::CheckBox && kind != Kind::OptionButton) {
       widget->setAccessibleName(name);
     }
-    widget->setAccessibleDescription(name + QStringLiteral(": ") + QString::fromUtf8(control->design().role));
+    widget->setAccessibleDescription(QString::fromUtf8(control->design().description));
     if (!widget->testAttribute(Qt::WA_SetFont)) widget->setFont(DesignFont(control->design()));
     placeWidget(widget, *control);
     widget->setVisible(control->visible());
@@ -240,7 +240,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // Pressing on the message to read it is no new action; neither is a
     // press handed on from it to the status bar and the window.
     const bool onMessage = widget == statusBar() || statusBar()->isAncestorOf(widget);
-    if (widget != nullptr && widget != this && widget->window() == this && !onMessage) controller_.OperatorActed();
+    if (widget != nullptr && widget != this && widget->window() == this && !onMessage) controller_.status().OperatorActed();
   }
   return QMainWindow::eventFilter(watched, event);
 }

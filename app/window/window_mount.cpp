@@ -44,7 +44,7 @@ void MainWindow::openLimitsDialog() {
   QDialog dialog(this);
   dialog.setObjectName(QStringLiteral("limitsDialog"));
   dialog.setWindowTitle(QStringLiteral("Granice"));
-  const drive::SkyLimits now = controller_.limits();
+  const drive::SkyLimits now = controller_.mount().limits();
   auto* form = new QFormLayout(&dialog);
   QDoubleSpinBox* lowest = LimitBox(&dialog, -5, 60, 0.5, QStringLiteral("°"), QStringLiteral("Najniższa wysokość"),
                                     now.lowestAltitudeRad / kRadPerDegree);
@@ -68,7 +68,7 @@ void MainWindow::openLimitsDialog() {
   limits.lowestAltitudeRad = lowest->value() * kRadPerDegree;
   limits.hourAngleEastRad = east->value() * kRadPerHour;
   limits.hourAngleWestRad = west->value() * kRadPerHour;
-  controller_.SetLimits(limits);
+  controller_.mount().SetLimits(limits);
 }
 
 void MainWindow::createMountEntry() {
@@ -98,35 +98,35 @@ void MainWindow::createMountEntry() {
     action->setCheckable(true);
     action->setData(static_cast<int>(item.rate));
     rateGroup->addAction(action);
-    connect(action, &QAction::triggered, this, [this, rate = item.rate] { controller_.SetTrackingRate(rate); });
+    connect(action, &QAction::triggered, this, [this, rate = item.rate] { controller_.mount().SetTrackingRate(rate); });
   }
   menu->addSeparator();
   QAction* limits = menu->addAction(QStringLiteral("Granice…"));
   connect(limits, &QAction::triggered, this, [this] { openLimitsDialog(); });
   mountButton_->setMenu(menu);
-  connect(setPark, &QAction::triggered, this, [this] { controller_.SetParkPosition(); });
-  connect(park, &QAction::triggered, this, [this] { controller_.Park(); });
-  connect(unpark, &QAction::triggered, this, [this] { controller_.Unpark(); });
-  connect(tracking, &QAction::triggered, this, [this](bool on) { controller_.SetTracking(on); });
+  connect(setPark, &QAction::triggered, this, [this] { controller_.mount().SetParkPosition(); });
+  connect(park, &QAction::triggered, this, [this] { controller_.mount().Park(); });
+  connect(unpark, &QAction::triggered, this, [this] { controller_.mount().Unpark(); });
+  connect(tracking, &QAction::triggered, this, [this](bool on) { controller_.mount().SetTracking(on); });
   // What can be asked now, as the menu opens.
   connect(menu, &QMenu::aboutToShow, this, [this, setPark, park, unpark, tracking, rateGroup] {
-    const Controller::ParkState state = controller_.parkState();
+    const Controller::ParkState state = controller_.mount().parkState();
     setPark->setEnabled(state == Controller::ParkState::Unparked);
     park->setEnabled(state == Controller::ParkState::Unparked);
     unpark->setEnabled(state != Controller::ParkState::Unparked);
     tracking->setEnabled(state == Controller::ParkState::Unparked);
-    tracking->setChecked(controller_.trackingOn());
+    tracking->setChecked(controller_.mount().trackingOn());
     for (QAction* action : rateGroup->actions()) {
-      action->setChecked(action->data().toInt() == static_cast<int>(controller_.trackingRate()));
+      action->setChecked(action->data().toInt() == static_cast<int>(controller_.mount().trackingRate()));
     }
   });
   addStatusEntry(mountButton_);
-  controller_.SetMountStateHook([this] { refreshMountEntry(); });
+  controller_.mount().SetMountStateHook([this] { refreshMountEntry(); });
   refreshMountEntry();
 }
 
 void MainWindow::refreshMountEntry() {
-  const QString state = controller_.MountStateText();
+  const QString state = controller_.mount().MountStateText();
   mountButton_->setText(state.isEmpty() ? QStringLiteral("Montaż") : state);
   mountButton_->setAccessibleName(
       QStringLiteral("Montaż: %1").arg(state.isEmpty() ? QStringLiteral("śledzenie gwiazdowe") : state));

@@ -57,7 +57,7 @@ void MainWindow::createPointingEntry() {
 }
 
 void MainWindow::refreshPointingEntry() {
-  const MountPlaceTexts texts = controller_.MountPlace();
+  const MountPlaceTexts texts = MountPlaceNow(controller_);
   bool changed = false;
   if (pointingLabel_->text() != texts.place) {
     FitLabel(pointingLabel_, texts.place, WidestPlaceText());

@@ -29,15 +29,15 @@ void MainWindow::createSolarEntry() {
   solarTimer_ = new QTimer(this);
   connect(solarTimer_, &QTimer::timeout, this, [this] { refreshSolarEntry(); });
   solarTimer_->start(kSolarRefreshMs);
-  controller_.SetSunQuestionHook([this](bool open) { showSunQuestion(open); });
+  controller_.sunGuard().SetQuestionHook([this](bool open) { showSunQuestion(open); });
 }
 
 void MainWindow::refreshSolarEntry() {
-  const QString summary = controller_.solarTargetSummary();
+  const QString summary = controller_.solar().Summary();
   solarEntry_->setVisible(!summary.isEmpty());
   if (summary.isEmpty()) return;
   if (solarLabel_->text() != summary) solarLabel_->setText(summary);
-  const QString note = controller_.solarTargetNote();
+  const QString note = controller_.solar().Note(controller_.decimalSeparator());
   if (solarLabel_->toolTip() != note) {
     solarLabel_->setToolTip(note);
     solarLabel_->setAccessibleName(note);
@@ -63,7 +63,7 @@ void MainWindow::showSunQuestion(bool open) {
     sunQuestion_->setWindowModality(Qt::NonModal);
     // Escape and the window's close button click "Nie", the escape button.
     connect(sunQuestion_, &QMessageBox::buttonClicked, this,
-            [this, yes](QAbstractButton* button) { controller_.AnswerSunQuestion(button == yes); });
+            [this, yes](QAbstractButton* button) { controller_.sunGuard().Answer(button == yes); });
   }
   sunQuestion_->show();
   sunQuestion_->raise();

@@ -206,7 +206,7 @@ void MainWindow::createStatusBar() {
     if (portStatusStale_.exchange(false)) refreshPortStatus();
     if (simulationStale_.exchange(false)) showSimulatedSteps();
   });
-  controller_.SetMessageHook([this](const QString&) { messageLabel_->SetMessages(controller_.messages()); });
+  controller_.status().SetHook([this](const QString&) { messageLabel_->SetMessages(controller_.status().messages()); });
   refreshPortStatus();
 }
 
@@ -217,7 +217,7 @@ void MainWindow::refreshPortStatus() {
   drive::SimulatedPort* sim = port.Simulation();
   portLabel_->setText(text);
   QString tip = QString::fromStdString(error.empty() ? port.FallbackReason() : error);
-  const QString priority = controller_.drivePriorityNote();
+  const QString priority = controller_.drive().PriorityNote();
   if (!priority.isEmpty()) tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + priority;
   portLabel_->setToolTip(tip);
   driveSwitchEntry_->setVisible(sim != nullptr);

@@ -50,6 +50,12 @@ QString BoxNote(const std::string& name) {
   for (const char* box : kAngleBoxes) {
     if (name == box) return kAngles;
   }
+  if (name == "Text18") {
+    return QString::fromUtf8(
+        "Dobowy przyrost czasu gwiazdowego względem słonecznego, w sekundach.\n"
+        "Wynika z poprawki zegara gwiazdowego na suwaku obok:\n"
+        "przy 5000 wartość wzorcowa, zegar bez poprawki.");
+  }
   return {};
 }
 

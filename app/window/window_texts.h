@@ -1,7 +1,10 @@
 #pragma once
 // How the window's texts fit their places: design texts shrink until they
 // fit, number boxes keep their whole text in the tooltip, and the status bar's
-// message elides at its end.
+// message elides at its end. Counted nouns take their Polish forms
+// (polish_plural.h: CountText).
+
+#include "app/program/polish_plural.h"
 
 #include <QFont>
 #include <QLabel>
@@ -25,7 +28,7 @@ void FitFont(QWidget* widget, const QFont& font, const QString& text, int widthP
 QString BoxToolTip(const QString& markNote, const QLineEdit* edit, const QString& note);
 
 // The standing note of a box (the altitude and azimuth boxes explain their
-// negative angles); empty for the others.
+// negative angles, Text18 what its number is); empty for the others.
 QString BoxNote(const std::string& name);
 
 // The status bar's message: takes the free width, elides with "…" at its

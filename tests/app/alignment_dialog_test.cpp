@@ -48,7 +48,7 @@ bool Answer(app::AlignmentDialog& dialog, const QString& button) {
 TEST(AlignmentDialog, AddsDeletesAndClearsPointsAndShowsTheFit) {
   NoPause pause;
   DriveFixture f;
-  f.controller.SetPauser(&pause);
+  f.controller.drive().SetPauser(&pause);
   f.c.Option2.Click();
   f.c.Combo1.SetText("VEGA");
   f.SetVega();
@@ -110,7 +110,7 @@ TEST(AlignmentDialog, AddsDeletesAndClearsPointsAndShowsTheFit) {
 TEST(AlignmentDialog, ShowsARefusedFitWithItsReason) {
   NoPause pause;
   DriveFixture f;
-  f.controller.SetPauser(&pause);
+  f.controller.drive().SetPauser(&pause);
   f.c.Option2.Click();
   f.SetVega();
   f.controller.ControlTick();
@@ -135,7 +135,7 @@ TEST(AlignmentDialog, ShowsARefusedFitWithItsReason) {
   EXPECT_FALSE(refused->isHidden());
   EXPECT_TRUE(refused->text().startsWith("model odrzucony")) << refused->text().toStdString();
   EXPECT_TRUE(refused->text().contains("punkt 3")) << refused->text().toStdString();
-  const align::PointingFit& fit = f.controller.alignmentFit();
+  const align::PointingFit& fit = f.controller.alignment().fit();
   for (const align::FittedTerm& t : fit.fitted) EXPECT_LE(std::fabs(t.valueRad), align::kLargestFittedTermRad);
   // Deleting the point that stands out takes the refusal away.
   f.controller.DeleteAlignmentPoint(2);
@@ -155,13 +155,13 @@ TEST(AlignmentDialog, RefractionAndTheAirReachTheController) {
   EXPECT_EQ(temperature->value(), 10);
   EXPECT_FALSE(pressure->isEnabled());
   refraction->click();
-  EXPECT_TRUE(f.controller.refractionOn());
+  EXPECT_TRUE(f.controller.alignment().refractionOn());
   EXPECT_TRUE(pressure->isEnabled());
   pressure->setValue(980);
   temperature->setValue(-5);
-  EXPECT_EQ(f.controller.pressureHpa(), 980);
-  EXPECT_EQ(f.controller.temperatureC(), -5);
-  f.controller.SetRefraction(false);  // the controller's change shows
+  EXPECT_EQ(f.controller.alignment().pressureHpa(), 980);
+  EXPECT_EQ(f.controller.alignment().temperatureC(), -5);
+  f.controller.alignment().SetRefraction(false);  // the controller's change shows
   EXPECT_FALSE(refraction->isChecked());
 }
 

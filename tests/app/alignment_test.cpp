@@ -54,14 +54,14 @@ void WriteFile(const QString& path, const std::string& bytes) {
 // The fixture on an equatorial mount with Vega in the boxes, tracking.
 struct Tracking {
   Tracking() {
-    f.controller.SetPauser(&pause);
+    f.controller.drive().SetPauser(&pause);
     f.c.Option2.Click();
     f.SetVega();
     f.controller.ControlTick();
     f.Drive(true);
     f.controller.ControlTick();
   }
-  QString AlignmentFile() const { return f.controller.AlignmentPath(); }
+  QString AlignmentFile() const { return f.controller.alignment().Path(); }
   NoPause pause;
   DriveFixture f;
 };
@@ -75,7 +75,7 @@ TEST(AlignmentRefraction, RaisesTheTargetAndKeepsTheHorizonRuleOnTheTrueAltitude
   f.controller.ControlTick();
   EXPECT_EQ(f.s.model.modelAltitude.value(), f.s.sky.targetAltitude.value());  // off: exactly the object
 
-  f.controller.SetRefraction(true);
+  f.controller.alignment().SetRefraction(true);
   f.controller.ControlTick();
   const sky::RefractionConstants k = sky::RefractionConstantsFor(1010, 10);
   const double raised = f.s.model.modelAltitude.value() - f.s.sky.targetAltitude.value();
@@ -97,13 +97,13 @@ TEST(AlignmentRefraction, SettingsAreKeptInTheConfigFile) {
   QString config;
   {
     DriveFixture f;
-    EXPECT_FALSE(f.controller.refractionOn());  // the fixture's stored choice
-    f.controller.SetRefraction(true);
-    f.controller.SetPressureHpa(955);
-    f.controller.SetTemperatureC(-99);  // held at the range's end
-    EXPECT_EQ(f.controller.temperatureC(), -40);
+    EXPECT_FALSE(f.controller.alignment().refractionOn());  // the fixture's stored choice
+    f.controller.alignment().SetRefraction(true);
+    f.controller.alignment().SetPressureHpa(955);
+    f.controller.alignment().SetTemperatureC(-99);  // held at the range's end
+    EXPECT_EQ(f.controller.alignment().temperatureC(), -40);
     ASSERT_TRUE(f.controller.SaveSettings());
-    config = QString::fromStdString(ReadFile(f.controller.ConfigPath()));
+    config = QString::fromStdString(ReadFile(f.controller.settings().ConfigPath()));
   }
   EXPECT_TRUE(config.contains("refraction=1")) << config.toStdString();
   EXPECT_TRUE(config.contains("pressureHpa=955"));
@@ -118,8 +118,8 @@ TEST(AlignmentPoints, RefusedWhileTheDriveIsOffOrTheObjectIsDown) {
   f.controller.ControlTick();
   EXPECT_FALSE(f.controller.AddAlignmentPoint("VEGA"));
   EXPECT_TRUE(f.message.contains("napęd wyłączony")) << f.message.toStdString();
-  EXPECT_TRUE(f.controller.AlignmentPoints().empty());
-  EXPECT_FALSE(QFile::exists(f.controller.AlignmentPath()));
+  EXPECT_TRUE(f.controller.alignment().Points().empty());
+  EXPECT_FALSE(QFile::exists(f.controller.alignment().Path()));
 }
 
 TEST(AlignmentPoints, OnePointIsASyncAndStaysThroughARestart) {
@@ -129,9 +129,9 @@ TEST(AlignmentPoints, OnePointIsASyncAndStaysThroughARestart) {
   // moves the model's idea by that much, IH takes it.
   f.s.model.modelHourAngle += 100 * f.radRaAz();
   ASSERT_TRUE(f.controller.AddAlignmentPoint("  VEGA "));
-  ASSERT_EQ(f.controller.AlignmentPoints().size(), 1u);
-  EXPECT_EQ(f.controller.AlignmentPoints()[0].name, "VEGA");
-  const align::PointingFit& fit = f.controller.alignmentFit();
+  ASSERT_EQ(f.controller.alignment().Points().size(), 1u);
+  EXPECT_EQ(f.controller.alignment().Points()[0].name, "VEGA");
+  const align::PointingFit& fit = f.controller.alignment().fit();
   ASSERT_EQ(fit.fitted.size(), 2u);
   EXPECT_EQ(fit.fitted[0].term, align::Term::IH);
   // observed = axes + IH: the star stands 100 steps short of the axes.
@@ -150,12 +150,12 @@ TEST(AlignmentPoints, OnePointIsASyncAndStaysThroughARestart) {
   drive::PortLibrary port;
   sky::FixedClock clock({2026, 12, 22, 22, 0, 0});
   app::Controller again(port, clock, QLocale::c());
-  again.SetDataFolder(f.dataFolder.path());
-  again.SetConfigFile(f.controller.ConfigPath());
+  again.settings().SetDataFolder(f.dataFolder.path());
+  again.settings().SetConfigFile(f.controller.settings().ConfigPath());
   again.StartUp();
-  ASSERT_EQ(again.AlignmentPoints().size(), 1u);
-  EXPECT_EQ(again.AlignmentPoints()[0].name, "VEGA");
-  EXPECT_NEAR(again.alignmentFit().fitted[0].valueRad, -100 * f.radRaAz(), 1e-9);
+  ASSERT_EQ(again.alignment().Points().size(), 1u);
+  EXPECT_EQ(again.alignment().Points()[0].name, "VEGA");
+  EXPECT_NEAR(again.alignment().fit().fitted[0].valueRad, -100 * f.radRaAz(), 1e-9);
   again.ShutDown();
 }
 
@@ -173,7 +173,7 @@ TEST_P(AlignmentSiteChange, PutsThePointsAsideAndComingBackBringsThemBack) {
   ASSERT_TRUE(f.controller.AddAlignmentPoint("VEGA"));
   ASSERT_TRUE(f.controller.AddAlignmentPoint("VEGA2"));
   f.controller.ControlTick();
-  ASSERT_EQ(f.controller.AlignmentPoints().size(), 2u);
+  ASSERT_EQ(f.controller.alignment().Points().size(), 2u);
   const std::string saved = ReadFile(t.AlignmentFile());
   // Going back: every bar as it was, the equatorial mount again.
   app::ScrollBar* bars[] = {&f.c.VScroll2, &f.c.VScroll5, &f.c.VScroll13, &f.c.VScroll17};
@@ -185,30 +185,32 @@ TEST_P(AlignmentSiteChange, PutsThePointsAsideAndComingBackBringsThemBack) {
   };
   GetParam().change(f);
   f.controller.ControlTick();
-  EXPECT_TRUE(f.controller.AlignmentPoints().empty());
-  EXPECT_TRUE(f.controller.alignmentFit().fitted.empty());
-  EXPECT_EQ(f.controller.AlignmentPointsAside(), 2);
-  EXPECT_TRUE(f.message.contains("punkty odłożone: zmiana " + QString::fromUtf8(GetParam().what)))
+  EXPECT_TRUE(f.controller.alignment().Points().empty());
+  EXPECT_TRUE(f.controller.alignment().fit().fitted.empty());
+  EXPECT_EQ(f.controller.alignment().pointsAside(), 2);
+  EXPECT_TRUE(f.message.contains("punkty odłożone: zmiana " + QString::fromUtf8(GetParam().what) + " (2 punkty)"))
       << f.message.toStdString();
   // The file keeps them with their site.
   EXPECT_EQ(ReadFile(t.AlignmentFile()), saved);
   undo();
   f.controller.ControlTick();
-  ASSERT_EQ(f.controller.AlignmentPoints().size(), 2u);
-  EXPECT_EQ(f.controller.AlignmentPointsAside(), 0);
-  EXPECT_FALSE(f.controller.alignmentFit().fitted.empty());
+  ASSERT_EQ(f.controller.alignment().Points().size(), 2u);
+  EXPECT_TRUE(f.message.contains(QString::fromUtf8("Przywrócono odłożone punkty wyrównania (2 punkty)")))
+      << f.message.toStdString();
+  EXPECT_EQ(f.controller.alignment().pointsAside(), 0);
+  EXPECT_FALSE(f.controller.alignment().fit().fitted.empty());
   // Away again, and a new point there drops the set aside for good: coming
   // back finds only the new point's site, not the old points.
   GetParam().change(f);
   f.controller.ControlTick();
   if (f.s.sky.targetAltitude.value() >= 0.0) {
     ASSERT_TRUE(f.controller.AddAlignmentPoint("NEW")) << f.message.toStdString();
-    EXPECT_EQ(f.controller.AlignmentPointsAside(), 0);
-    EXPECT_EQ(ReadFile(f.controller.AlignmentBackupPath()), saved);
+    EXPECT_EQ(f.controller.alignment().pointsAside(), 0);
+    EXPECT_EQ(ReadFile(f.controller.alignment().BackupPath()), saved);
     undo();
     f.controller.ControlTick();
-    EXPECT_TRUE(f.controller.AlignmentPoints().empty());
-    EXPECT_EQ(f.controller.AlignmentPointsAside(), 1);
+    EXPECT_TRUE(f.controller.alignment().Points().empty());
+    EXPECT_EQ(f.controller.alignment().pointsAside(), 1);
   }
 }
 
@@ -234,8 +236,8 @@ TEST(AlignmentPoints, APlaceChangeUnderAnArcMinuteKeepsThePoints) {
   for (app::ScrollBar* bar : {&f.c.VScroll3, &f.c.VScroll6}) {
     bar->SetValue(bar->value() < 30 ? bar->value() + 20 : bar->value() - 20);
     f.controller.ControlTick();
-    EXPECT_EQ(f.controller.AlignmentPoints().size(), 1u) << bar->name();
-    EXPECT_EQ(f.controller.AlignmentPointsAside(), 0);
+    EXPECT_EQ(f.controller.alignment().Points().size(), 1u) << bar->name();
+    EXPECT_EQ(f.controller.alignment().pointsAside(), 0);
   }
 }
 
@@ -259,7 +261,7 @@ TEST(AlignmentPoints, DeletingWithTheDriveOnHoldsTheMountWhereItStands) {
     f.controller.ControlTick();
     ASSERT_LE(std::fabs(f.s.steps.doneRaAz.value()), 1.0);
     d.run(f.controller);
-    EXPECT_TRUE(f.controller.AlignmentPoints().empty()) << d.name;
+    EXPECT_TRUE(f.controller.alignment().Points().empty()) << d.name;
     f.controller.ControlTick();
     EXPECT_LE(std::fabs(f.s.steps.doneRaAz.value()), 30.0) << d.name;
     EXPECT_LE(std::fabs(f.s.steps.doneDecAlt.value()), 30.0) << d.name;
@@ -273,7 +275,7 @@ TEST(AlignmentPoints, AHalfTypedLatitudeIsNoNewSite) {
   f.c.W2.BeginEditing();
   f.c.W2.SetText("1");
   f.controller.ControlTick();
-  EXPECT_EQ(f.controller.AlignmentPoints().size(), 1u);
+  EXPECT_EQ(f.controller.alignment().Points().size(), 1u);
 }
 
 TEST(AlignmentPoints, DeleteOneAndClearAll) {
@@ -281,31 +283,31 @@ TEST(AlignmentPoints, DeleteOneAndClearAll) {
   DriveFixture& f = t.f;
   for (const char* name : {"A", "B", "C"}) ASSERT_TRUE(f.controller.AddAlignmentPoint(name));
   f.controller.DeleteAlignmentPoint(1);
-  ASSERT_EQ(f.controller.AlignmentPoints().size(), 2u);
-  EXPECT_EQ(f.controller.AlignmentPoints()[1].name, "C");
+  ASSERT_EQ(f.controller.alignment().Points().size(), 2u);
+  EXPECT_EQ(f.controller.alignment().Points()[1].name, "C");
   f.controller.DeleteAlignmentPoint(7);  // no such point: nothing
-  EXPECT_EQ(f.controller.AlignmentPoints().size(), 2u);
+  EXPECT_EQ(f.controller.alignment().Points().size(), 2u);
   f.controller.ClearAlignmentPoints();
-  EXPECT_TRUE(f.controller.AlignmentPoints().empty());
+  EXPECT_TRUE(f.controller.alignment().Points().empty());
   EXPECT_EQ(ReadFile(t.AlignmentFile()).find("star "), std::string::npos);
 }
 
 TEST(AlignmentFile, DamagedFileIsKeptAsBadAndGivesNoPoints) {
   DriveFixture f;
   const std::string bad = "ORBITRAK align 1\r\nsite nonsense\r\n";
-  WriteFile(f.controller.AlignmentPath(), bad);
+  WriteFile(f.controller.alignment().Path(), bad);
   drive::PortLibrary port;
   sky::FixedClock clock({2026, 12, 22, 22, 0, 0});
   app::Controller again(port, clock, QLocale::c());
   QString message;
-  again.SetMessageHook([&](const QString& m) { message = m; });
-  again.SetDataFolder(f.dataFolder.path());
-  again.SetConfigFile(f.controller.ConfigPath());
+  again.status().SetHook([&](const QString& m) { message = m; });
+  again.settings().SetDataFolder(f.dataFolder.path());
+  again.settings().SetConfigFile(f.controller.settings().ConfigPath());
   again.StartUp();
-  EXPECT_TRUE(again.AlignmentPoints().empty());
+  EXPECT_TRUE(again.alignment().Points().empty());
   EXPECT_TRUE(message.contains("align.dat")) << message.toStdString();
   EXPECT_TRUE(message.contains("align.dat.bad")) << message.toStdString();
-  EXPECT_EQ(ReadFile(f.controller.AlignmentPath() + ".bad"), bad);
+  EXPECT_EQ(ReadFile(f.controller.alignment().Path() + ".bad"), bad);
   again.ShutDown();
 }
 
@@ -321,6 +323,39 @@ std::optional<std::pair<double, double>> SkyOf(const QString& text) {
   const double dec = (m.captured(5).toDouble() * 3600 + m.captured(6).toDouble() * 60 + m.captured(7).toDouble()) *
                      (m.captured(4) == "-" ? -1 : 1);
   return std::pair{ra * std::cos(38.8 * kRadPerDeg), dec};
+}
+
+// Terms of the other mount type are not applied, and the status row says
+// which and why, for as long as that mount type is chosen.
+TEST(SimulatedMountErrorsOption, TermsOfTheOtherMountTypeAreRefusedWithAMessage) {
+  DriveFixture f;
+  f.c.Option2.Click();
+  align::MountErrors errors;
+  errors.terms[align::Term::MA] = 3600 * align::kRadPerArcsec;
+  errors.terms[align::Term::TF] = 60 * align::kRadPerArcsec;  // both kinds have it
+  errors.terms[align::Term::AN] = 1800 * align::kRadPerArcsec;
+  errors.terms[align::Term::AW] = -1200 * align::kRadPerArcsec;
+  f.controller.SetSimulatedMountErrors(errors);
+  f.controller.ControlTick();
+  const QString onEquatorial = QString::fromUtf8(
+      "--sim-errors: pominięte błędy montażu azymutalnego (AN, AW): wybrany jest montaż paralaktyczny (Ra/Dec)");
+  EXPECT_TRUE(f.message.contains(onEquatorial)) << f.message.toStdString();
+  EXPECT_FALSE(f.message.contains(QStringLiteral("TF"))) << f.message.toStdString();
+
+  f.c.Option1.Click();
+  f.controller.ControlTick();
+  EXPECT_FALSE(f.message.contains(onEquatorial)) << f.message.toStdString();
+  EXPECT_TRUE(f.message.contains(QString::fromUtf8(
+      "--sim-errors: pominięte błędy montażu paralaktycznego (MA): wybrany jest montaż azymutalny (Alt/Az)")))
+      << f.message.toStdString();
+
+  // Only the mount type's own terms: nothing to say.
+  align::MountErrors own;
+  own.terms[align::Term::AN] = 1800 * align::kRadPerArcsec;
+  own.terms[align::Term::TF] = 60 * align::kRadPerArcsec;
+  f.controller.SetSimulatedMountErrors(own);
+  f.controller.ControlTick();
+  EXPECT_FALSE(f.message.contains(QStringLiteral("--sim-errors"))) << f.message.toStdString();
 }
 
 TEST(SimulatedMountSky, AimedByHandWhileTheDriveIsOffThenMovedOnlyByPulses) {
@@ -403,7 +438,11 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"MissingValue", {"orbitrak", "--sim-errors"}, false, false, 0, {}},
         OptionCase{"BadNumber", {"orbitrak", "--sim-errors", "MA=x"}, false, false, 0, {}},
         OptionCase{"UnknownTerm", {"orbitrak", "--sim-errors", "XX=1"}, false, false, 0, {}},
-        OptionCase{"TooLarge", {"orbitrak", "--sim-errors", "CH=40000"}, false, false, 0, {}}),
+        OptionCase{"TooLarge", {"orbitrak", "--sim-errors", "CH=40000"}, false, false, 0, {}},
+        OptionCase{
+            "OneMountKindWithFlexure", {"orbitrak", "--sim-errors", "MA=3600,TF=60"}, true, true, 3600, {"orbitrak"}},
+        OptionCase{"BothMountKinds", {"orbitrak", "--sim-errors", "MA=3600,AN=60"}, false, false, 0, {}},
+        OptionCase{"BothMountKindsJoined", {"orbitrak", "--sim-errors=ia=5,ih=5"}, false, false, 0, {}}),
     [](const testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });
 
 // ---- a night with the rough mount ----
@@ -412,9 +451,9 @@ std::chrono::steady_clock::time_point gNow{};
 
 struct RoughNight {
   RoughNight() : f({2026, 12, 22, 21, 0, 0}, 60.0, [] { return gNow; }) {
-    f.controller.SetPauser(&pause);
+    f.controller.drive().SetPauser(&pause);
     f.c.Option2.Click();
-    f.controller.SetRefraction(true);
+    f.controller.alignment().SetRefraction(true);
     errors.terms = align::RoughProfile().terms;
     f.controller.SetSimulatedMountErrors(errors);
   }
@@ -497,7 +536,7 @@ TEST(AlignmentNight, SixStarsOnTheRoughMountThenTwentyGoTosLandWithinEightArcSec
     ASSERT_TRUE(n.f.controller.AddAlignmentPoint(QStringLiteral("S%1").arg(k + 1)));
     n.f.controller.ControlTick();
   }
-  ASSERT_EQ(n.f.controller.AlignmentPoints().size(), 6u);
+  ASSERT_EQ(n.f.controller.alignment().Points().size(), 6u);
   EXPECT_GT(unalignedWorst, 600.0);  // the model was needed
 
   std::uniform_real_distribution<double> azimuth(0, 360), altitude(20, 80);
@@ -526,7 +565,7 @@ struct ClientNight : RoughNight {
   ClientNight() : window(f.controller) {
     // The moves are timed by the sky's own accelerated time, so that the
     // rates are multiples of the sidereal rate of this sky.
-    f.controller.SetCentringTimeSource([origin = gNow] { return origin + (gNow - origin) * 60; });
+    f.controller.centring().SetTimeSource([origin = gNow] { return origin + (gNow - origin) * 60; });
     f.c.Timer1.SetTimerEnabled(false);
     f.WaitForEachPass();  // the window follows passes; the test's ticks wait for them
     window.show();
@@ -588,12 +627,12 @@ struct ClientNight : RoughNight {
         const char* rate = arcsec > 3 * 8 * sidereal ? "RM" : arcsec > 3 * 0.5 * sidereal ? "RC" : "RG";
         const double multiple = rate[1] == 'M' ? 64 : rate[1] == 'C' ? 8 : 0.5;
         const auto centringAxis =
-            axis == 0 ? app::Controller::CentringAxis::RaAz : app::Controller::CentringAxis::DecAlt;
+            axis == 0 ? app::Centring::Axis::RaAz : app::Centring::Axis::DecAlt;
         client->Send(QByteArray(":") + rate + "#:M" + direction + "#");
-        if (!Pump([&] { return f.controller.centringMoving(centringAxis); })) return presses;
+        if (!Pump([&] { return f.controller.centring().moving(centringAxis); })) return presses;
         Ticks(arcsec / (multiple * sidereal));
         client->Send(QByteArray(":Q") + direction + "#");
-        if (!Pump([&] { return !f.controller.centringMoving(centringAxis); })) return presses;
+        if (!Pump([&] { return !f.controller.centring().moving(centringAxis); })) return presses;
         f.controller.ControlTick();
         ++presses;
       }
@@ -631,15 +670,15 @@ TEST(AlignmentNight, SixStarsSyncedFromAPlanetariumAfterCentringWithItsDirection
     // The planetarium's sync on the star it slewed to.
     const remote::Target star = remote::RoundTarget(n.f.s.sky.rightAscension.value(), n.f.s.sky.declination.value());
     ASSERT_EQ(n.client->Ask(ClientNight::TargetCommands(star) + ":CM#", 2 + 17), "11Zsynchronizowano#");
-    ASSERT_TRUE(Pump([&] { return n.f.controller.AlignmentPoints().size() == static_cast<std::size_t>(k + 1); }))
+    ASSERT_TRUE(Pump([&] { return n.f.controller.alignment().Points().size() == static_cast<std::size_t>(k + 1); }))
         << n.f.message.toStdString();
     // The refit takes the mount off the star by no more than the point's
     // residual (none for a single sync).
     n.f.controller.ControlTick();
-    const double residual = n.f.controller.AlignmentPoints().back().residualArcsec.value_or(0.0);
+    const double residual = n.f.controller.alignment().Points().back().residualArcsec.value_or(0.0);
     EXPECT_LT(n.ErrorArcsec(), 6.0 + residual) << "star " << k + 1 << " after its point";
   }
-  ASSERT_EQ(n.f.controller.AlignmentPoints().size(), 6u);
+  ASSERT_EQ(n.f.controller.alignment().Points().size(), 6u);
   EXPECT_GT(unalignedWorst, 600.0);  // the model was needed
   EXPECT_GE(presses, 5);             // and the direction buttons, for each star slewed to
 
@@ -689,7 +728,7 @@ class HeldPause final : public drive::Pauser {
 
 struct HurriedNight : ClientNight {
   explicit HurriedNight(bool rough) {
-    f.controller.SetPauser(&held);
+    f.controller.drive().SetPauser(&held);
     f.PassesRunInBackground();
     if (!rough) errors.terms = align::TermValues{};
     f.controller.SetSimulatedMountErrors(errors);
@@ -719,7 +758,7 @@ struct HurriedNight : ClientNight {
   // then a tick a second of the sky later, which starts a tracking pass of
   // some five steps, held for 100 ms: what the client sends next meets it.
   void Settle() {
-    for (int i = 0; i < 400 && (f.controller.slewing() || f.controller.passRunning()); ++i) {
+    for (int i = 0; i < 400 && (f.controller.drive().slewing() || f.controller.drive().running()); ++i) {
       Run(0.05);
       f.controller.WaitForPass(std::chrono::milliseconds(500));
     }
@@ -728,7 +767,7 @@ struct HurriedNight : ClientNight {
     held.HoldFor(std::chrono::milliseconds(100));
     gNow += std::chrono::nanoseconds(static_cast<int64_t>(1.0 * 1e9 / 60));
     f.controller.ControlTick();
-    EXPECT_TRUE(f.controller.passRunning());
+    EXPECT_TRUE(f.controller.drive().running());
   }
   // The operator centres the client's star exactly (the model follows the
   // steps), with no pass running.
@@ -824,8 +863,8 @@ TEST_P(HurriedSyncs, NeverDivergeAndEveryGoToLands) {
     n.Settle();
     if (c.rough && k + 1 < c.points) n.CentreOn(star);
   }
-  ASSERT_TRUE(Pump([&] { return n.f.controller.AlignmentPoints().size() == static_cast<std::size_t>(c.points); }));
-  const align::PointingFit& fit = n.f.controller.alignmentFit();
+  ASSERT_TRUE(Pump([&] { return n.f.controller.alignment().Points().size() == static_cast<std::size_t>(c.points); }));
+  const align::PointingFit& fit = n.f.controller.alignment().fit();
   EXPECT_TRUE(fit.refusal.empty()) << fit.refusal;
   ASSERT_TRUE(fit.rmsArcsec);
   EXPECT_LT(*fit.rmsArcsec, 40.0);

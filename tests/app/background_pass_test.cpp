@@ -29,7 +29,7 @@ namespace {
 struct BackgroundFixture {
   BackgroundFixture() {
     f.PassesRunInBackground();
-    f.controller.SetPauser(&gate);
+    f.controller.drive().SetPauser(&gate);
     f.SetVega();
     f.controller.ControlTick();  // holding: the mount stands on Vega
     f.Drive(true);
@@ -51,7 +51,7 @@ struct BackgroundFixture {
     mountSteps.store(simStart);
     FollowMount();
     f.controller.ControlTick();
-    ASSERT_TRUE(f.controller.passRunning());
+    ASSERT_TRUE(f.controller.drive().running());
   }
   // Steps the model moved since the slew started, and steps the mount counted.
   double ModelMoved() const { return (f.s.model.modelAltitude.value() - modelStart) / f.radDecAlt(); }
@@ -84,7 +84,7 @@ TEST(BackgroundPass, ATickDuringAPassShowsTheSkyAndDrivesNothing) {
   EXPECT_NE(b.f.c.WY1.text() + ":" + b.f.c.WY2.text() + ":" + b.f.c.WY3.text(), azimuth);
   EXPECT_EQ(b.f.sim->WriteCount(), writes);  // no pass of its own, no write
   EXPECT_EQ(b.f.s.model.modelAltitude.value(), model);
-  EXPECT_TRUE(b.f.controller.passRunning());
+  EXPECT_TRUE(b.f.controller.drive().running());
   // The countdown follows the pass: five pulses out, the sixth under way.
   EXPECT_EQ(b.f.c.Text10.text(), "297");
 
@@ -149,7 +149,7 @@ TEST_P(StopSources, ThePassEndsWithinAFewPulsesAndModelAndMountAgree) {
       break;
     case Stop::ShutDown:
       b.f.controller.ShutDown();
-      EXPECT_FALSE(b.f.controller.passRunning());
+      EXPECT_FALSE(b.f.controller.drive().running());
       break;
   }
   ASSERT_TRUE(b.f.controller.WaitForPass(std::chrono::seconds(5)));
@@ -162,7 +162,7 @@ TEST_P(StopSources, ThePassEndsWithinAFewPulsesAndModelAndMountAgree) {
     EXPECT_TRUE(b.f.message.contains(QString::fromUtf8(sc.says))) << b.f.message.toStdString();
   }
   if (sc.stop == Stop::ShutDown) {
-    QFile settings(b.f.controller.SettingsPath());
+    QFile settings(b.f.controller.settings().SettingsPath());
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     EXPECT_EQ(storage::SplitLines(settings.readAll().toStdString()).size(), 23u);
     return;
@@ -308,12 +308,12 @@ TEST(BackgroundPass, ASyncDuringAPassWaitsForItsEnd) {
   const remote::Target deneb{20 * 3600 + 42 * 60 + 15, 45 * 3600 + 22 * 60 + 19};
   b.f.controller.ApplyRemoteRequest(remote::SyncRequest{deneb});
   EXPECT_EQ(b.f.s.model.modelAltitude.value(), model);  // not under the running pass
-  EXPECT_TRUE(b.f.controller.AlignmentPoints().empty());
+  EXPECT_TRUE(b.f.controller.alignment().Points().empty());
   ASSERT_TRUE(b.Finish());
   EXPECT_EQ(b.f.c.RA1.text(), "20");
   // The drive is on: the sync is an alignment point of Deneb with the axes
   // where the pass left them, and the fit takes the mount to be on Deneb.
-  ASSERT_EQ(b.f.controller.AlignmentPoints().size(), 1u);
+  ASSERT_EQ(b.f.controller.alignment().Points().size(), 1u);
   EXPECT_NEAR(b.ModelMoved(), 501.0, 1e-6);  // the whole slew (-500.5: 501 steps) went out, the model with it
   b.f.controller.ComputeOffsets();
   b.f.controller.OffsetsToSteps();
@@ -328,7 +328,7 @@ TEST(BackgroundPass, ThePortBarStopsThePassBeforeItSwitches) {
   ASSERT_TRUE(b.gate.WaitUntilEntered(21));
   b.gate.Slow();
   b.f.c.VScroll15.SetValue(1);
-  EXPECT_FALSE(b.f.controller.passRunning());
+  EXPECT_FALSE(b.f.controller.drive().running());
   EXPECT_EQ(b.f.c.Text13.text(), "LPT2");
   EXPECT_TRUE(b.f.message.contains(QStringLiteral("zmianą portu"))) << b.f.message.toStdString();
   // The old port's simulated mount went with it: the pass's own count.

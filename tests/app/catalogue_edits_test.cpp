@@ -16,7 +16,7 @@ namespace {
 struct Editor : ControllerFixture {
   explicit Editor(const std::vector<CatalogueObject>& objects, int count = -1) {
     WriteCatalogue(*this, objects, count < 0 ? static_cast<int>(objects.size()) : count);
-    controller.SetMessageHook([this](const QString& m) { message = m; });
+    controller.status().SetHook([this](const QString& m) { message = m; });
     controller.StartUp();
   }
   app::Controls& c() { return controller.controls(); }
@@ -257,8 +257,8 @@ struct Starter : ControllerFixture {
                               {"1", "2", "3", "4", "5", "6"}},  // "ŁABEDZ" in Windows-1250
                              {"M13"}});
     WriteFile("starter.dat", starter);
-    controller.SetStarterCatalogue(PathOf("starter.dat"));
-    controller.SetMessageHook([this](const QString& m) { message = m; });
+    controller.settings().SetStarterCatalogue(PathOf("starter.dat"));
+    controller.status().SetHook([this](const QString& m) { message = m; });
   }
   std::string starter;
   QString message;
@@ -290,7 +290,7 @@ namespace {
 
 TEST(Catalogue, TheProgramsOwnStarterCatalogueLoadsWhole) {
   WindowFixture f(QLocale::c(), DataFiles::None);  // the window registers the artwork's resources
-  f.controller.SetStarterCatalogue(QStringLiteral(":/catalogue/starter.dat"));
+  f.controller.settings().SetStarterCatalogue(QStringLiteral(":/catalogue/starter.dat"));
   QFile resource(QStringLiteral(":/catalogue/starter.dat"));
   ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
   const std::string bytes = resource.readAll().toStdString();

@@ -29,7 +29,7 @@ int SettingsCount(const ControllerFixture& f) {
 struct Started : ControllerFixture {
   explicit Started(const std::vector<CatalogueObject>& objects = {}) {
     WriteCatalogue(*this, objects, static_cast<int>(objects.size()));
-    controller.SetMessageHook([this](const QString& m) { message = m; });
+    controller.status().SetHook([this](const QString& m) { message = m; });
     controller.StartUp();
   }
   QString message;
@@ -214,7 +214,7 @@ TEST(Catalogue, ACountThatDisagreesWithTheFileLoadsEveryObjectAndIsWrittenRight)
     WriteCatalogue(f, objects, c.count);
     const std::string file = f.ReadFile("dane.dat");
     QString message;
-    f.controller.SetMessageHook([&](const QString& m) { message = m; });
+    f.controller.status().SetHook([&](const QString& m) { message = m; });
     f.controller.StartUp();
     EXPECT_EQ(Names(f), names) << c.count;
     EXPECT_EQ(f.controller.state().objectCount.value(), c.objects);
@@ -232,7 +232,7 @@ TEST(Catalogue, AFileShorterThanTheCountLoadsItsWholeObjects) {
   const std::string file = f.ReadFile("dane.dat") + "M42\r\n5\r\n";  // half an object
   f.WriteFile("dane.dat", file);
   QString message;
-  f.controller.SetMessageHook([&](const QString& m) { message = m; });
+  f.controller.status().SetHook([&](const QString& m) { message = m; });
   f.controller.StartUp();
   EXPECT_EQ(Names(f), (QStringList{"M1", "M31"}));
   EXPECT_EQ(f.controller.state().objectCount.value(), 2);
@@ -240,6 +240,24 @@ TEST(Catalogue, AFileShorterThanTheCountLoadsItsWholeObjects) {
   EXPECT_EQ(f.ReadFile("dane.dat.bad"), file);
   f.controller.ShutDown();
   EXPECT_EQ(SettingsCount(f), 2);
+}
+
+// The message counts in Polish: "0 obiektów z 1 wiersza", "1 obiekt z 9 wierszy".
+TEST(Catalogue, TheMessageOfAFileCutShortCountsInPolish) {
+  struct Case {
+    std::string extra;
+    const char* said;
+  };
+  for (const Case& c : {Case{"", "wczytano 0 obiektów z 1 wiersza pliku"},
+                        Case{"M1\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n", "wczytano 1 obiekt z 8 wierszy pliku"}}) {
+    ControllerFixture f;
+    f.WriteFile("dane.dat", c.extra + "M42\r\n");
+    QString message;
+    f.controller.status().SetHook([&](const QString& m) { message = m; });
+    f.controller.StartUp();
+    EXPECT_TRUE(message.contains(QString::fromUtf8(c.said))) << message.toStdString();
+    f.controller.ShutDown();
+  }
 }
 
 TEST(Catalogue, BlankLinesAfterTheLastObjectAreQuietlyLeftOut) {
@@ -265,7 +283,7 @@ TEST(Catalogue, WithoutACatalogueFileTheCatalogueIsEmptyAndSaysSo) {
   WriteCatalogue(f, {}, 3);
   QFile::remove(f.PathOf("dane.dat"));
   QString message;
-  f.controller.SetMessageHook([&](const QString& m) { message = m; });
+  f.controller.status().SetHook([&](const QString& m) { message = m; });
   f.controller.StartUp();
   EXPECT_TRUE(Names(f).isEmpty());
   EXPECT_EQ(f.controller.state().objectCount.value(), 0);
@@ -305,7 +323,7 @@ TEST(Catalogue, ANameWithACommaIsQuotedAndReadsBackIntact) {
   EXPECT_EQ(FileLines(f, "dane.dat")[0], "\"NGC 7000, AMERYKA\"");
   f.controller.ShutDown();
   ControllerFixture g(QLocale::c(), DataFiles::None);
-  g.controller.SetDataFolder(f.dataFolder.path());
+  g.controller.settings().SetDataFolder(f.dataFolder.path());
   g.controller.StartUp();
   EXPECT_EQ(Names(g), QStringList{"NGC 7000, AMERYKA"});
 }

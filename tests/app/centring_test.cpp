@@ -24,8 +24,8 @@
 
 namespace {
 
-using Axis = app::Controller::CentringAxis;
-using Rate = app::Controller::CentringRate;
+using Axis = app::Centring::Axis;
+using Rate = app::Centring::Rate;
 using namespace std::chrono_literals;
 
 constexpr double kSiderealRadPerSecond = 2 * M_PI / 86164.0905;
@@ -38,8 +38,8 @@ struct NoPause final : drive::Pauser {
 // the clock), the moves timed by the test's own time.
 struct Centring {
   explicit Centring(bool equatorial = false) {
-    f.controller.SetPauser(&pause);
-    f.controller.SetCentringTimeSource([this] { return now; });
+    f.controller.drive().SetPauser(&pause);
+    f.controller.centring().SetTimeSource([this] { return now; });
     if (equatorial) f.c.Option2.Click();
     f.SetVega();
     f.controller.ControlTick();
@@ -110,7 +110,7 @@ TEST_P(HeldButton, MovesAtOneTenAndAHundredStepsATickThenStopsAndTheOffsetStays)
   button.Release();
   button.Click();                  // the click that ends the hold is no nudge
   EXPECT_EQ(t.Tick(b.axis), 0.0);  // stopped within the tick
-  EXPECT_FALSE(t.f.controller.centringMoving(b.axis));
+  EXPECT_FALSE(t.f.controller.centring().moving(b.axis));
   // Tracking goes on with the sky (a minute of it), and nothing is driven back.
   for (int k = 0; k < 6; ++k) {
     t.f.clock.Advance(10);
@@ -118,7 +118,7 @@ TEST_P(HeldButton, MovesAtOneTenAndAHundredStepsATickThenStopsAndTheOffsetStays)
   }
   EXPECT_NEAR(t.Off(b.axis), -total, 1.0);
   EXPECT_NEAR(t.Off(other), 0.0, 1.0);
-  EXPECT_NE(t.f.controller.centringOffsetRad(b.axis), 0.0);
+  EXPECT_NE(t.f.controller.centring().offsetRad(b.axis), 0.0);
 }
 
 TEST_P(HeldButton, AClickIsTheOneStepNudgeThatTheNextPassDrivesBack) {
@@ -133,7 +133,7 @@ TEST_P(HeldButton, AClickIsTheOneStepNudgeThatTheNextPassDrivesBack) {
   button.Click();
   EXPECT_EQ(t.Tick(b.axis), b.direction);
   EXPECT_EQ(t.Tick(b.axis), -b.direction);
-  EXPECT_EQ(t.f.controller.centringOffsetRad(b.axis), 0.0);
+  EXPECT_EQ(t.f.controller.centring().offsetRad(b.axis), 0.0);
   EXPECT_NEAR(t.Off(b.axis), 0.0, 1.0);
 }
 
@@ -146,7 +146,7 @@ TEST(HeldButtonWithTheDriveOff, MovesNothingAndIsAClickWhenReleased) {
   t.f.controller.ControlTick();
   t.f.c.Command4.Press();
   for (int k = 0; k < 30; ++k) t.Tick(Axis::DecAlt);
-  EXPECT_EQ(t.f.controller.centringOffsetRad(Axis::DecAlt), 0.0);
+  EXPECT_EQ(t.f.controller.centring().offsetRad(Axis::DecAlt), 0.0);
   t.f.c.Command4.Release();
   t.f.c.Command4.Click();  // nothing moved: the nudge waits, as clicks do with the drive off
   EXPECT_EQ(t.f.s.steps.nudgeDecAlt, 1);
@@ -231,7 +231,7 @@ TEST_P(CentringOffsetEnd, Ends) {
   ASSERT_NEAR(t.Off(Axis::RaAz), -123.5, 1e-6);
   e.end(t);
   EXPECT_NEAR(std::fabs(t.Tick(Axis::RaAz)), e.nextSteps, e.tolerance);
-  EXPECT_EQ(t.f.controller.centringOffsetRad(Axis::RaAz) == 0.0, e.offsetEnds);
+  EXPECT_EQ(t.f.controller.centring().offsetRad(Axis::RaAz) == 0.0, e.offsetEnds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Enders, CentringOffsetEnd, testing::ValuesIn(kEnds),
@@ -246,7 +246,7 @@ TEST(CentringOffsetEnd, AnAlignmentPointIsWhereTheAxesStoodWithTheStar) {
   const double centred = t.Off(Axis::DecAlt);
   ASSERT_NEAR(centred, -123.5, 1e-6);
   ASSERT_TRUE(t.f.controller.AddAlignmentPoint("VEGA"));
-  EXPECT_EQ(t.f.controller.centringOffsetRad(Axis::DecAlt), 0.0);
+  EXPECT_EQ(t.f.controller.centring().offsetRad(Axis::DecAlt), 0.0);
   // The fit takes the mount to be on Vega where it stands: nothing moves,
   // now or as the sky turns.
   EXPECT_EQ(t.Tick(Axis::DecAlt), 0.0);
@@ -286,7 +286,7 @@ TEST_P(ClientMove, MovesAtItsRateUntilItsStop) {
   t.f.controller.ControlTick();
   total += t.f.s.steps.doneDecAlt.value();
   // The step of the gear as the drive computes it is 2 pi / 460800 to 1e-7.
-  EXPECT_NEAR(t.f.controller.centringOffsetRad(Axis::DecAlt), r.radPerTwoSeconds, 1e-7 * r.radPerTwoSeconds);
+  EXPECT_NEAR(t.f.controller.centring().offsetRad(Axis::DecAlt), r.radPerTwoSeconds, 1e-7 * r.radPerTwoSeconds);
   // Up: the model's altitude grows by the steps driven, within a step.
   EXPECT_NEAR(-total, r.radPerTwoSeconds / t.f.radDecAlt(), 1.0);
   EXPECT_EQ(t.Tick(Axis::DecAlt), 0.0);  // stopped
@@ -332,8 +332,8 @@ TEST_P(ClientDirection, MovesItsAxisItsWay) {
   t.f.controller.ApplyRemoteRequest(remote::StopMoveRequest{d.direction}, 3);
   t.Tick(d.axis);
   const double expected = 64 * kSiderealRadPerSecond * 1.0;
-  EXPECT_NEAR(t.f.controller.centringOffsetRad(d.axis), d.sign * expected, 1e-12);
-  EXPECT_EQ(t.f.controller.centringOffsetRad(other), 0.0);
+  EXPECT_NEAR(t.f.controller.centring().offsetRad(d.axis), d.sign * expected, 1e-12);
+  EXPECT_EQ(t.f.controller.centring().offsetRad(other), 0.0);
   // The model went there: model minus object is the offset, in steps.
   EXPECT_NEAR(t.Off(d.axis), d.sign * expected / (d.axis == Axis::DecAlt ? t.f.radDecAlt() : t.f.radRaAz()), 1.0);
 }
@@ -348,21 +348,21 @@ TEST(ClientMoveStops, OnlyItsOwnDirectionTheFullStopAndTheClientLeaving) {
   auto& c = t.f.controller;
   c.ApplyRemoteRequest(remote::MoveRequest{remote::Direction::North, remote::MoveRate::Centre}, 5);
   c.ApplyRemoteRequest(remote::StopMoveRequest{remote::Direction::South}, 5);
-  EXPECT_TRUE(c.centringMoving(Axis::DecAlt));
+  EXPECT_TRUE(c.centring().moving(Axis::DecAlt));
   c.ApplyRemoteRequest(remote::MoveRequest{remote::Direction::East, remote::MoveRate::Centre}, 5);
   c.ApplyRemoteRequest(remote::MoveRequest{remote::Direction::South, remote::MoveRate::Centre}, 6);  // replaces north
   c.ApplyRemoteRequest(remote::StopMoveRequest{remote::Direction::North}, 5);
-  EXPECT_TRUE(c.centringMoving(Axis::DecAlt));
+  EXPECT_TRUE(c.centring().moving(Axis::DecAlt));
   // A phone that left the Wi-Fi mid-move leaves nothing running.
   c.RemoteClientLeft(5);
-  EXPECT_FALSE(c.centringMoving(Axis::RaAz));
-  EXPECT_TRUE(c.centringMoving(Axis::DecAlt));
+  EXPECT_FALSE(c.centring().moving(Axis::RaAz));
+  EXPECT_TRUE(c.centring().moving(Axis::DecAlt));
   c.ApplyRemoteRequest(remote::StopRequest{}, 1);
-  EXPECT_FALSE(c.centringMoving(Axis::DecAlt));
+  EXPECT_FALSE(c.centring().moving(Axis::DecAlt));
   // Escape in the window stops a held button too.
   t.f.c.Command5.Press();
   c.StopSlewFromWindow();
-  EXPECT_FALSE(c.centringMoving(Axis::DecAlt));
+  EXPECT_FALSE(c.centring().moving(Axis::DecAlt));
 }
 
 // ---- an alignment point while a pass runs ----
@@ -370,7 +370,7 @@ TEST(ClientMoveStops, OnlyItsOwnDirectionTheFullStopAndTheClientLeaving) {
 struct PassRunning {
   PassRunning() {
     f.PassesRunInBackground();
-    f.controller.SetPauser(&gate);
+    f.controller.drive().SetPauser(&gate);
     f.SetVega();
     f.controller.ControlTick();
     f.Drive(true);
@@ -380,7 +380,7 @@ struct PassRunning {
   void Start(double decAltSteps) {
     f.s.model.modelAltitude = sky::Tagged::Float64(f.s.sky.targetAltitude.value() + decAltSteps * f.radDecAlt());
     f.controller.ControlTick();
-    ASSERT_TRUE(f.controller.passRunning());
+    ASSERT_TRUE(f.controller.drive().running());
   }
   DriveFixture f;
   GatePauser gate;
@@ -392,7 +392,7 @@ TEST(AlignmentPointDuringAPass, ASlewRefusesIt) {
   p.Start(-500.5);
   ASSERT_TRUE(p.gate.WaitUntilEntered(11));
   EXPECT_FALSE(p.f.controller.AddAlignmentPoint("VEGA"));
-  EXPECT_TRUE(p.f.controller.AlignmentPoints().empty());
+  EXPECT_TRUE(p.f.controller.alignment().Points().empty());
   EXPECT_TRUE(p.f.message.contains(QStringLiteral("montaż jest w ruchu"))) << p.f.message.toStdString();
   p.gate.Open();
   ASSERT_TRUE(p.f.controller.WaitForPass(std::chrono::seconds(10)));
@@ -412,7 +412,7 @@ TEST(AlignmentPointDuringAPass, ATrackingPassIsWaitedFor) {
   const bool added = p.f.controller.AddAlignmentPoint("VEGA");
   release.join();
   ASSERT_TRUE(added) << p.f.message.toStdString();
-  EXPECT_FALSE(p.f.controller.passRunning());
+  EXPECT_FALSE(p.f.controller.drive().running());
   // The point took the axes after the pass: the model on the target within a step.
   const auto [decAlt, raAz] = p.f.OffsetSteps();
   EXPECT_LT(std::fabs(decAlt), 1.0);
@@ -430,23 +430,23 @@ TEST(CentringWindow, PressAndReleaseOfTheButtonsHoldTheMoveAndAClickStaysANudge)
   auto* plus = qobject_cast<QPushButton*>(window.widgetFor(QStringLiteral("Command6")));
   ASSERT_NE(plus, nullptr);
   QTest::mousePress(plus, Qt::LeftButton);
-  EXPECT_TRUE(t.f.controller.centringMoving(Axis::RaAz));
+  EXPECT_TRUE(t.f.controller.centring().moving(Axis::RaAz));
   for (int k = 0; k < 10; ++k) t.Tick(Axis::RaAz);  // 0.5 s: 5 steps
   QTest::mouseRelease(plus, Qt::LeftButton);
-  EXPECT_FALSE(t.f.controller.centringMoving(Axis::RaAz));
+  EXPECT_FALSE(t.f.controller.centring().moving(Axis::RaAz));
   EXPECT_EQ(t.f.s.steps.nudgeRaAz.value(), 0.0);  // the release's click is no nudge
   EXPECT_NEAR(t.Off(Axis::RaAz), -4.5, 1e-6);
   // A click, as the keyboard makes one, and the accessibility tree's press.
   plus->click();
   EXPECT_EQ(t.f.s.steps.nudgeRaAz.value(), 1.0);
-  EXPECT_FALSE(t.f.controller.centringMoving(Axis::RaAz));
+  EXPECT_FALSE(t.f.controller.centring().moving(Axis::RaAz));
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(plus);
   ASSERT_NE(accessible, nullptr);
   ASSERT_NE(accessible->actionInterface(), nullptr);
   EXPECT_TRUE(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
   accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
   EXPECT_TRUE(QTest::qWaitFor([&t] { return t.f.s.steps.nudgeRaAz.value() == 2.0; }, 2000));
-  EXPECT_FALSE(t.f.controller.centringMoving(Axis::RaAz));
+  EXPECT_FALSE(t.f.controller.centring().moving(Axis::RaAz));
 }
 
 }  // namespace

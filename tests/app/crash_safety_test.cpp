@@ -54,12 +54,12 @@ std::string ReadBytes(const QString& path) {
 struct ChildProgram {
   explicit ChildProgram(const char* folder, const QString& config = qEnvironmentVariable(kChildConfigVariable),
                         const QString& starter = QString(), std::function<void(const QString&)> messages = {}) {
-    controller.SetDataFolder(QString::fromLocal8Bit(folder));
-    controller.SetConfigFile(config);
-    controller.SetStarterCatalogue(starter);
+    controller.settings().SetDataFolder(QString::fromLocal8Bit(folder));
+    controller.settings().SetConfigFile(config);
+    controller.settings().SetStarterCatalogue(starter);
     if (messages) {
-      controller.SetMessageHook(std::move(messages));
-      controller.SetSettingsSaveDelayMs(200);
+      controller.status().SetHook(std::move(messages));
+      controller.settings().SetSaveDelayMs(200);
     }
     controller.StartUp();
   }

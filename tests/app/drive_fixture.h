@@ -48,8 +48,8 @@ struct BasicDriveFixture {
         s(controller.state()) {
     TestApplication();
     // A first start in a scratch folder, without the starter catalogue.
-    controller.SetDataFolder(dataFolder.path());
-    controller.SetConfigFile(QDir(dataFolder.path()).filePath("config/orbitrak.conf"));
+    controller.settings().SetDataFolder(dataFolder.path());
+    controller.settings().SetConfigFile(QDir(dataFolder.path()).filePath("config/orbitrak.conf"));
     // Refraction off, stored as the operator would leave it: the target is
     // the object's place itself, as the drive's own tests expect. The
     // alignment tests turn it on.
@@ -58,7 +58,7 @@ struct BasicDriveFixture {
       config.write("[align]\nrefraction=0\n");
       config.write(extra.text.c_str());
     }
-    controller.SetStarterCatalogue(QString());
+    controller.settings().SetStarterCatalogue(QString());
     // Each tick's pass is waited for as it starts and then finished as the
     // window finishes it: the byte traces and counts are read at once.
     WaitForEachPass();
@@ -70,18 +70,18 @@ struct BasicDriveFixture {
     SetBars(c.VScroll16, 144, c.VScroll17, 3200);
     c.VScroll18.SetValue(1);  // "Delta" 1: the shortest pause
     SetPlace(21, 0, 0, 52, 14, 0);
-    controller.SetMessageHook([this](const QString& text) { message = text; });
+    controller.status().SetHook([this](const QString& text) { message = text; });
   }
 
   // Every pass that starts is waited for (with a generous timeout) before
   // the call that started it returns.
   void WaitForEachPass() {
-    controller.SetPassStartedHook([this] {
+    controller.drive().SetPassStartedHook([this] {
       if (!controller.WaitForPass(kPassTimeout)) ADD_FAILURE() << "the pass did not end";
     });
   }
   // Passes run on as the program runs them; the test follows them itself.
-  void PassesRunInBackground() { controller.SetPassStartedHook({}); }
+  void PassesRunInBackground() { controller.drive().SetPassStartedHook({}); }
   static constexpr std::chrono::seconds kPassTimeout{60};
 
   static void SetBars(app::ScrollBar& a, int va, app::ScrollBar& b, int vb) {

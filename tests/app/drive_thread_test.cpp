@@ -82,12 +82,12 @@ TEST(DriveThread, APassAndTicksTogetherNeverTouchThePortFromTwoThreads) {
   sky::FixedClock clock({2026, 12, 22, 22, 0, 0});
   app::Controller controller(port, clock, QLocale::c());
   QTemporaryDir folder;
-  controller.SetDataFolder(folder.path());
-  controller.SetStarterCatalogue(QString());
+  controller.settings().SetDataFolder(folder.path());
+  controller.settings().SetStarterCatalogue(QString());
   GatePauser gate;
-  controller.SetPauser(&gate);
+  controller.drive().SetPauser(&gate);
   controller.StartUp();
-  controller.SetRefraction(false);  // the model below is set from the airless altitude
+  controller.alignment().SetRefraction(false);  // the model below is set from the airless altitude
   app::MainWindow window(controller);
   window.show();
   app::Controls& c = controller.controls();
@@ -101,17 +101,17 @@ TEST(DriveThread, APassAndTicksTogetherNeverTouchThePortFromTwoThreads) {
   model.modelAltitude = sky::Tagged::Float64(controller.state().sky.targetAltitude.value() +
                                              2000.5 * controller.state().geometry.radPerStepDecAlt);
   controller.ControlTick();
-  ASSERT_TRUE(controller.passRunning());
+  ASSERT_TRUE(controller.drive().running());
   checked->watch = true;
   gate.Slow();
   // Ticks, snapshots, the status row and the event loop, all during the pass.
-  for (int k = 0; k < 40 && controller.passRunning(); ++k) {
+  for (int k = 0; k < 40 && controller.drive().running(); ++k) {
     clock.Advance(1);
     controller.ControlTick();
     (void)controller.RemoteSnapshot();
     QTest::qWait(5);
   }
-  EXPECT_TRUE(controller.passRunning()) << "the pass should outlast the ticks";
+  EXPECT_TRUE(controller.drive().running()) << "the pass should outlast the ticks";
   checked->watch = false;
   ASSERT_TRUE(controller.WaitForPass(std::chrono::seconds(10)));
   EXPECT_EQ(checked->windowCallsWhileWatched.load(), 0);
@@ -125,7 +125,7 @@ TEST(DriveThread, TheWindowStaysLiveAndEscapeOrTheSimulatedSwitchStopsTheSlew) {
     DriveFixture f;
     f.PassesRunInBackground();
     GatePauser gate;
-    f.controller.SetPauser(&gate);
+    f.controller.drive().SetPauser(&gate);
     app::MainWindow window(f.controller);
     window.show();
     f.c.Timer1.SetTimerEnabled(false);
@@ -153,7 +153,7 @@ TEST(DriveThread, TheWindowStaysLiveAndEscapeOrTheSimulatedSwitchStopsTheSlew) {
     } else {
       driveSwitch->click();
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.controller.passRunning(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.controller.drive().running(); }, 5000));
     const int64_t emitted = f.sim->StepsDecAlt();
     EXPECT_LE(emitted, 34) << (byEscape ? "Escape" : "switch");
     EXPECT_EQ(f.s.steps.doneDecAlt.value(), -emitted);

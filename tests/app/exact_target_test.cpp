@@ -70,8 +70,8 @@ TEST_P(ExactTargets, ASyncWithTheDriveOnIsAnAlignmentPointAtTheExactPlace) {
   f.Drive(true);
   f.controller.ControlTick();
   f.controller.ApplyRemoteRequest(remote::SyncRequest{Rounded(), "INDI", Place()});
-  const auto points = f.controller.AlignmentPoints();
-  ASSERT_EQ(points.size(), 1u) << f.controller.alignmentMessage().toStdString();
+  const auto points = f.controller.alignment().Points();
+  ASSERT_EQ(points.size(), 1u) << f.controller.status().Text(app::Cause::Align).toStdString();
   EXPECT_NEAR(std::remainder(points[0].rightAscensionSeconds - GetParam().rightAscension, 86400.0), 0.0, 1e-9);
   EXPECT_NEAR(points[0].declinationRad * kArcSecondsPerRadian, GetParam().declinationArcSeconds, 1e-8);
 }

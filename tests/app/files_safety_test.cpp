@@ -36,7 +36,7 @@ T* Named(app::Controller& controller, const std::string& name) {
 
 struct Started : ControllerFixture {
   Started() {
-    controller.SetMessageHook([this](const QString& m) { message = m; });
+    controller.status().SetHook([this](const QString& m) { message = m; });
   }
   void Start() { controller.StartUp(); }
   QString message;
@@ -45,9 +45,9 @@ struct Started : ControllerFixture {
 // A second start on the first one's files.
 struct Again : ControllerFixture {
   explicit Again(const ControllerFixture& first) : ControllerFixture(QLocale::c(), DataFiles::None) {
-    controller.SetDataFolder(first.dataFolder.path());
-    controller.SetConfigFile(const_cast<ControllerFixture&>(first).controller.ConfigPath());
-    controller.SetMessageHook([this](const QString& m) { message = m; });
+    controller.settings().SetDataFolder(first.dataFolder.path());
+    controller.settings().SetConfigFile(const_cast<ControllerFixture&>(first).controller.settings().ConfigPath());
+    controller.status().SetHook([this](const QString& m) { message = m; });
     controller.StartUp();
   }
   QString message;
@@ -73,7 +73,7 @@ TEST(ReversalBox, AnUnusableValueTakesItsDefaultAndTheFileIsKept) {
   const std::string bad = "[drive]\nreverseDecAlt=7\nlater=kept\n";
   f.WriteFile("config/orbitrak.conf", bad);
   QString message;
-  f.controller.SetMessageHook([&](const QString& m) { message = m; });
+  f.controller.status().SetHook([&](const QString& m) { message = m; });
   f.controller.StartUp();
   EXPECT_EQ(f.controller.controls().Check2.value(), 0);
   EXPECT_TRUE(message.contains("drive/reverseDecAlt")) << message.toStdString();
@@ -87,7 +87,7 @@ TEST(ReversalBox, AnUnusableValueTakesItsDefaultAndTheFileIsKept) {
 
 TEST(SettingsSavedSoon, AChangeIsSavedAMomentAfterItWithoutAShutDown) {
   ControllerFixture f;
-  f.controller.SetSettingsSaveDelayMs(500);
+  f.controller.settings().SetSaveDelayMs(500);
   f.controller.StartUp();
   const std::string before = f.ReadFile("tel.dat");
   auto& c = f.controller.controls();
@@ -175,7 +175,7 @@ TEST(BadCopies, AnEarlierCopyIsNeverOverwritten) {
     found.push_back(bad);
     f.WriteFile("tel.dat", bad);
     ControllerFixture g(QLocale::c(), DataFiles::None);
-    g.controller.SetDataFolder(f.dataFolder.path());
+    g.controller.settings().SetDataFolder(f.dataFolder.path());
     g.controller.StartUp();
   }
   // The newest five copies, each as it was found.
@@ -225,7 +225,7 @@ TEST(NotAFile, IsNeverReadNorOverwrittenAndStartUpGoesOn) {
 TEST(FilesCannotBeReplaced, IsSaidInTheStatusBarAtOnce) {
   Started f;
   // /proc/self: a folder that exists and takes no new file, not even root's.
-  f.controller.SetDataFolder(QStringLiteral("/proc/self"));
+  f.controller.settings().SetDataFolder(QStringLiteral("/proc/self"));
   f.Start();
   EXPECT_TRUE(f.message.contains(QString::fromUtf8("Nie można zapisywać w folderze danych /proc/self")))
       << f.message.toStdString();
@@ -337,7 +337,7 @@ TEST(FolderLock, WhatNoProgramHoldsIsTakenOverAtOnceAndSaid) {
 // hold a save back for longer than the delay after the first of them.
 TEST(SettingsSavedSoon, ChangesThatKeepComingAreSavedAtMostTheDelayAfterTheFirst) {
   ControllerFixture f;
-  f.controller.SetSettingsSaveDelayMs(300);
+  f.controller.settings().SetSaveDelayMs(300);
   f.controller.StartUp();
   const std::string before = f.ReadFile("tel.dat");
   auto& c = f.controller.controls();

@@ -44,12 +44,12 @@ TEST_P(GermanNight, FollowsAStarFromThreeHoursEastToThreeHoursWest) {
   app::GermanMountSettings settings;
   settings.german = true;
   settings.noFlip = n.noFlip;
-  f.controller.ConfigureGermanMount(settings);
+  f.controller.germanMount().Configure(settings);
   const double limit = settings.counterweightLimitDeg * kDeg;
   const double flipPast = settings.flipMinutes / 60.0 * kPi / 12;
   f.controller.SetSimulatedMountErrors({});
   // The simulated sky refracts: so does the program, as at the telescope.
-  f.controller.SetRefraction(true);
+  f.controller.alignment().SetRefraction(true);
   EnterAtHourAngle(f, -3, 30);
   f.controller.ControlTick();  // holding: the mount set on the star by hand
   ASSERT_EQ(f.controller.PierSideNow(), align::PierSide::West);
@@ -137,9 +137,9 @@ TEST_P(GermanGoTo, TakesTheUsualSideWithinTheLimit) {
   f.c.Option2.Click();
   app::GermanMountSettings settings;
   settings.german = true;
-  f.controller.ConfigureGermanMount(settings);
+  f.controller.germanMount().Configure(settings);
   f.controller.SetSimulatedMountErrors({});
-  f.controller.SetRefraction(true);
+  f.controller.alignment().SetRefraction(true);
   const double limit = settings.counterweightLimitDeg * kDeg;
   EnterAtHourAngle(f, g.startHours, 40);
   f.controller.ControlTick();  // holding: set by hand
@@ -200,13 +200,13 @@ TEST_P(GermanHourAngleLimit, HoldsOnEitherSide) {
   f.c.Option2.Click();
   app::GermanMountSettings settings;
   settings.german = true;
-  f.controller.ConfigureGermanMount(settings);
+  f.controller.germanMount().Configure(settings);
   f.controller.SetSimulatedMountErrors({});
-  f.controller.SetRefraction(true);
-  drive::SkyLimits limits = f.controller.limits();
+  f.controller.alignment().SetRefraction(true);
+  drive::SkyLimits limits = f.controller.mount().limits();
   limits.hourAngleEastRad = g.eastLimitHours * kPi / 12;
   limits.hourAngleWestRad = g.westLimitHours * kPi / 12;
-  f.controller.SetLimits(limits);
+  f.controller.mount().SetLimits(limits);
   // Set by hand a little way off the target, on its side and inside the limits.
   EnterAtHourAngle(f, g.hours > 0 ? 0.5 : -0.5, 40);
   f.controller.ControlTick();
@@ -257,7 +257,7 @@ TEST(PierSideToClients, OnEveryMountKind) {
       (k.mountType == 0 ? f.c.Option1 : f.c.Option2).Click();
       app::GermanMountSettings settings;
       settings.german = k.german;
-      f.controller.ConfigureGermanMount(settings);
+      f.controller.germanMount().Configure(settings);
       EnterAtHourAngle(f, hours, 40);
       f.controller.ControlTick();
       const bool west = f.controller.RemoteSnapshot().tubeWestOfPier;
@@ -280,9 +280,9 @@ TEST(GermanGoToFromTheLimit, GoesRoundByCounterweightDown) {
   app::GermanMountSettings settings;
   settings.german = true;
   settings.noFlip = true;
-  f.controller.ConfigureGermanMount(settings);
+  f.controller.germanMount().Configure(settings);
   f.controller.SetSimulatedMountErrors({});
-  f.controller.SetRefraction(true);
+  f.controller.alignment().SetRefraction(true);
   const double limit = settings.counterweightLimitDeg * kDeg;
   EnterAtHourAngle(f, -0.1, 30);
   f.controller.ControlTick();
@@ -325,7 +325,7 @@ TEST(GermanHolding, NoFlipIsUnderWayWhileTheDriveIsOff) {
   f.c.Option2.Click();
   app::GermanMountSettings settings;
   settings.german = true;
-  f.controller.ConfigureGermanMount(settings);
+  f.controller.germanMount().Configure(settings);
   EnterAtHourAngle(f, -0.1, 30);
   f.controller.ControlTick();
   EXPECT_EQ(f.controller.PierSideNow(), align::PierSide::West);

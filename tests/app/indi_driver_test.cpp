@@ -205,8 +205,8 @@ TEST_F(IndiDriver, GoesToAnExactTargetSyncsAbortsMovesAndOutlivesARestart) {
     const auto [ra, dec] = EastPlace(2, 40);
     ASSERT_TRUE(Set(QStringLiteral("ON_COORD_SET.TRACK;SLEW;SYNC=Off;Off;On")));
     ASSERT_TRUE(GoTo(ra + 0.25, dec));
-    ASSERT_TRUE(Pump([&] { return f.controller.AlignmentPoints().size() == 1; }, 10000));
-    EXPECT_NEAR(f.controller.AlignmentPoints()[0].rightAscensionSeconds, ra + 0.25, 1e-6);
+    ASSERT_TRUE(Pump([&] { return f.controller.alignment().Points().size() == 1; }, 10000));
+    EXPECT_NEAR(f.controller.alignment().Points()[0].rightAscensionSeconds, ra + 0.25, 1e-6);
     ASSERT_TRUE(Set(QStringLiteral("ON_COORD_SET.TRACK;SLEW;SYNC=On;Off;Off")));
   }
 
@@ -215,9 +215,9 @@ TEST_F(IndiDriver, GoesToAnExactTargetSyncsAbortsMovesAndOutlivesARestart) {
     f.c.VScroll18.SetValue(2500);  // 0.4 ms a step at cruise: a slew of many seconds
     const auto [ra, dec] = EastPlace(-3, 60);
     ASSERT_TRUE(GoTo(ra, dec));
-    ASSERT_TRUE(Pump([&] { return f.controller.slewing(); }, 10000)) << "no slew began";
+    ASSERT_TRUE(Pump([&] { return f.controller.drive().slewing(); }, 10000)) << "no slew began";
     ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_ABORT_MOTION.ABORT=On")));
-    ASSERT_TRUE(Pump([&] { return !f.controller.slewing(); }, 10000)) << "the slew went on";
+    ASSERT_TRUE(Pump([&] { return !f.controller.drive().slewing(); }, 10000)) << "the slew went on";
     // The target is now where the mount stopped, far from the go-to's.
     EXPECT_GT(std::fabs(std::remainder(f.s.sky.rightAscension.value() - ra, 86400.0)) +
                   std::fabs(f.s.sky.declination.value() * kArcSecondsPerRadian - dec * 3600.0) / 15.0,
@@ -238,7 +238,7 @@ TEST_F(IndiDriver, GoesToAnExactTargetSyncsAbortsMovesAndOutlivesARestart) {
     Pump([&] { return held.elapsed() >= 2000; }, 10000);
     ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_MOTION_NS.MOTION_NORTH;MOTION_SOUTH=Off;Off")));
     const double seconds = held.elapsed() / 1000.0;
-    Pump([&] { return !f.controller.slewing(); }, 5000);
+    Pump([&] { return !f.controller.drive().slewing(); }, 5000);
     const double moved = (f.s.model.modelAltitude.value() - altitude) * kArcSecondsPerRadian;
     const double expected = 8 * 15.041 * seconds;
     EXPECT_GT(moved, 0.5 * 8 * 15.041 * 2.0) << "held " << seconds << " s";
@@ -251,7 +251,7 @@ TEST_F(IndiDriver, GoesToAnExactTargetSyncsAbortsMovesAndOutlivesARestart) {
     f.c.VScroll18.SetValue(2500);
     const auto [far, farDec] = EastPlace(3, 60);
     ASSERT_TRUE(GoTo(far, farDec));
-    ASSERT_TRUE(Pump([&] { return f.controller.slewing(); }, 10000)) << "no slew began";
+    ASSERT_TRUE(Pump([&] { return f.controller.drive().slewing(); }, 10000)) << "no slew began";
     const qsizetype from = seen_.size();
     server_.reset();
     ASSERT_TRUE(Pump([&] { return CoordinateStates(from).contains(QStringLiteral("Alert")); }, 10000));
@@ -261,7 +261,7 @@ TEST_F(IndiDriver, GoesToAnExactTargetSyncsAbortsMovesAndOutlivesARestart) {
     ASSERT_TRUE(Pump([&] { return seen_.mid(back).contains("znów działa"); }, 10000));
     EXPECT_TRUE(Connected());
     ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_ABORT_MOTION.ABORT=On")));
-    ASSERT_TRUE(Pump([&] { return !f.controller.slewing(); }, 10000));
+    ASSERT_TRUE(Pump([&] { return !f.controller.drive().slewing(); }, 10000));
     f.c.VScroll18.SetValue(1);
     const auto [ra, dec] = EastPlace(1, 50);
     const qsizetype goTo = seen_.size();
@@ -386,9 +386,9 @@ TEST_F(IndiDriver, GuidesWithTimedPulsesAndSwitchesTracking) {
       {"TELESCOPE_TIMED_GUIDE_WE", "TIMED_GUIDE_W;TIMED_GUIDE_E=0;1000", 0, 1},
       {"TELESCOPE_TIMED_GUIDE_WE", "TIMED_GUIDE_W;TIMED_GUIDE_E=1000;0", 0, -1},
   };
-  const double step = f.controller.guideRate() * 15.041;  // arc-seconds in one second
+  const double step = f.controller.mount().guideRate() * 15.041;  // arc-seconds in one second
   for (const Pulse& p : pulses) {
-    const auto before = f.controller.guideOffset();
+    const auto before = f.controller.mount().guideOffset();
     const qsizetype from = seen_.size();
     const QRegularExpression done(
         QStringLiteral("<setNumberVector[^>]*name=\"%1\"[^>]*state=\"(Ok|Idle)\"").arg(p.property));
@@ -396,7 +396,7 @@ TEST_F(IndiDriver, GuidesWithTimedPulsesAndSwitchesTracking) {
     ASSERT_TRUE(Pump([&] { return QString::fromUtf8(seen_.mid(from)).contains(done); }, 10000))
         << p.values << ": the pulse was not reported done";
     const auto moved = [&] {
-      const auto now = f.controller.guideOffset();
+      const auto now = f.controller.mount().guideOffset();
       return std::pair{(now.declinationRad - before.declinationRad) * kArcSecondsPerRadian,
                        (now.rightAscensionRad - before.rightAscensionRad) * kArcSecondsPerRadian};
     };
@@ -410,13 +410,13 @@ TEST_F(IndiDriver, GuidesWithTimedPulsesAndSwitchesTracking) {
   }
 
   ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_TRACK_STATE.TRACK_ON;TRACK_OFF=Off;On")));
-  ASSERT_TRUE(Pump([&] { return !f.controller.trackingOn(); }, 10000)) << "tracking stayed on";
+  ASSERT_TRUE(Pump([&] { return !f.controller.mount().trackingOn(); }, 10000)) << "tracking stayed on";
   EXPECT_TRUE(
       Pump([&] { return Get(QStringLiteral("TELESCOPE_TRACK_STATE.TRACK_OFF")) == QStringLiteral("On"); }, 10000));
   ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_TRACK_STATE.TRACK_ON;TRACK_OFF=On;Off")));
-  ASSERT_TRUE(Pump([&] { return f.controller.trackingOn(); }, 10000)) << "tracking stayed off";
+  ASSERT_TRUE(Pump([&] { return f.controller.mount().trackingOn(); }, 10000)) << "tracking stayed off";
   ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_TRACK_MODE.TRACK_SIDEREAL;TRACK_SOLAR;TRACK_LUNAR=Off;Off;On")));
-  EXPECT_TRUE(Pump([&] { return f.controller.trackingRate() == drive::TrackingRate::Lunar; }, 10000));
+  EXPECT_TRUE(Pump([&] { return f.controller.mount().trackingRate() == drive::TrackingRate::Lunar; }, 10000));
 }
 
 // Park: Busy during the park slew, Ok parked; the program restarts and the
@@ -440,7 +440,7 @@ TEST_F(IndiDriver, ParksOutlivesARestartAndUnparks) {
   };
   const qsizetype from = seen_.size();
   ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_PARK.PARK;UNPARK=On;Off")));
-  ASSERT_TRUE(Pump([&] { return f.controller.parkState() == app::Controller::ParkState::Parked; }, 60000))
+  ASSERT_TRUE(Pump([&] { return f.controller.mount().parkState() == app::Controller::ParkState::Parked; }, 60000))
       << "the mount did not park";
   ASSERT_TRUE(Pump([&] { return Get(QStringLiteral("TELESCOPE_PARK.PARK")) == QStringLiteral("On"); }, 10000));
   EXPECT_TRUE(Pump([&] { return parkStates(from).back() == QStringLiteral("Ok"); }, 10000))
@@ -454,9 +454,9 @@ TEST_F(IndiDriver, ParksOutlivesARestartAndUnparks) {
   EXPECT_EQ(Get(QStringLiteral("TELESCOPE_PARK.PARK")), QStringLiteral("On"));
 
   ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_PARK.PARK;UNPARK=Off;On")));
-  ASSERT_TRUE(Pump([&] { return f.controller.parkState() == app::Controller::ParkState::Unparked; }, 10000));
+  ASSERT_TRUE(Pump([&] { return f.controller.mount().parkState() == app::Controller::ParkState::Unparked; }, 10000));
   EXPECT_TRUE(Pump([&] { return Get(QStringLiteral("TELESCOPE_PARK.UNPARK")) == QStringLiteral("On"); }, 10000));
-  ASSERT_TRUE(Pump([&] { return !f.controller.slewing(); }, 60000));
+  ASSERT_TRUE(Pump([&] { return !f.controller.drive().slewing(); }, 60000));
   const auto [ra, dec] = EastPlace(1, 50);
   const qsizetype goTo = seen_.size();
   ASSERT_TRUE(GoTo(ra, dec));

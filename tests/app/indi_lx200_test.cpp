@@ -188,12 +188,12 @@ TEST_P(IndiLx200Slew, StaysConnectedThroughALongSlewAndSeesItEnd) {
   ASSERT_TRUE(Set(QStringLiteral("EQUATORIAL_EOD_COORD.RA;DEC=%1;%2")
                       .arg(ra / 3600.0, 0, 'f', 8)
                       .arg(dec / 3600.0, 0, 'f', 8)));
-  ASSERT_TRUE(Pump([&] { return f.controller.slewing(); }, 10000)) << "no slew began";
+  ASSERT_TRUE(Pump([&] { return f.controller.drive().slewing(); }, 10000)) << "no slew began";
   QElapsedTimer slew;
   slew.start();
   bool busy = false, connected = true;
   std::optional<double> firstRa, lastRa;
-  while (f.controller.slewing()) {
+  while (f.controller.drive().slewing()) {
     busy = busy || Get(QStringLiteral("EQUATORIAL_EOD_COORD._STATE")) == QStringLiteral("Busy");
     connected = connected && Get(QStringLiteral("CONNECTION.CONNECT")) == QStringLiteral("On");
     const std::optional<double> r = GetNumber(QStringLiteral("EQUATORIAL_EOD_COORD.RA"));
@@ -237,11 +237,11 @@ TEST_P(IndiLx200Mount, ParksAndGuides) {
   ASSERT_TRUE(Set(QStringLiteral("Use Pulse Cmd.Off;On=Off;On")));
   ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_TIMED_GUIDE_NS.TIMED_GUIDE_N;TIMED_GUIDE_S=1000;0")));
   const double pulse = 1.0 * 0.5 * 2 * M_PI / 86164.0905;
-  EXPECT_TRUE(Pump([&] { return std::abs(f.controller.guideOffset().declinationRad - pulse) < 1e-12; }, 10000))
-      << f.controller.guideOffset().declinationRad;
+  EXPECT_TRUE(Pump([&] { return std::abs(f.controller.mount().guideOffset().declinationRad - pulse) < 1e-12; }, 10000))
+      << f.controller.mount().guideOffset().declinationRad;
 
   ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_PARK.PARK;UNPARK=On;Off")));
-  ASSERT_TRUE(Pump([&] { return f.controller.parkState() == app::ParkUnit::State::Parked; }, 20000));
+  ASSERT_TRUE(Pump([&] { return f.controller.mount().parkState() == app::ParkUnit::State::Parked; }, 20000));
   EXPECT_TRUE(Pump(
       [this] {
         return Get(QStringLiteral("TELESCOPE_PARK.PARK")) == QStringLiteral("On") &&

@@ -80,7 +80,7 @@ TEST_P(BoxRange, OutsideIsMarkedNamedAndStopsOnlyTheGroupsThatNeedIt) {
   const EdgeCase& c = GetParam();
   ControllerFixture f;
   QString message;
-  f.controller.SetMessageHook([&](const QString& m) { message = m; });
+  f.controller.status().SetHook([&](const QString& m) { message = m; });
   f.controller.StartUp();
   auto& controls = f.controller.controls();
   EnterWorkedExample(controls);
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(TwelveBoxes, BoxRange, ::testing::ValuesIn(EdgeCases())
 TEST(InputChecks, TheMessageOfALatitudeOutOfRange) {
   ControllerFixture f;
   QString message;
-  f.controller.SetMessageHook([&](const QString& m) { message = m; });
+  f.controller.status().SetHook([&](const QString& m) { message = m; });
   f.controller.StartUp();
   auto& c = f.controller.controls();
   EnterWorkedExample(c);
@@ -175,7 +175,7 @@ TEST(InputChecks, FractionsInsideTheRangeAreUsedAndJustPastTheEndAreNot) {
 TEST(InputChecks, ASiderealTimeOutOfRangeNamesTheClock) {
   ControllerFixture f;
   QString message;
-  f.controller.SetMessageHook([&](const QString& m) { message = m; });
+  f.controller.status().SetHook([&](const QString& m) { message = m; });
   f.controller.StartUp();
   auto& c = f.controller.controls();
   EnterWorkedExample(c);
@@ -278,7 +278,7 @@ TEST(FinishedEdit, EveryOneOfTheTwelveBoxesMovesItsOwnBar) {
 TEST(SummerTimeCheck, SaysSoWhenTheBoxDisagreesAndChangesNothing) {
   ControllerFixture f;
   QString message;
-  f.controller.SetMessageHook([&](const QString& m) { message = m; });
+  f.controller.status().SetHook([&](const QString& m) { message = m; });
   f.controller.StartUp();
   auto& c = f.controller.controls();
   EnterWorkedExample(c);

@@ -42,12 +42,12 @@ TEST(MountLoopback, ParkTrackAndGuideFromAnLx200Client) {
   EXPECT_EQ(AskLine(client, ":GU#"), "Np#");
 
   client.Send(":hP#");
-  ASSERT_TRUE(Pump([&] { return f.controller.parkState() != app::ParkUnit::State::Unparked; }));
-  for (int i = 0; i < 10 && f.controller.parkState() != app::ParkUnit::State::Parked; ++i) {
+  ASSERT_TRUE(Pump([&] { return f.controller.mount().parkState() != app::ParkUnit::State::Unparked; }));
+  for (int i = 0; i < 10 && f.controller.mount().parkState() != app::ParkUnit::State::Parked; ++i) {
     f.clock.Advance(1);
     f.controller.ControlTick();
   }
-  ASSERT_EQ(f.controller.parkState(), app::ParkUnit::State::Parked);
+  ASSERT_EQ(f.controller.mount().parkState(), app::ParkUnit::State::Parked);
   EXPECT_EQ(AskLine(client, ":GU#"), "nNP#");
   EXPECT_EQ(AskLine(client, ":GW#"), "AN1#");
   EXPECT_EQ(AskLine(client, ":D#"), "#");
@@ -58,24 +58,24 @@ TEST(MountLoopback, ParkTrackAndGuideFromAnLx200Client) {
   EXPECT_EQ(AskLine(client, ":GU#"), "nNP#");
   f.controller.ControlTick();
   EXPECT_EQ(f.sim->WriteCount(), writes);
-  EXPECT_EQ(f.controller.guideOffset().declinationRad, 0.0);
+  EXPECT_EQ(f.controller.mount().guideOffset().declinationRad, 0.0);
 
   EXPECT_EQ(AskByte(client, ":hR#"), "1");
-  ASSERT_TRUE(Pump([&] { return f.controller.parkState() == app::ParkUnit::State::Unparked; }));
+  ASSERT_TRUE(Pump([&] { return f.controller.mount().parkState() == app::ParkUnit::State::Unparked; }));
   f.controller.ControlTick();  // the slew from the park position back to the object
   EXPECT_GT(f.sim->WriteCount(), writes + 100);
 
   EXPECT_EQ(AskByte(client, ":Td#"), "1");
-  ASSERT_TRUE(Pump([&] { return !f.controller.trackingOn(); }));
+  ASSERT_TRUE(Pump([&] { return !f.controller.mount().trackingOn(); }));
   EXPECT_EQ(AskLine(client, ":GW#"), "AN1#");
   EXPECT_EQ(AskByte(client, ":Te#"), "1");
-  ASSERT_TRUE(Pump([&] { return f.controller.trackingOn(); }));
+  ASSERT_TRUE(Pump([&] { return f.controller.mount().trackingOn(); }));
   EXPECT_EQ(AskLine(client, ":GW#"), "AT1#");
 
   client.Send(":TL#");
-  ASSERT_TRUE(Pump([&] { return f.controller.trackingRate() == drive::TrackingRate::Lunar; }));
+  ASSERT_TRUE(Pump([&] { return f.controller.mount().trackingRate() == drive::TrackingRate::Lunar; }));
   client.Send(":TQ#");
-  ASSERT_TRUE(Pump([&] { return f.controller.trackingRate() == drive::TrackingRate::Sidereal; }));
+  ASSERT_TRUE(Pump([&] { return f.controller.mount().trackingRate() == drive::TrackingRate::Sidereal; }));
 
   // A pulse of 200 ms north, then one east: the target moves north by
   // 200 ms at half the sidereal rate, and east.
@@ -84,8 +84,8 @@ TEST(MountLoopback, ParkTrackAndGuideFromAnLx200Client) {
   const double pulse = 0.2 * 0.5 * 2 * M_PI / 86164.0905;
   EXPECT_TRUE(Pump([&] {
     f.controller.ControlTick();
-    return std::abs(f.controller.guideOffset().declinationRad - pulse) < 1e-12 &&
-           std::abs(f.controller.guideOffset().rightAscensionRad - pulse) < 1e-12;
+    return std::abs(f.controller.mount().guideOffset().declinationRad - pulse) < 1e-12 &&
+           std::abs(f.controller.mount().guideOffset().rightAscensionRad - pulse) < 1e-12;
   }));
   EXPECT_TRUE(client.connected());
 }

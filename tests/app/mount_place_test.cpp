@@ -66,7 +66,7 @@ TEST(MountPlace, TheSlewsSecondsAreCountedUpAndTheLastOneIsOne) {
 struct SlewFixture {
   SlewFixture() {
     f.PassesRunInBackground();
-    f.controller.SetPauser(&gate);
+    f.controller.drive().SetPauser(&gate);
     f.c.VScroll18.SetValue(5000);
     f.SetVega();
     f.controller.ControlTick();  // holding: the mount stands on Vega
@@ -79,7 +79,7 @@ struct SlewFixture {
     gate.Allow(at - 1);
     f.s.model.modelAltitude = sky::Tagged::Float64(f.s.sky.targetAltitude.value() + steps * f.radDecAlt());
     f.controller.ControlTick();
-    ASSERT_TRUE(f.controller.passRunning());
+    ASSERT_TRUE(f.controller.drive().running());
     ASSERT_TRUE(gate.WaitUntilEntered(at));
     f.controller.PollPass();  // the countdown as the window takes it
   }
@@ -90,8 +90,8 @@ struct SlewFixture {
 TEST(MountPlace, IsThePlaceAClientReadsAndDuringASlewItsSecondsToGo) {
   SlewFixture x;
   const remote::TelescopeSnapshot still = x.f.controller.RemoteSnapshot();
-  EXPECT_EQ(x.f.controller.MountPlace().place, app::PlaceText(still.rightAscension, still.declination));
-  EXPECT_TRUE(x.f.controller.MountPlace().slew.isEmpty());
+  EXPECT_EQ(app::MountPlaceNow(x.f.controller).place, app::PlaceText(still.rightAscension, still.declination));
+  EXPECT_TRUE(app::MountPlaceNow(x.f.controller).slew.isEmpty());
 
   x.StartSlew(-3000.5, 51);  // 3001 pulses, 50 out, the 51st under way
   const remote::TelescopeSnapshot moving = x.f.controller.RemoteSnapshot();
@@ -101,21 +101,21 @@ TEST(MountPlace, IsThePlaceAClientReadsAndDuringASlewItsSecondsToGo) {
   const double secondsLeft =
       static_cast<double>(drive::PauseIterationsLeft(3001, 50, 5000) * drive::kNanosecondsPerIteration) * 1e-9;
   EXPECT_NEAR(secondsLeft, 2.6, 0.05);
-  EXPECT_EQ(x.f.controller.MountPlace().place, app::PlaceText(moving.rightAscension, moving.declination));
-  EXPECT_EQ(x.f.controller.MountPlace().slew, app::SlewTimeText(secondsLeft));
-  EXPECT_EQ(x.f.controller.MountPlace().slew, QStringLiteral("przestawianie: 3 s do końca"));
+  EXPECT_EQ(app::MountPlaceNow(x.f.controller).place, app::PlaceText(moving.rightAscension, moving.declination));
+  EXPECT_EQ(app::MountPlaceNow(x.f.controller).slew, app::SlewTimeText(secondsLeft));
+  EXPECT_EQ(app::MountPlaceNow(x.f.controller).slew, QStringLiteral("przestawianie: 3 s do końca"));
 
   // The model moves with the pulses out: the place follows the mount.
   x.gate.Allow(2600);
   ASSERT_TRUE(x.gate.WaitUntilEntered(2601));
   const remote::TelescopeSnapshot later = x.f.controller.RemoteSnapshot();
   EXPECT_NE(later.declination, moving.declination);
-  EXPECT_EQ(x.f.controller.MountPlace().place, app::PlaceText(later.rightAscension, later.declination));
-  EXPECT_EQ(x.f.controller.MountPlace().slew, QStringLiteral("przestawianie: 1 s do końca"));
+  EXPECT_EQ(app::MountPlaceNow(x.f.controller).place, app::PlaceText(later.rightAscension, later.declination));
+  EXPECT_EQ(app::MountPlaceNow(x.f.controller).slew, QStringLiteral("przestawianie: 1 s do końca"));
 
   x.gate.Open();
   ASSERT_TRUE(x.f.controller.WaitForPass(std::chrono::seconds(30)));
-  EXPECT_TRUE(x.f.controller.MountPlace().slew.isEmpty());
+  EXPECT_TRUE(app::MountPlaceNow(x.f.controller).slew.isEmpty());
 }
 
 enum class Stop { Switch, Escape, Client, PortChange };
@@ -203,7 +203,7 @@ TEST(MountPlace, TheWindowShowsTheEntriesWholeDuringASlewAndAfter) {
   auto look = [&](const char* view) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-          const app::MountPlaceTexts now = x.f.controller.MountPlace();
+          const app::MountPlaceTexts now = app::MountPlaceNow(x.f.controller);
           return place->text() == now.place && slew->text() == now.slew;
         },
         5000))
@@ -228,7 +228,7 @@ TEST(MountPlace, TheWindowShowsTheEntriesWholeDuringASlewAndAfter) {
   EXPECT_TRUE(slew->text().startsWith(QStringLiteral("przestawianie: "))) << slew->text().toStdString();
   x.gate.Slow();
   x.f.controller.StopSlewFromWindow();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !x.f.controller.passRunning(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !x.f.controller.drive().running(); }, 5000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !slew->isVisible(); }, 5000));
   EXPECT_EQ(qobject_cast<QLineEdit*>(window.widgetFor(QStringLiteral("Text10")))->text(), "0");
   look("stopped");

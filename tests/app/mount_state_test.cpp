@@ -103,9 +103,9 @@ INSTANTIATE_TEST_SUITE_P(BothMountTypes, NightOfGoTos, testing::Values(int16_t{0
 
 // Parks the mount and waits for it to stand parked.
 void ParkNow(DriveFixture& f) {
-  ASSERT_TRUE(f.controller.Park());
-  for (int i = 0; i < 10 && f.controller.parkState() != app::ParkUnit::State::Parked; ++i) Ticks(f, 1);
-  ASSERT_EQ(f.controller.parkState(), app::ParkUnit::State::Parked);
+  ASSERT_TRUE(f.controller.mount().Park());
+  for (int i = 0; i < 10 && f.controller.mount().parkState() != app::ParkUnit::State::Parked; ++i) Ticks(f, 1);
+  ASSERT_EQ(f.controller.mount().parkState(), app::ParkUnit::State::Parked);
 }
 
 struct ParkedAction {
@@ -139,15 +139,15 @@ const ParkedAction kParkedActions[] = {
      }},
     {"GuidePulse",
      [](DriveFixture& f) {
-       EXPECT_FALSE(f.controller.GuidePulse(drive::GuideDirection::North, 2000));
-       EXPECT_FALSE(f.controller.GuidePulse(drive::GuideDirection::East, 2000));
+       EXPECT_FALSE(f.controller.mount().GuidePulse(drive::GuideDirection::North, 2000));
+       EXPECT_FALSE(f.controller.mount().GuidePulse(drive::GuideDirection::East, 2000));
        Ticks(f, 3);
      }},
     {"HeldButton",
      [](DriveFixture& f) {
-       f.controller.StartCentring(app::Controller::CentringAxis::RaAz, 1, app::Controller::CentringRate::Slew);
+       f.controller.StartCentring(app::Centring::Axis::RaAz, 1, app::Centring::Rate::Slew);
        Ticks(f, 5);
-       f.controller.StopCentring(app::Controller::CentringAxis::RaAz);
+       f.controller.centring().Stop(app::Centring::Axis::RaAz);
      }},
     {"ClientSyncAndTracking",
      [](DriveFixture& f) {
@@ -171,7 +171,7 @@ TEST_P(Parked, NothingMoves) {
   EXPECT_EQ(f.sim->WriteCount(), writes);
   EXPECT_EQ(ModelRaAzSteps(f), raAz);
   EXPECT_EQ(f.s.model.modelDeclination.value(), decAlt);
-  EXPECT_EQ(f.controller.parkState(), app::ParkUnit::State::Parked);
+  EXPECT_EQ(f.controller.mount().parkState(), app::ParkUnit::State::Parked);
   EXPECT_NE(f.message.indexOf(QStringLiteral("Zaparkowany")), -1) << f.message.toStdString();
 }
 
@@ -192,7 +192,7 @@ TEST(Park, EndsAtTheParkPositionAndUnparksToTheObject) {
   // The counter moved as the model did.
   EXPECT_NEAR(f.sim->StepsDecAlt() - countsAtStart, (f.s.model.modelDeclination.value() - decAtStart) / f.radDecAlt(),
               1.0);
-  ASSERT_TRUE(f.controller.Unpark());
+  ASSERT_TRUE(f.controller.mount().Unpark());
   Ticks(f, 3);
   const auto [decAlt, raAz] = f.OffsetSteps();
   EXPECT_LT(std::abs(decAlt), 1.0);
@@ -218,15 +218,15 @@ struct ProgramRun {
         c(controller.controls()),
         s(controller.state()) {
     TestApplication();
-    controller.SetDataFolder(folder);
-    controller.SetConfigFile(QDir(folder).filePath("config/orbitrak.conf"));
+    controller.settings().SetDataFolder(folder);
+    controller.settings().SetConfigFile(QDir(folder).filePath("config/orbitrak.conf"));
     QDir(folder).mkpath("config");
     if (!QFile::exists(QDir(folder).filePath("config/orbitrak.conf"))) {
       QFile config(QDir(folder).filePath("config/orbitrak.conf"));
       if (config.open(QIODevice::WriteOnly)) config.write("[align]\nrefraction=0\n");
     }
-    controller.SetStarterCatalogue(QString());
-    controller.SetPassStartedHook([this] {
+    controller.settings().SetStarterCatalogue(QString());
+    controller.drive().SetPassStartedHook([this] {
       if (!controller.WaitForPass(std::chrono::seconds(60))) ADD_FAILURE() << "the pass did not end";
     });
     const bool firstStart = !QFile::exists(QDir(folder).filePath("tel.dat"));
@@ -270,9 +270,9 @@ TEST(ParkAcrossARestart, TheMountStartsWhereItWasParked) {
     first.Tick(1);  // aimed by hand
     first.sim->SetDriveEnabled(true);
     first.Tick(2);
-    ASSERT_TRUE(first.controller.Park());
+    ASSERT_TRUE(first.controller.mount().Park());
     first.Tick(5);
-    ASSERT_EQ(first.controller.parkState(), app::ParkUnit::State::Parked);
+    ASSERT_EQ(first.controller.mount().parkState(), app::ParkUnit::State::Parked);
     parkedRaAz = first.s.model.modelHourAngle;
     parkedDec = first.s.model.modelDeclination.value();
     countsRaAz = first.sim->StepsRaAz();
@@ -283,7 +283,7 @@ TEST(ParkAcrossARestart, TheMountStartsWhereItWasParked) {
     first.controller.ShutDown();
   }
   ProgramRun second(folder.path(), {2026, 12, 23, 21, 0, 0});
-  EXPECT_EQ(second.controller.parkState(), app::ParkUnit::State::Parked);
+  EXPECT_EQ(second.controller.mount().parkState(), app::ParkUnit::State::Parked);
   EXPECT_EQ(second.s.model.modelHourAngle, parkedRaAz);
   EXPECT_EQ(second.s.model.modelDeclination.value(), parkedDec);
   EXPECT_EQ(second.sim->StepsRaAz(), countsRaAz);
@@ -294,7 +294,7 @@ TEST(ParkAcrossARestart, TheMountStartsWhereItWasParked) {
   second.sim->SetDriveEnabled(true);
   second.Tick(2);
   EXPECT_EQ(second.sim->StepsRaAz(), countsRaAz);  // still parked
-  ASSERT_TRUE(second.controller.Unpark());
+  ASSERT_TRUE(second.controller.mount().Unpark());
   second.Tick(3);
   const double decOffset =
       (second.s.model.modelDeclination.value() - second.s.sky.declination.value()) / second.s.geometry.radPerStepDecAlt;
@@ -306,7 +306,7 @@ TEST(ParkAcrossARestart, TheMountStartsWhereItWasParked) {
   second.controller.ShutDown();
   // Unparked at exit: the next start aims by hand again.
   ProgramRun third(folder.path());
-  EXPECT_EQ(third.controller.parkState(), app::ParkUnit::State::Unparked);
+  EXPECT_EQ(third.controller.mount().parkState(), app::ParkUnit::State::Unparked);
 }
 
 // A German mount parks with the counterweight down and the tube at the pole;
@@ -327,9 +327,9 @@ TEST(ParkAcrossARestart, AGermanMountParksCounterweightDown) {
     first.Tick(1);
     first.sim->SetDriveEnabled(true);
     first.Tick(2);
-    ASSERT_TRUE(first.controller.Park());
+    ASSERT_TRUE(first.controller.mount().Park());
     first.Tick(5);
-    ASSERT_EQ(first.controller.parkState(), app::ParkUnit::State::Parked);
+    ASSERT_EQ(first.controller.mount().parkState(), app::ParkUnit::State::Parked);
     EXPECT_NEAR(first.s.model.modelHourAngle, align::kCounterweightDownRad, first.s.geometry.radPerStepRaAz);
     EXPECT_NEAR(first.s.model.modelDeclination.value(), kPi / 2, first.s.geometry.radPerStepDecAlt);
     EXPECT_LT(align::CounterweightAboveHorizontalRad(first.s.model.modelHourAngle), -kPi / 2 + 1e-3);
@@ -338,14 +338,14 @@ TEST(ParkAcrossARestart, AGermanMountParksCounterweightDown) {
     first.controller.ShutDown();
   }
   ProgramRun second(folder.path(), {2026, 12, 23, 21, 0, 0});
-  ASSERT_EQ(second.controller.parkState(), app::ParkUnit::State::Parked);
+  ASSERT_EQ(second.controller.mount().parkState(), app::ParkUnit::State::Parked);
   const double parkedRaAz = second.s.model.modelHourAngle;
   const double parkedDec = second.s.model.modelDeclination.value();
   EXPECT_NEAR(parkedRaAz, align::kCounterweightDownRad, second.s.geometry.radPerStepRaAz);
   second.c.VScroll7.SetValue(5), second.c.VScroll8.SetValue(18), second.c.VScroll10.SetValue(46);  // Capella
   second.sim->SetDriveEnabled(true);
   second.Tick(2);
-  ASSERT_TRUE(second.controller.Unpark());
+  ASSERT_TRUE(second.controller.mount().Unpark());
   second.Tick(6);
   const double h = second.s.sky.hourAngle.value();
   const align::PierSide side = align::SideForHourAngle(h);
@@ -368,7 +368,7 @@ TEST(Tracking, OffHoldsTheAxesWhileTheSkyDrifts) {
   DriveFixture f;
   StartOn(f, kVega);
   const double ra = f.controller.RemoteSnapshot().rightAscension;
-  f.controller.SetTracking(false);
+  f.controller.mount().SetTracking(false);
   const int64_t writes = f.sim->WriteCount();
   Ticks(f, 600);
   EXPECT_EQ(f.sim->WriteCount(), writes);
@@ -378,7 +378,7 @@ TEST(Tracking, OffHoldsTheAxesWhileTheSkyDrifts) {
   EXPECT_NE(f.message.indexOf(QStringLiteral("Śledzenie wyłączone")), -1);
   const double drifted = std::abs(f.OffsetSteps().second);
   EXPECT_GT(drifted, 1000.0);
-  f.controller.SetTracking(true);
+  f.controller.mount().SetTracking(true);
   const int64_t before = f.sim->StepsRaAz();
   Ticks(f, 1);
   EXPECT_NEAR(static_cast<double>(std::llabs(f.sim->StepsRaAz() - before)), drifted, 20.0);  // the ten minutes back
@@ -407,8 +407,8 @@ TEST(Tracking, OtherRatesMoveTheTarget) {
     DriveFixture f;
     f.c.Option2.Click();
     StartOn(f, kCapella);
-    f.controller.SetCustomTrackingRate(c.custom);
-    f.controller.SetTrackingRate(c.rate);
+    f.controller.mount().SetCustomTrackingRate(c.custom);
+    f.controller.mount().SetTrackingRate(c.rate);
     Ticks(f, 360, 10);  // an hour, a tick every ten seconds
     const remote::TelescopeSnapshot now = f.controller.RemoteSnapshot();
     const double raMoved = std::remainder(now.rightAscension - f.s.sky.rightAscension.value(), 86400.0) * 15.0;
@@ -432,29 +432,29 @@ TEST(Guiding, PulsesMoveTheTargetAndAddUp) {
     f.c.Option2.Click();
     StartOn(f, kCapella);
     auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
-    f.controller.SetGuideTimeSource([&] { return now; });
+    f.controller.mount().SetGuideTimeSource([&] { return now; });
     const double decBefore = f.s.model.modelDeclination.value();
     for (int i = 0; i < run.pulses; ++i) {
-      ASSERT_TRUE(f.controller.GuidePulse(drive::GuideDirection::North, run.ms));
+      ASSERT_TRUE(f.controller.mount().GuidePulse(drive::GuideDirection::North, run.ms));
       now += std::chrono::milliseconds(run.ms + 20);
       f.controller.ControlTick();  // the clock stands: only the pulses move the target
     }
     now += std::chrono::seconds(1);
     f.controller.ControlTick();
     moved[k] = (f.s.model.modelDeclination.value() - decBefore) / f.radDecAlt();
-    const double offset = f.controller.guideOffset().declinationRad / kArcsec;
+    const double offset = f.controller.mount().guideOffset().declinationRad / kArcsec;
     EXPECT_NEAR(offset, 5 * 7.5205, 0.05);
     if (k == 0) {
       DriveFixture g;
       g.c.Option2.Click();
       StartOn(g, kCapella);
       auto t = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
-      g.controller.SetGuideTimeSource([&] { return t; });
-      ASSERT_TRUE(g.controller.GuidePulse(drive::GuideDirection::North, 1000));
+      g.controller.mount().SetGuideTimeSource([&] { return t; });
+      ASSERT_TRUE(g.controller.mount().GuidePulse(drive::GuideDirection::North, 1000));
       t += std::chrono::milliseconds(1500);
       g.controller.ControlTick();
-      EXPECT_NEAR(g.controller.guideOffset().declinationRad / kArcsec, 7.52, 0.01);
-      EXPECT_NEAR(g.controller.guideOffset().rightAscensionRad, 0.0, 1e-15);
+      EXPECT_NEAR(g.controller.mount().guideOffset().declinationRad / kArcsec, 7.52, 0.01);
+      EXPECT_NEAR(g.controller.mount().guideOffset().rightAscensionRad, 0.0, 1e-15);
     }
   }
   EXPECT_NEAR(moved[0], moved[1], 1.0);
@@ -469,12 +469,12 @@ TEST(Limits, TrackingStopsAtTheLowestAltitude) {
   StartOn(f, kVega);
   drive::SkyLimits limits;
   limits.lowestAltitudeRad = f.s.sky.targetAltitude.value() - 0.05 * kPi / 180;
-  f.controller.SetLimits(limits);
+  f.controller.mount().SetLimits(limits);
   int64_t writes = 0;
   bool stopped = false;
   for (int i = 0; i < 600 && !stopped; ++i) {
     Ticks(f, 1, 5);
-    stopped = !f.controller.trackingOn();
+    stopped = !f.controller.mount().trackingOn();
     writes = f.sim->WriteCount();
   }
   ASSERT_TRUE(stopped);
@@ -511,7 +511,7 @@ TEST(MountEntry, ParksAndUnparksFromTheStatusRow) {
   MenuAction(button, QStringLiteral("Parkuj"))->trigger();
   EXPECT_EQ(button->text(), QStringLiteral("Parkowanie…"));
   // The window follows the passes in the background: each is waited for.
-  for (int i = 0; i < 10 && f.controller.parkState() != app::ParkUnit::State::Parked; ++i) {
+  for (int i = 0; i < 10 && f.controller.mount().parkState() != app::ParkUnit::State::Parked; ++i) {
     Ticks(f, 1);
     ASSERT_TRUE(f.controller.WaitForPass(std::chrono::seconds(60)));
   }
@@ -522,7 +522,7 @@ TEST(MountEntry, ParksAndUnparksFromTheStatusRow) {
   EXPECT_EQ(button->text(), QStringLiteral("Montaż"));
   emit button->menu()->aboutToShow();
   MenuAction(button, QStringLiteral("Śledzenie"))->trigger();
-  EXPECT_FALSE(f.controller.trackingOn());
+  EXPECT_FALSE(f.controller.mount().trackingOn());
   EXPECT_EQ(button->text(), QStringLiteral("Śledzenie wyłączone"));
 
   // "Granice…": the dialog's values become the limits.
@@ -534,9 +534,9 @@ TEST(MountEntry, ParksAndUnparksFromTheStatusRow) {
     });
   });
   MenuAction(button, QStringLiteral("Granice…"))->trigger();
-  EXPECT_NEAR(f.controller.limits().lowestAltitudeRad, 10.5 * kPi / 180, 1e-12);
-  EXPECT_NEAR(f.controller.limits().hourAngleWestRad, 4.25 * kPi / 12, 1e-12);
-  EXPECT_NEAR(f.controller.limits().hourAngleEastRad, kPi, 1e-12);
+  EXPECT_NEAR(f.controller.mount().limits().lowestAltitudeRad, 10.5 * kPi / 180, 1e-12);
+  EXPECT_NEAR(f.controller.mount().limits().hourAngleWestRad, 4.25 * kPi / 12, 1e-12);
+  EXPECT_NEAR(f.controller.mount().limits().hourAngleEastRad, kPi, 1e-12);
 }
 
 }  // namespace

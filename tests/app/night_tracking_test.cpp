@@ -148,7 +148,7 @@ TEST_P(ThreeDaysOfTracking, NoPassTurnsTheRaAzAxisMoreThanHalfATurn) {
   const WrapCase& w = GetParam();
   DriveFixture f({2026, 12, 22, 18, 0, 0});
   // A mount on slip rings: no cable wrap stops three days of tracking.
-  f.controller.SetCableWrapRange(0.0);
+  f.controller.mount().SetCableWrapRange(0.0);
   (w.mountType == 0 ? f.c.Option1 : f.c.Option2).Click();
   const Coordinates& o = w.object;
   f.SetObject(o.h, o.m, o.s, o.d, o.dm, o.ds);

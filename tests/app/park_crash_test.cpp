@@ -51,10 +51,10 @@ TEST(ParkCrash, DISABLED_ChildParksAndUnparksUntilKilled) {
   sky::FixedClock clock{sky::ClockReading{2026, 12, 22, 22, 0, 0}};
   app::Controller controller{port, clock, QLocale::c()};
   const QString data = QString::fromLocal8Bit(folder);
-  controller.SetDataFolder(data);
-  controller.SetConfigFile(QDir(data).filePath("orbitrak.conf"));
-  controller.SetStarterCatalogue(QString());
-  controller.SetPassStartedHook([&] { controller.WaitForPass(std::chrono::seconds(60)); });
+  controller.settings().SetDataFolder(data);
+  controller.settings().SetConfigFile(QDir(data).filePath("orbitrak.conf"));
+  controller.settings().SetStarterCatalogue(QString());
+  controller.drive().SetPassStartedHook([&] { controller.WaitForPass(std::chrono::seconds(60)); });
   controller.StartUp();
   app::Controls& c = controller.controls();
   c.VScroll7.SetValue(18), c.VScroll8.SetValue(37), c.VScroll10.SetValue(38);  // Vega
@@ -72,14 +72,14 @@ TEST(ParkCrash, DISABLED_ChildParksAndUnparksUntilKilled) {
   tick();  // aimed by hand, unless parked
   sim->SetDriveEnabled(true);
   for (unsigned i = 0;; ++i) {
-    if (controller.parkState() == app::ParkUnit::State::Parked) {
+    if (controller.mount().parkState() == app::ParkUnit::State::Parked) {
       // Parked about as long as a park and an unpark take, so that a kill
       // finds it parked as often as moving.
       const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(40);
       while (std::chrono::steady_clock::now() < until) tick();
-      controller.Unpark();
+      controller.mount().Unpark();
     } else {
-      controller.Park();
+      controller.mount().Park();
     }
     for (int k = 0; k < 4; ++k) tick();
     // Now and then a go-to elsewhere, so each park slew has its own way.

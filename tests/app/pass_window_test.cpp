@@ -50,9 +50,9 @@ TEST(PassWindow, CountdownIsPaintedDuringThePassAndTheWindowStaysLive) {
   ASSERT_TRUE(QMetaObject::invokeMethod(plus, "click", Qt::QueuedConnection));
 
   f.controller.ControlTick();
-  ASSERT_TRUE(f.controller.passRunning());
+  ASSERT_TRUE(f.controller.drive().running());
   EXPECT_EQ(f.s.steps.nudgeDecAlt, 0);  // the pass took the nudges so far
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !f.controller.passRunning(); }, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !f.controller.drive().running(); }, 60000));
   EXPECT_EQ(f.s.steps.doneDecAlt.value(), 300);
   EXPECT_GE(counter.paints, 3);  // painted while it ran, not only at its end
   EXPECT_TRUE(timerRan);         // events were handled meanwhile

@@ -154,7 +154,7 @@ TEST_P(SunOnThePath, ReorderedRefusedOrLeftAlone) {
   ASSERT_GT(f.s.sky.targetAltitude.value(), 0.0);
   enter(sc.targetRaAz, sc.targetDecAlt);
   Settle(f);
-  ASSERT_FALSE(f.controller.sunQuestionOpen()) << "the ends lie far from the Sun";
+  ASSERT_FALSE(f.controller.sunGuard().questionOpen()) << "the ends lie far from the Sun";
 
   const std::vector<drive::AxisPlace> places = log.places();
   double nearest = 180.0;
@@ -222,7 +222,7 @@ TEST_P(TogetherPath, EveryPulseKeepsTheLowestAltitude) {
 
   drive::SkyLimits limits;
   limits.lowestAltitudeRad = kLowest;
-  f.controller.SetLimits(limits);
+  f.controller.mount().SetLimits(limits);
   const double lst = SiderealTime(f);
   EnterPlace(f, lst - start.raAzRad, start.decAltRad);
   f.controller.ControlTick();

@@ -108,16 +108,16 @@ struct HangingPortFixture {
         c(controller.controls()),
         s(controller.state()) {
     TestApplication();
-    controller.SetDataFolder(dataFolder.path());
-    controller.SetConfigFile(QDir(dataFolder.path()).filePath("orbitrak.conf"));
-    controller.SetStarterCatalogue(QString());
+    controller.settings().SetDataFolder(dataFolder.path());
+    controller.settings().SetConfigFile(QDir(dataFolder.path()).filePath("orbitrak.conf"));
+    controller.settings().SetStarterCatalogue(QString());
     controller.StartUp();
     c.VScroll15.SetValue(1);  // LPT1 chosen, as the settings would choose it
     c.VScroll15.SetValue(0);
     c.VScroll18.SetValue(1);
     c.VScroll7.SetValue(18), c.VScroll8.SetValue(37), c.VScroll9.SetValue(41);  // Vega
     c.VScroll10.SetValue(38), c.VScroll11.SetValue(48), c.VScroll12.SetValue(24);
-    controller.SetMessageHook([this](const QString& text) { message = text; });
+    controller.status().SetHook([this](const QString& text) { message = text; });
   }
 
   // Starts a pass of some thousands of pulses whose fifth write hangs.
@@ -131,7 +131,7 @@ struct HangingPortFixture {
   bool FinishPasses() {
     return WaitFor([&] {
       controller.ControlTick();
-      return !controller.passRunning();
+      return !controller.drive().running();
     });
   }
   bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds timeout = 10s) {
@@ -161,7 +161,7 @@ TEST_P(PortUnderAHangingWrite, IsClosedOnlyOnceThePassHasLetGo) {
   HangingPortFixture f;
   f.StartHangingPass();
   ASSERT_TRUE(f.message.isEmpty() || !f.message.contains(QStringLiteral("Zapis"))) << f.message.toStdString();
-  ASSERT_TRUE(f.controller.passRunning());
+  ASSERT_TRUE(f.controller.drive().running());
   const int closesBefore = f.watch->closes.load();
   const int destructionsBefore = f.watch->destructions.load();
   ASSERT_TRUE(f.WaitFor([&] {

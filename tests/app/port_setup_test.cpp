@@ -31,17 +31,17 @@ struct Started {
     TestApplication();
     const QString path = QDir(folder.path()).filePath("orbitrak.conf");
     if (QFile file(path); file.open(QIODevice::WriteOnly)) file.write(config.c_str());
-    controller.SetDataFolder(folder.path());
-    controller.SetConfigFile(path);
-    controller.SetStarterCatalogue(QString());
-    controller.SetGpioLibrary(library);
+    controller.settings().SetDataFolder(folder.path());
+    controller.settings().SetConfigFile(path);
+    controller.settings().SetStarterCatalogue(QString());
+    controller.portSetup().SetGpioLibrary(library);
     chip->inputLevel = false;  // the switch on
-    controller.SetPassStartedHook([this] { EXPECT_TRUE(controller.WaitForPass(std::chrono::seconds(60))); });
+    controller.drive().SetPassStartedHook([this] { EXPECT_TRUE(controller.WaitForPass(std::chrono::seconds(60))); });
     controller.StartUp();
   }
   ~Started() { controller.ShutDown(); }
   bool SaysSomewhere(const std::string& text) const {
-    return controller.messages().join(QStringLiteral("; ")).toStdString().find(text) != std::string::npos;
+    return controller.status().messages().join(QStringLiteral("; ")).toStdString().find(text) != std::string::npos;
   }
 
   QTemporaryDir folder;
@@ -90,7 +90,7 @@ TEST(PortSetup, ABadPortGroupRunsTheSimulationAndSaysWhy) {
   Started s(std::string(kWiring) + "step_ra=22\n");
   EXPECT_EQ(s.port.Describe(), "LPT1: symulacja");
   EXPECT_TRUE(s.SaysSomewhere("orbitrak.conf [port]: nieznany klucz „step_ra”; porty działają w symulacji"))
-      << s.controller.messages().join("; ").toStdString();
+      << s.controller.status().messages().join("; ").toStdString();
   EXPECT_EQ(s.chip->requests, 0);
   EXPECT_TRUE(s.chip->changes.empty());
 }

@@ -94,7 +94,7 @@ TEST(Recalculate, PolishSeparatorReadsAndShows) {
 TEST(Recalculate, ABadDeclinationStopsOnlyAltitudeAndAzimuth) {
   ControllerFixture f;
   QString message;
-  f.controller.SetMessageHook([&](const QString& m) { message = m; });
+  f.controller.status().SetHook([&](const QString& m) { message = m; });
   f.controller.StartUp();
   auto& c = f.controller.controls();
   EnterWorkedExample(c);

@@ -75,7 +75,7 @@ TEST_F(LimitsFixture, AClientThatVanishesMidMessageChangesNothing) {
 TEST(RemoteServers, APortThatIsTakenLeavesThatServerOffWithAMessage) {
   DriveFixture f;
   QString message;
-  f.controller.SetMessageHook([&](const QString& m) { message = m; });
+  f.controller.status().SetHook([&](const QString& m) { message = m; });
   QTcpServer squatter;
   ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, 0));
   QTcpServer probe;  // a port free a moment ago, for the other server
@@ -153,7 +153,10 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{"not_an_address", {"--listen", "observatory"}, false, "", 0, 0},
         OptionsCase{"unknown_option", {"--verbose"}, false, "", 0, 0},
         OptionsCase{"control_port_not_a_number", {"--control-port", "x"}, false, "", 0, 0},
-        OptionsCase{"control_port_too_large", {"--control-port", "65536"}, false, "", 0, 0}),
+        OptionsCase{"control_port_too_large", {"--control-port", "65536"}, false, "", 0, 0},
+        OptionsCase{"stray_word", {"4031"}, false, "", 0, 0},
+        OptionsCase{"stray_after_option", {"--lx200-port", "4031", "observatory"}, false, "", 0, 0},
+        OptionsCase{"stray_after_end_of_options", {"--", "--lx200-port"}, false, "", 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RemoteOptionsParse, HelpNamesEveryOption) {

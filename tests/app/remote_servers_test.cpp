@@ -196,7 +196,7 @@ TEST_F(ServerFixture, ABelowHorizonMessageSignsTheWholeDeclination) {
   const Case cases[] = {{-(16 * 3600 + 42 * 60 + 58), "-16° 42′ 58″"}, {-(30 * 60), "-0° 30′ 0″"}, {-59, "-0° 0′ 59″"}};
   for (const Case& c : cases) {
     QString message;
-    f.controller.SetMessageHook([&](const QString& m) { message = m; });
+    f.controller.status().SetHook([&](const QString& m) { message = m; });
     LoopbackClient lx(lx200.port());
     remote::Target below = EastOfMeridian(12, 0);
     below.declinationArcSeconds = c.declinationArcSeconds;
@@ -213,7 +213,7 @@ TEST_F(ServerFixture, ABelowHorizonMessageSignsTheWholeDeclination) {
 
 TEST_F(ServerFixture, GoToBelowTheHorizonIsRefusedAndMovesNothing) {
   QString message;
-  f.controller.SetMessageHook([&](const QString& m) { message = m; });
+  f.controller.status().SetHook([&](const QString& m) { message = m; });
   const std::string boxes = BoxTexts();
   LoopbackClient lx(lx200.port());
   const remote::Target below = EastOfMeridian(12, -60);
@@ -245,8 +245,8 @@ TEST_F(ServerFixture, SyncWithTheDriveOnIsAnAlignmentPointAndMovesNothing) {
   // The axes stay where they stand; the point pairs them with the object.
   EXPECT_EQ(f.s.model.modelAltitude, before.modelAltitude);
   EXPECT_EQ(f.s.model.modelAzimuth, before.modelAzimuth);
-  ASSERT_EQ(f.controller.AlignmentPoints().size(), 1u);
-  EXPECT_EQ(f.controller.AlignmentPoints()[0].name, "LX200");
+  ASSERT_EQ(f.controller.alignment().Points().size(), 1u);
+  EXPECT_EQ(f.controller.alignment().Points()[0].name, "LX200");
 
   // The next tick owes only the sky's motion.
   const auto moved = [this, steps = std::abs(f.sim->StepsRaAz()) + std::abs(f.sim->StepsDecAlt())] {
@@ -269,7 +269,7 @@ TEST_F(ServerFixture, SyncWithTheDriveOffMovesTheModelNotTheMount) {
   EXPECT_EQ(f.c.RA1.text().toInt(), other.rightAscensionSeconds / 3600);
   EXPECT_EQ(f.s.model.modelAltitude, f.s.sky.targetAltitude);
   EXPECT_EQ(f.s.model.modelAzimuth, f.s.sky.targetAzimuth);
-  EXPECT_TRUE(f.controller.AlignmentPoints().empty());
+  EXPECT_TRUE(f.controller.alignment().Points().empty());
   f.Drive(true);
 
   // The drive stays on: the next tick owes only the sky's motion.
@@ -319,7 +319,7 @@ TEST_F(ServerFixture, SiteCommandsSetThePlaceBoxesAndBars) {
 
 TEST_F(ServerFixture, AClientClockOffByMinutesIsReported) {
   QString message;
-  f.controller.SetMessageHook([&](const QString& m) { message = m; });
+  f.controller.status().SetHook([&](const QString& m) { message = m; });
   LoopbackClient client(lx200.port());
   const sky::ClockReading now = f.clock.Now();
   const int minute = now.minute < 50 ? now.minute + 10 : now.minute - 10;

@@ -43,8 +43,8 @@ std::map<std::string, std::string> Snapshot(app::Controller& controller) {
 // A second start on the first one's files.
 struct Restart : ControllerFixture {
   explicit Restart(const ControllerFixture& first) : ControllerFixture(QLocale::c(), DataFiles::None) {
-    controller.SetDataFolder(first.dataFolder.path());
-    controller.SetConfigFile(first.controller.ConfigPath());
+    controller.settings().SetDataFolder(first.dataFolder.path());
+    controller.settings().SetConfigFile(first.controller.settings().ConfigPath());
     controller.StartUp();
   }
 };
@@ -52,7 +52,7 @@ struct Restart : ControllerFixture {
 TEST(Settings, AFirstStartUsesDefaultsAnObserverCanUseAndSaysSo) {
   ControllerFixture f(QLocale::c(), DataFiles::None);
   QString message;
-  f.controller.SetMessageHook([&](const QString& m) { message = m; });
+  f.controller.status().SetHook([&](const QString& m) { message = m; });
   f.controller.StartUp();
   auto& c = f.controller.controls();
   const std::pair<app::TextBox*, app::ScrollBar*> pairs[] = {
@@ -244,7 +244,7 @@ TEST_P(SettingsBadFile, IsReadAsFarAsItCanBeAndKept) {
   ControllerFixture f;
   f.WriteFile("tel.dat", bad.bytes);
   QString message;
-  f.controller.SetMessageHook([&](const QString& m) { message = m; });
+  f.controller.status().SetHook([&](const QString& m) { message = m; });
   f.controller.StartUp();
   for (int line : bad.lines) EXPECT_TRUE(message.contains(QString::number(line))) << message.toStdString();
   EXPECT_TRUE(message.contains("tel.dat.bad")) << message.toStdString();
@@ -295,7 +295,7 @@ TEST(Settings, AFileThatCannotBeReadIsNeverOverwritten) {
   ControllerFixture f(QLocale::c(), DataFiles::None);
   ASSERT_TRUE(QDir().mkdir(f.PathOf("tel.dat")));  // a folder: no read, no save
   QString message;
-  f.controller.SetMessageHook([&](const QString& m) { message = m; });
+  f.controller.status().SetHook([&](const QString& m) { message = m; });
   f.controller.StartUp();
   EXPECT_TRUE(message.contains("Nie można odczytać")) << message.toStdString();
   EXPECT_EQ(f.controller.controls().VScroll1.value(), 21);
@@ -307,9 +307,9 @@ TEST(Settings, AFileThatCannotBeReadIsNeverOverwritten) {
 TEST(Settings, AFolderThatCannotBeCreatedIsReportedAndTheProgramRunsOn) {
   ControllerFixture f(QLocale::c(), DataFiles::None);
   f.WriteFile("plik", "x");
-  f.controller.SetDataFolder(QDir(f.PathOf("plik")).filePath("orbitrak"));
+  f.controller.settings().SetDataFolder(QDir(f.PathOf("plik")).filePath("orbitrak"));
   QString message;
-  f.controller.SetMessageHook([&](const QString& m) { message = m; });
+  f.controller.status().SetHook([&](const QString& m) { message = m; });
   f.controller.StartUp();
   EXPECT_TRUE(message.contains("Folder danych")) << message.toStdString();
   EXPECT_TRUE(f.controller.controls().Timer1.timerEnabled());
@@ -357,7 +357,7 @@ TEST(Settings, ShutDownSavesTheSettingsBeforeClosingThePort) {
   });
   sky::FixedClock clock(sky::ClockReading{2004, 7, 3, 22, 0, 0});
   app::Controller controller(port, clock, QLocale::c());
-  controller.SetDataFolder(folder.path());
+  controller.settings().SetDataFolder(folder.path());
   controller.StartUp();
   controller.controls().VScroll1.SetValue(100);
   controller.ShutDown();
@@ -378,14 +378,14 @@ TEST(Settings, TheFilesLiveInTheUsersDataFolderOfTheProgram) {
   const QString name = QCoreApplication::applicationName();
   QCoreApplication::setApplicationName("orbitrak");
   ControllerFixture f;
-  f.controller.SetDataFolder(QString());
+  f.controller.settings().SetDataFolder(QString());
   f.controller.StartUp();
   const QString expected = QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath("orbitrak");
-  EXPECT_EQ(f.controller.dataFolder(), expected);
+  EXPECT_EQ(f.controller.settings().dataFolder(), expected);
   EXPECT_TRUE(QFileInfo(expected).isDir());
   EXPECT_FALSE(expected.startsWith(QDir::homePath() + "/.local"));
-  EXPECT_EQ(f.controller.SettingsPath(), expected + "/tel.dat");
-  EXPECT_EQ(f.controller.CataloguePath(), expected + "/dane.dat");
+  EXPECT_EQ(f.controller.settings().SettingsPath(), expected + "/tel.dat");
+  EXPECT_EQ(f.controller.settings().CataloguePath(), expected + "/dane.dat");
   QCoreApplication::setApplicationName(name);
 }
 

@@ -35,7 +35,7 @@ TEST(ShutDownDuringPass, DISABLED_ChildSlewsUntilSignalled) {
   ASSERT_NE(folder, nullptr);
   app::CatchTerminationSignals();
   DriveFixture f;
-  f.controller.SetDataFolder(QString::fromLocal8Bit(folder));
+  f.controller.settings().SetDataFolder(QString::fromLocal8Bit(folder));
   f.PassesRunInBackground();
   f.controller.StartUp();  // again, on the child's folder
   app::MainWindow window(f.controller);
@@ -54,13 +54,13 @@ TEST(ShutDownDuringPass, DISABLED_ChildSlewsUntilSignalled) {
   // Tells the parent once the slew is under way.
   QTimer marker;
   QObject::connect(&marker, &QTimer::timeout, [&] {
-    if (!f.controller.passRunning() || f.sim->StepsDecAlt() > -100) return;
+    if (!f.controller.drive().running() || f.sim->StepsDecAlt() > -100) return;
     QFile(QDir(QString::fromLocal8Bit(folder)).filePath("slewing")).open(QIODevice::WriteOnly);
     marker.stop();
   });
   marker.start(10);
   EXPECT_EQ(QApplication::exec(), 0);
-  EXPECT_FALSE(f.controller.passRunning());
+  EXPECT_FALSE(f.controller.drive().running());
   // Stopped part-way (the port, and its simulated mount, are closed now).
   EXPECT_GT(f.s.steps.doneDecAlt.value(), 100.0);
   EXPECT_LT(f.s.steps.doneDecAlt.value(), 200000.0);

@@ -72,9 +72,9 @@ TEST_P(UtcClock, SiderealTimeFromTheSystemsUtc) {
   EXPECT_LE(difference, 0.0) << c.name;
   EXPECT_GT(difference, -1.0) << c.name;
   bool named = false;
-  for (const QString& m : f.controller.messages())
+  for (const QString& m : f.controller.status().messages())
     named = named || m.contains(QString::fromUtf8("nie jest czasem polskim"));
-  EXPECT_EQ(named, c.warned) << f.controller.messages().join(" | ").toStdString();
+  EXPECT_EQ(named, c.warned) << f.controller.status().messages().join(" | ").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -116,7 +116,7 @@ class TrackingEveryTick : public testing::TestWithParam<int> {};
 TEST_P(TrackingEveryTick, WithinAStepAndNoJumpAtTheTurnOfASecond) {
   DriveFixture f;
   NoPause pause;
-  f.controller.SetPauser(&pause);
+  f.controller.drive().SetPauser(&pause);
   if (GetParam() == 0) {
     f.c.Option1.Click();
   } else {
@@ -152,7 +152,7 @@ TEST_P(AltAzimuthMeridian, NoStallAndNoJump) {
   const MeridianCase& c = GetParam();
   DriveFixture f;
   NoPause pause;
-  f.controller.SetPauser(&pause);
+  f.controller.drive().SetPauser(&pause);
   f.c.Option1.Click();
   // The star 20 s of the sky before its transit, above or below the pole.
   f.controller.Recalculate();
@@ -190,13 +190,13 @@ INSTANTIATE_TEST_SUITE_P(Crossings, AltAzimuthMeridian,
 TEST(Refraction, IsOnByDefault) {
   ControllerFixture f;
   f.controller.StartUp();
-  EXPECT_TRUE(f.controller.refractionOn());
+  EXPECT_TRUE(f.controller.alignment().refractionOn());
   ASSERT_TRUE(f.controller.SaveSettings());
   app::Controller again(f.port, f.clock, QLocale::c());
-  again.SetDataFolder(f.dataFolder.path());
-  again.SetConfigFile(f.controller.ConfigPath());
+  again.settings().SetDataFolder(f.dataFolder.path());
+  again.settings().SetConfigFile(f.controller.settings().ConfigPath());
   again.StartUp();
-  EXPECT_TRUE(again.refractionOn());
+  EXPECT_TRUE(again.alignment().refractionOn());
   again.ShutDown();
 }
 

@@ -47,22 +47,22 @@ TEST(SlewLoopback, ASecondClientIsAnsweredAtOnceAndSeesTheMountMove) {
   f.s.model.modelAltitude = sky::Tagged::Float64(f.s.sky.targetAltitude.value() + 20000.5 * f.radDecAlt());
   const int64_t mountBefore = f.sim->StepsDecAlt();
   f.controller.ControlTick();
-  ASSERT_TRUE(f.controller.slewing());
+  ASSERT_TRUE(f.controller.drive().slewing());
   ticks.start(50);
 
   std::vector<double> roundTripsMs;
   std::set<QByteArray> positions;
   bool marked = false;
-  while (f.controller.slewing()) {
+  while (f.controller.drive().slewing()) {
     QElapsedTimer t;
     t.start();
     const QByteArray ra = AskLine(second, ":GR#");
     roundTripsMs.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
     positions.insert(ra);
-    if (f.controller.slewing() && AskLine(second, ":D#") == "\x7F#") marked = true;
+    if (f.controller.drive().slewing() && AskLine(second, ":D#") == "\x7F#") marked = true;
   }
   ticks.stop();
-  Pump([&] { return !f.controller.passRunning(); });
+  Pump([&] { return !f.controller.drive().running(); });
   EXPECT_EQ(AskLine(second, ":D#"), "#");
   ASSERT_GE(roundTripsMs.size(), 10u) << "the pass was too short to ask during it";
   EXPECT_TRUE(marked);

@@ -36,7 +36,7 @@ int HeadIndexOf(sky::SolarSystemBody body) { return static_cast<int>(body); }
 struct Started : ControllerFixture {
   explicit Started(const std::vector<CatalogueObject>& objects) {
     WriteCatalogue(*this, objects, static_cast<int>(objects.size()));
-    controller.SetMessageHook([this](const QString& m) { message = m; });
+    controller.status().SetHook([this](const QString& m) { message = m; });
     controller.StartUp();
   }
   app::Controls& c() { return controller.controls(); }
@@ -57,11 +57,11 @@ TEST(SolarBodiesList, NineNamesHeadTheListAndACatalogueMarsStaysApart) {
   f.c().Command3.Click();
   EXPECT_EQ(f.c().RA1.text(), "1");
   EXPECT_EQ(f.c().De3.text(), "6");
-  EXPECT_FALSE(f.controller.followedBody().has_value());
+  EXPECT_FALSE(f.controller.solar().followed().has_value());
   // ... and the planet is the planet.
   ASSERT_TRUE(f.c().Combo1.SetHeadIndex(HeadIndexOf(sky::SolarSystemBody::Mars)));
   f.c().Command3.Click();
-  EXPECT_EQ(f.controller.followedBody(), sky::SolarSystemBody::Mars);
+  EXPECT_EQ(f.controller.solar().followed(), sky::SolarSystemBody::Mars);
   EXPECT_NE(f.c().RA1.text(), "1");
   EXPECT_EQ(f.c().Combo1.text(), "MARS");
 }
@@ -74,7 +74,7 @@ TEST(SolarBodiesList, NeverWrittenToTheCatalogueNorEditable) {
   for (sky::SolarSystemBody body : sky::kSolarSystemBodies) {
     ASSERT_TRUE(f.c().Combo1.SetHeadIndex(HeadIndexOf(body)));
     f.c().Command3.Click();
-    EXPECT_EQ(f.controller.followedBody(), body);
+    EXPECT_EQ(f.controller.solar().followed(), body);
     for (int i = 0; i < 3; ++i) {
       f.controller.ControlTick();
       f.clock.Advance(1);
@@ -110,7 +110,7 @@ TEST(SolarBodiesWindow, ListEntryAndQuestion) {
   combo->setCurrentIndex(HeadIndexOf(sky::SolarSystemBody::Moon));
   enter->click();
   f.controller.ControlTick();
-  EXPECT_EQ(f.controller.followedBody(), sky::SolarSystemBody::Moon);
+  EXPECT_EQ(f.controller.solar().followed(), sky::SolarSystemBody::Moon);
   auto* entry = f.window.findChild<QLabel*>("solarTarget");
   ASSERT_NE(entry, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([entry] { return entry->toolTip().contains(QString::fromUtf8("oświetlone")); }, 5000))
@@ -122,7 +122,7 @@ TEST(SolarBodiesWindow, ListEntryAndQuestion) {
   combo->setCurrentIndex(HeadIndexOf(sky::SolarSystemBody::Sun));
   enter->click();
   f.controller.ControlTick();
-  ASSERT_TRUE(f.controller.sunQuestionOpen());
+  ASSERT_TRUE(f.controller.sunGuard().questionOpen());
   auto* question = f.window.findChild<QMessageBox*>("sunQuestion");
   ASSERT_NE(question, nullptr);
   EXPECT_TRUE(question->isVisible());
@@ -133,7 +133,7 @@ TEST(SolarBodiesWindow, ListEntryAndQuestion) {
   }
   ASSERT_NE(yes, nullptr);
   yes->click();
-  EXPECT_FALSE(f.controller.sunQuestionOpen());
+  EXPECT_FALSE(f.controller.sunGuard().questionOpen());
   EXPECT_FALSE(question->isVisible());
   EXPECT_TRUE(QTest::qWaitFor([entry] { return entry->text().startsWith(QString::fromUtf8("SŁOŃCE")); }, 5000))
       << entry->text().toStdString();
@@ -190,7 +190,7 @@ TEST_P(SixHoursOfFollowing, WithinAStepAtEveryTick) {
     const int64_t raAz = f.sim->StepsRaAz(), decAlt = f.sim->StepsDecAlt();
     f.controller.ControlTick();
     ASSERT_FALSE(f.c.Text21.visible()) << "the body should stay up, tick " << tick;
-    ASSERT_EQ(f.controller.followedBody(), fc.body) << "tick " << tick;
+    ASSERT_EQ(f.controller.solar().followed(), fc.body) << "tick " << tick;
     ++tracked;
     const auto [offDecAlt, offRaAz] = f.OffsetSteps();
     ASSERT_LT(std::abs(offDecAlt), 1.0) << "tick " << tick;
@@ -226,20 +226,20 @@ TEST(SolarBodies, ACentringOffsetStaysWithTheFollowedMoon) {
   f.Drive(true);
   f.controller.ControlTick();
   auto t = std::chrono::steady_clock::time_point{};
-  f.controller.SetCentringTimeSource([&t] { return t; });
-  f.controller.StartCentring(app::Controller::CentringAxis::DecAlt, +1, app::Controller::CentringRate::Centre);
+  f.controller.centring().SetTimeSource([&t] { return t; });
+  f.controller.StartCentring(app::Centring::Axis::DecAlt, +1, app::Centring::Rate::Centre);
   for (int i = 0; i < 20; ++i) {
     t += std::chrono::milliseconds(50);
     f.controller.ControlTick();
   }
-  f.controller.StopCentring(app::Controller::CentringAxis::DecAlt);
-  const double offset = f.controller.centringOffsetRad(app::Controller::CentringAxis::DecAlt);
+  f.controller.centring().Stop(app::Centring::Axis::DecAlt);
+  const double offset = f.controller.centring().offsetRad(app::Centring::Axis::DecAlt);
   ASSERT_NE(offset, 0.0);
   for (int second = 0; second < 10; ++second) {
     f.clock.Advance(1);
     f.controller.ControlTick();
-    ASSERT_EQ(f.controller.followedBody(), sky::SolarSystemBody::Moon);
-    EXPECT_EQ(f.controller.centringOffsetRad(app::Controller::CentringAxis::DecAlt), offset) << second;
+    ASSERT_EQ(f.controller.solar().followed(), sky::SolarSystemBody::Moon);
+    EXPECT_EQ(f.controller.centring().offsetRad(app::Centring::Axis::DecAlt), offset) << second;
   }
 }
 
@@ -267,7 +267,7 @@ struct SunFixture : DriveFixture {
   explicit SunFixture(sky::ClockReading start) : DriveFixture(start) {
     c.Option2.Click();
     controller.SetMessageTimeSource([this] { return now; });
-    controller.SetSunQuestionHook([this](bool open) { questionShown = open; });
+    controller.sunGuard().SetQuestionHook([this](bool open) { questionShown = open; });
   }
   sky::SunWatch Sun() {
     return sky::WatchSun(sky::MomentOfUtc(sky::SecondsFromDayZero(clock.Now()) - 3600),
@@ -321,14 +321,14 @@ TEST_P(SunGoTo, AsksOrGoes) {
   }
   const int64_t raAz = f.sim->StepsRaAz();
   f.controller.ControlTick();
-  EXPECT_EQ(f.controller.sunQuestionOpen(), sc.asked);
+  EXPECT_EQ(f.controller.sunGuard().questionOpen(), sc.asked);
   EXPECT_EQ(f.questionShown, sc.asked);
   EXPECT_EQ(f.sim->StepsRaAz() != raAz, sc.slews) << "a held go-to moves nothing";
   EXPECT_EQ(f.c.Text21.visible(), !sc.asked && !sc.slews);
   if (!sc.asked) return;
   EXPECT_TRUE(f.message.contains(QString::fromUtf8("filtra słonecznego"))) << f.message.toStdString();
   // "Tak": the mount goes.
-  f.controller.AnswerSunQuestion(true);
+  f.controller.sunGuard().Answer(true);
   EXPECT_FALSE(f.questionShown);
   f.controller.ControlTick();
   EXPECT_NE(f.sim->StepsRaAz(), raAz);
@@ -353,17 +353,17 @@ TEST(SunRule, RefusalOrSilenceKeepsTheMountWhereItStands) {
     const int64_t raAz = f.sim->StepsRaAz(), decAlt = f.sim->StepsDecAlt();
     f.SetNearSun(5.0);
     f.controller.ControlTick();
-    ASSERT_TRUE(f.controller.sunQuestionOpen());
+    ASSERT_TRUE(f.controller.sunGuard().questionOpen());
     if (silent) {
       f.now += std::chrono::seconds(29);
       f.controller.ControlTick();
-      EXPECT_TRUE(f.controller.sunQuestionOpen());
+      EXPECT_TRUE(f.controller.sunGuard().questionOpen());
       f.now += std::chrono::seconds(1);
     } else {
-      f.controller.AnswerSunQuestion(false);
+      f.controller.sunGuard().Answer(false);
     }
     for (int i = 0; i < 20; ++i) f.controller.ControlTick();
-    EXPECT_FALSE(f.controller.sunQuestionOpen()) << silent;
+    EXPECT_FALSE(f.controller.sunGuard().questionOpen()) << silent;
     EXPECT_FALSE(f.questionShown);
     EXPECT_TRUE(f.message.contains("Odmowa")) << f.message.toStdString();
     // Within the sky's turning of Vega's place over those ticks: no slew.
@@ -396,20 +396,20 @@ TEST(SunRule, AClientsGoToWaitsForTheOperatorsWord) {
   remote::SessionOutput out = session.Feed(command, f.controller.RemoteSnapshot());
   EXPECT_EQ(out.reply, "111Cel blisko Slonca: potwierdz w oknie filtr sloneczny#");
   for (const remote::Request& r : out.requests) f.controller.ApplyRemoteRequest(r);
-  EXPECT_TRUE(f.controller.sunQuestionOpen());
+  EXPECT_TRUE(f.controller.sunGuard().questionOpen());
   EXPECT_TRUE(f.message.contains("Klient")) << f.message.toStdString();
   EXPECT_EQ(boxes(), vega);
   const int64_t raAz = f.sim->StepsRaAz();
   f.controller.ControlTick();
   EXPECT_LT(std::abs(f.sim->StepsRaAz() - raAz), 10);
 
-  f.controller.AnswerSunQuestion(true);
+  f.controller.sunGuard().Answer(true);
   out = session.Feed(":MS#", f.controller.RemoteSnapshot());
   EXPECT_EQ(out.reply, "0");
   for (const remote::Request& r : out.requests) f.controller.ApplyRemoteRequest(r);
   f.controller.ControlTick();
   EXPECT_GT(std::abs(f.sim->StepsRaAz() - raAz), 1000);
-  EXPECT_FALSE(f.controller.sunQuestionOpen());
+  EXPECT_FALSE(f.controller.sunGuard().questionOpen());
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST(ControlTick, ReadsBitThreeOfTheStatusRegister) {
 TEST(ControlTick, AnUnreadablePortCountsAsDriveOffAndSaysSo) {
   ControllerFixture f;
   QString message;
-  f.controller.SetMessageHook([&](const QString& m) { message = m; });
+  f.controller.status().SetHook([&](const QString& m) { message = m; });
   f.controller.StartUp();
   f.lastPort->status = 0x00;  // would mean "drive on"
   // No port chosen (as before the settings choose one): the status address

@@ -26,7 +26,7 @@ const QString kSummerTime = QString::fromUtf8("Czas Letni nie zgadza się z zega
 struct MessageFixture : ControllerFixture {
   MessageFixture() {
     controller.SetMessageTimeSource([this] { return now; });
-    controller.SetMessageHook([this](const QString& m) { message = m; });
+    controller.status().SetHook([this](const QString& m) { message = m; });
     controller.StartUp();
     controller.ControlTick();
   }
@@ -47,7 +47,7 @@ TEST(StatusMessages, ARefusedClickStandsTenSecondsThenEnds) {
   EXPECT_EQ(f.message, kEnterRefused);
   f.Wait(100ms);
   EXPECT_TRUE(f.message.isEmpty()) << f.message.toStdString();
-  EXPECT_TRUE(f.controller.messages().isEmpty());
+  EXPECT_TRUE(f.controller.status().messages().isEmpty());
 }
 
 TEST(StatusMessages, TheSameRefusalAgainStandsAnewAndTheNextActionEndsIt) {
@@ -57,7 +57,7 @@ TEST(StatusMessages, TheSameRefusalAgainStandsAnewAndTheNextActionEndsIt) {
   f.controller.controls().Command3.Click();
   f.Wait(8s);
   EXPECT_EQ(f.message, kEnterRefused) << "ten seconds from the second click";
-  f.controller.OperatorActed();
+  f.controller.status().OperatorActed();
   EXPECT_TRUE(f.message.isEmpty()) << f.message.toStdString();
 }
 
@@ -66,27 +66,27 @@ TEST(StatusMessages, AFaultComesFirstThenTheNewestAndALastingCauseStays) {
   auto& c = f.controller.controls();
   f.clock.SetSummerTimeInForce(true);  // the box is clear: a warning that lasts
   f.Wait(50ms);
-  ASSERT_EQ(f.controller.messages(), QStringList{kSummerTime});
+  ASSERT_EQ(f.controller.status().messages(), QStringList{kSummerTime});
   c.Command3.Click();
-  EXPECT_EQ(f.controller.messages(), (QStringList{kEnterRefused, kSummerTime})) << "the newest first";
+  EXPECT_EQ(f.controller.status().messages(), (QStringList{kEnterRefused, kSummerTime})) << "the newest first";
   EXPECT_EQ(f.message, kEnterRefused + "; " + kSummerTime);
   f.controller.ReportPortError(QStringLiteral("/dev/parport0: urządzenie zniknęło"));
-  EXPECT_EQ(f.controller.messages(),
+  EXPECT_EQ(f.controller.status().messages(),
             (QStringList{QStringLiteral("/dev/parport0: urządzenie zniknęło"), kEnterRefused, kSummerTime}))
       << "a fault before any warning";
   f.Wait(10s);
-  EXPECT_EQ(f.controller.messages(), (QStringList{QStringLiteral("/dev/parport0: urządzenie zniknęło"), kSummerTime}))
+  EXPECT_EQ(f.controller.status().messages(), (QStringList{QStringLiteral("/dev/parport0: urządzenie zniknęło"), kSummerTime}))
       << "the refusal has ended, its cause has not";
   f.controller.ReportPortError({});
   EXPECT_EQ(f.message, kSummerTime);
   // A message that stood before keeps its place behind a newer one.
   c.De1.TypeText("x");
   f.Wait(50ms);
-  ASSERT_EQ(f.controller.messages().size(), 2);
-  EXPECT_TRUE(f.controller.messages()[0].startsWith(QString::fromUtf8("Nie jest liczbą: deklinacja")));
-  EXPECT_EQ(f.controller.messages()[1], kSummerTime);
+  ASSERT_EQ(f.controller.status().messages().size(), 2);
+  EXPECT_TRUE(f.controller.status().messages()[0].startsWith(QString::fromUtf8("Nie jest liczbą: deklinacja")));
+  EXPECT_EQ(f.controller.status().messages()[1], kSummerTime);
   f.Wait(60s);
-  EXPECT_EQ(f.controller.messages().size(), 2) << "causes that last are not timed";
+  EXPECT_EQ(f.controller.status().messages().size(), 2) << "causes that last are not timed";
 }
 
 TEST(StatusMessages, AClientsClockMessageEndsWhenThatClientLeaves) {
@@ -108,7 +108,7 @@ using ClientClock = BasicServerFixture<>;
 
 TEST_F(ClientClock, ItsMessageGoesWhenTheClientDisconnects) {
   QString message;
-  f.controller.SetMessageHook([&](const QString& m) { message = m; });
+  f.controller.status().SetHook([&](const QString& m) { message = m; });
   {
     LoopbackClient client(lx200.port());
     const sky::ClockReading now = f.clock.Now();
@@ -145,12 +145,12 @@ TEST(StatusMessages, TheTooltipListsEveryMessageAndAClickElsewhereEndsTheRefusal
   QTest::mouseClick(message, Qt::LeftButton);  // pressing on the message to read it
   EXPECT_EQ(message->toolTip(), kEnterRefused + "\n" + kSummerTime);
   QTest::mouseClick(enter, Qt::LeftButton);  // the same click again: answered again
-  EXPECT_EQ(f.controller.messages().first(), kEnterRefused);
+  EXPECT_EQ(f.controller.status().messages().first(), kEnterRefused);
   QTest::mouseClick(f.window.widgetFor(QStringLiteral("L1")), Qt::LeftButton);
   EXPECT_EQ(message->toolTip(), kSummerTime);
   QTest::mouseClick(enter, Qt::LeftButton);
   QTest::keyClick(f.window.widgetFor(QStringLiteral("L1")), Qt::Key_5);
-  EXPECT_EQ(f.controller.messages(), QStringList{kSummerTime}) << "a key is an action too";
+  EXPECT_EQ(f.controller.status().messages(), QStringList{kSummerTime}) << "a key is an action too";
   f.controller.ShutDown();
 }
 
@@ -179,7 +179,7 @@ TEST_P(TimeZone, IsNamedWithTheDifferenceWhenItIsNotTheOneTheProgramTakes) {
   QStringList expected;
   if (!zone.isEmpty()) expected << zone;
   if (z.summerMessage) expected << kSummerTime;
-  EXPECT_EQ(f.controller.messages(), expected);
+  EXPECT_EQ(f.controller.status().messages(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

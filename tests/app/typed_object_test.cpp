@@ -18,7 +18,7 @@ struct NoPause final : drive::Pauser {
 // The fixture on an equatorial mount tracking Vega.
 struct Tracking {
   Tracking() {
-    f.controller.SetPauser(&pause);
+    f.controller.drive().SetPauser(&pause);
     f.c.Option2.Click();
     f.SetVega();
     f.controller.ControlTick();

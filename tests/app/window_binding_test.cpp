@@ -96,8 +96,8 @@ TEST(WindowStatusBar, NamesTheSimulationAndItsSwitchDrivesTheInput) {
   sky::FixedClock clock(sky::ClockReading{2004, 7, 3, 22, 0, 0});
   app::Controller controller(port, clock, QLocale::c());
   QTemporaryDir dataFolder;
-  controller.SetDataFolder(dataFolder.path());
-  controller.SetConfigFile(ConfigPathIn(dataFolder.path()));
+  controller.settings().SetDataFolder(dataFolder.path());
+  controller.settings().SetConfigFile(ConfigPathIn(dataFolder.path()));
   app::MainWindow window(controller);
   controller.StartUp();
   window.show();
@@ -111,7 +111,7 @@ TEST(WindowStatusBar, NamesTheSimulationAndItsSwitchDrivesTheInput) {
   const QStringList tip = label->toolTip().split(QLatin1Char('\n'));
   ASSERT_EQ(tip.size(), 2) << label->toolTip().toStdString();
   EXPECT_EQ(tip[0], "/dev/parport0: brak urządzenia");
-  EXPECT_EQ(tip[1], controller.drivePriorityNote());
+  EXPECT_EQ(tip[1], controller.drive().PriorityNote());
   EXPECT_TRUE(tip[1].contains(QStringLiteral("czasie rzeczywistym")) || tip[1].contains(QStringLiteral("zwykłym")))
       << tip[1].toStdString();
   EXPECT_TRUE(drive->isVisible());

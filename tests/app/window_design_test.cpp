@@ -415,8 +415,8 @@ TEST_P(WindowDesignControl, MatchesDesign) {
   ASSERT_NE(w, nullptr) << "no widget named " << row.name << " directly in the client area";
 
   // Controls with a caption are named by it, as assistive tools expect; the
-  // others, boxes and bars, by their design name. The design name is always
-  // in the description.
+  // others, boxes and bars, by their design name. The description says what
+  // the control is, in words, not by the design name.
   const bool captioned = row.kind == Kind::Button || row.kind == Kind::Check || row.kind == Kind::Option;
   if (captioned) {
     EXPECT_EQ(w->accessibleName().toStdString(), "") << "keeps the caption as its name";
@@ -425,7 +425,8 @@ TEST_P(WindowDesignControl, MatchesDesign) {
   } else {
     EXPECT_EQ(w->accessibleName().toStdString(), row.name);
   }
-  EXPECT_TRUE(w->accessibleDescription().startsWith(QString::fromUtf8(row.name) + ":"));
+  EXPECT_FALSE(w->accessibleDescription().isEmpty()) << row.name;
+  EXPECT_FALSE(w->accessibleDescription().startsWith(QString::fromUtf8(row.name))) << row.name;
   EXPECT_EQ(ToString(w->geometry()), ToString(ExpectedGeometry(row)));
   EXPECT_EQ(w->isHidden(), row.hidden);
   EXPECT_EQ(w->isEnabled(), row.enabled);

@@ -48,9 +48,9 @@ struct ControllerFixture {
         clock(sky::ClockReading{2004, 7, 3, 22, 0, 0}),
         controller(port, clock, std::move(locale)) {
     TestApplication();
-    controller.SetDataFolder(dataFolder.path());
-    controller.SetConfigFile(ConfigPathIn(dataFolder.path()));
-    controller.SetStarterCatalogue(QString());
+    controller.settings().SetDataFolder(dataFolder.path());
+    controller.settings().SetConfigFile(ConfigPathIn(dataFolder.path()));
+    controller.settings().SetStarterCatalogue(QString());
     if (files == DataFiles::Usual) WriteUsualDataFiles(dataFolder.path());
   }
 

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -22,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -324,8 +328,8 @@ TEST(WindowObserver, ALongStatusMessageElidesBeforeTheCountsAndKeepsItsWholeText
   app::Controller controller(port, clock, QLocale::c());
   QTemporaryDir dataFolder;  // the files of a machine in use: start-up has nothing to say
   WriteUsualDataFiles(dataFolder.path());
-  controller.SetDataFolder(dataFolder.path());
-  controller.SetConfigFile(ConfigPathIn(dataFolder.path()));
+  controller.settings().SetDataFolder(dataFolder.path());
+  controller.settings().SetConfigFile(ConfigPathIn(dataFolder.path()));
   app::MainWindow window(controller);
   controller.StartUp();
   window.show();
@@ -397,6 +401,49 @@ TEST(WindowObserver, AltitudeAndAzimuthExplainNegativeAngles) {
     EXPECT_TRUE(tip.contains(QString::fromUtf8("−5° 23′ to −5 i −23"))) << name;
   }
   EXPECT_TRUE(Widget<QLineEdit>(f, "Text1")->toolTip().isEmpty());
+}
+
+// The number beside "Delta" (236.555368 at the trim's middle) has no caption
+// of its own; its tooltip says what it is.
+TEST(WindowObserver, TheSiderealGainSaysWhatItIs) {
+  WindowFixture f;
+  f.controller.StartUp();
+  f.window.show();
+  f.controller.ControlTick();
+  auto* gain = Widget<QLineEdit>(f, "Text18");
+  ASSERT_NE(gain, nullptr);
+  EXPECT_TRUE(gain->text().startsWith(QStringLiteral("236"))) << gain->text().toStdString();
+  const QString tip = gain->toolTip();
+  EXPECT_TRUE(tip.startsWith(QString::fromUtf8("Dobowy przyrost czasu gwiazdowego względem słonecznego, w sekundach")))
+      << tip.toStdString();
+  EXPECT_TRUE(tip.contains(QString::fromUtf8("poprawki zegara gwiazdowego"))) << tip.toStdString();
+}
+
+// Beside the Dec/Alt reversal the window shows "Inwersja": the check box is
+// too narrow to show its own caption ("Odwrotna", which assistive tools read
+// as its name), so that word is nowhere on the screen.
+TEST(WindowObserver, TheReversalBoxReadsInwersjaOnTheScreen) {
+  WindowFixture f;
+  f.controller.StartUp();
+  f.window.show();
+  auto* label = Widget<QLineEdit>(f, "Text38");
+  auto* box = Widget<QCheckBox>(f, "Check2");
+  ASSERT_NE(label, nullptr);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(label->text(), QStringLiteral("Inwersja"));
+  EXPECT_TRUE(label->isVisible());
+  EXPECT_GE(app::LineEditTextWidth(label), label->fontMetrics().horizontalAdvance(label->text()));
+  // The label stands on the box's row, just left of it.
+  EXPECT_LT(std::abs(label->geometry().center().y() - box->geometry().center().y()), box->height());
+  EXPECT_LE(label->geometry().right(), box->geometry().left());
+
+  EXPECT_EQ(box->text(), QStringLiteral("Odwrotna"));
+  QStyleOptionButton option;
+  option.initFrom(box);
+  option.text = box->text();
+  const QRect caption = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+  const int shownPx = std::max(0, caption.intersected(box->rect()).width());
+  EXPECT_LT(shownPx, box->fontMetrics().horizontalAdvance(QStringLiteral("O"))) << "the caption shows";
 }
 
 }  // namespace
