@@ -67,7 +67,7 @@ class Controller {
   using ParkState = MountMotion::ParkState;
   const SolarTarget& solar() const { return solar_; }  // the followed Sun, Moon or planet
   SunGuard& sunGuard() { return sun_; }                // the operator's word on the solar filter
-  StepDelayInput& stepDelayInput() { return stepDelay_; }  // "Delta" typed, and its question
+  StepDelayInput& stepDelayInput() { return stepDelay_; }
 
   // ---- Start, end and the tick (controller.cpp, controller_tick.cpp) ----
   void StartUp();   // once, before the window is first shown; the timer runs from its end
@@ -236,8 +236,8 @@ class Controller {
   PortSetup portSetup_;
   DriveSession drive_{state_, controls_, port_, status_};
   SkyInputs inputs_{controls_, clock_, decimalSeparator_};  // the twelve place and object boxes
-  StepDelayInput stepDelay_{controls_, state_, status_, decimalSeparator_};
   TypedObject typed_{status_};                              // an object typed with the drive on waits for Enter
+  StepDelayInput stepDelay_{controls_, state_, status_, decimalSeparator_};  // "Delta" typed, and its question
   SettingsStore store_{status_};
   Alignment alignment_{status_};
   Centring centring_{state_};
