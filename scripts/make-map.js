@@ -48,19 +48,19 @@ const TOWNS = [
   ['ŁÓDŹ', 'Łódź', '74', 'right'],
   ['WROCŁAW', 'Wrocław', '72', 'right'],
   ['POZNAŃ', 'Poznań', '86', 'right'],
-  ['GDAŃSK', 'Gdańsk', '82', 'right'],
+  ['GDAŃSK', 'Gdańsk', '82', 'below'],
   ['SZCZECIN', 'Szczecin', '87', 'right'],
   ['BYDGOSZCZ', 'Bydgoszcz', '73', 'above'],
   ['TORUŃ', 'Toruń', '73', 'right'],
   ['LUBLIN', 'Lublin', '75', 'right'],
-  ['BIAŁYSTOK', 'Białystok', '81', 'right'],
+  ['BIAŁYSTOK', 'Białystok', '81', 'below'],
   ['KATOWICE', 'Katowice', '83', 'left'],
-  ['CZĘSTOCHOWA', 'Częstochowa', '83', 'right'],
+  ['CZĘSTOCHOWA', 'Częstochowa', '83', 'above'],
   ['KIELCE', 'Kielce', '84', 'right'],
   ['RZESZÓW', 'Rzeszów', '80', 'right'],
   ['OLSZTYN', 'Olsztyn', '85', 'right'],
   ['OPOLE', 'Opole', '79', 'right'],
-  ['ZIELONA GÓRA', 'Zielona Góra', '76', 'right'],
+  ['ZIELONA GÓRA', 'Zielona Góra', '76', 'above-right'],
   ['GORZÓW', 'Gorzów Wielkopolski', '76', 'right'],
   ['KOSZALIN', 'Koszalin', '87', 'right'],
   ['SŁUPSK', 'Słupsk', '82', 'right'],
@@ -69,13 +69,13 @@ const TOWNS = [
   ['KALISZ', 'Kalisz', '86', 'right'],
   ['KONIN', 'Konin', '86', 'right'],
   ['WAŁBRZYCH', 'Wałbrzych', '72', 'right'],
-  ['JELENIA GÓRA', 'Jelenia Góra', '72', 'above'],
-  ['KŁODZKO', 'Kłodzko', '72', 'right'],
-  ['CHEŁM', 'Chełm', '75', 'right'],
-  ['ZAMOŚĆ', 'Zamość', '75', 'right'],
-  ['BIAŁA PODLASKA', 'Biała Podlaska', '75', 'right'],
+  ['JELENIA GÓRA', 'Jelenia Góra', '72', 'right'],
+  ['KŁODZKO', 'Kłodzko', '72', 'above-right'],
+  ['CHEŁM', 'Chełm', '75', 'left'],
+  ['ZAMOŚĆ', 'Zamość', '75', 'left'],
+  ['BIAŁA PODLASKA', 'Biała Podlaska', '75', 'left'],
   ['ŁOMŻA', 'Łomża', '81', 'left'],
-  ['SUWAŁKI', 'Suwałki', '81', 'right'],
+  ['SUWAŁKI', 'Suwałki', '81', 'left'],
   ['EŁK', 'Ełk', '85', 'right'],
 ];
 
@@ -220,9 +220,46 @@ function labelPlacement(x, y, side) {
     case 'below':
       return { x, y: y + 200, anchor: 'middle' };
     case 'above':
-      return { x, y: y - 80, anchor: 'middle' };
+      return { x, y: y - 110, anchor: 'middle' };
+    case 'above-right':
+      return { x: x + 40, y: y - 70, anchor: 'start' };
+    case 'below-right':
+      return { x: x + 40, y: y + 180, anchor: 'start' };
+    case 'above-left':
+      return { x: x - 40, y: y - 70, anchor: 'end' };
+    case 'below-left':
+      return { x: x - 40, y: y + 180, anchor: 'end' };
     default:
       return { x: x + gap, y: y + 55, anchor: 'start' };
+  }
+}
+
+// Advance widths of Liberation Sans (the same as Arial's), per 1000 units of
+// the font size, for the characters the labels use; a letter with a
+// diacritic is as wide as its base letter.
+const ADVANCE = {
+  ' ': 278, A: 667, B: 667, C: 722, D: 722, E: 667, F: 611, G: 778, H: 722, I: 278, J: 500, K: 667, L: 556,
+  M: 833, N: 722, O: 778, P: 667, Q: 778, R: 722, S: 667, T: 611, U: 722, V: 667, W: 944, X: 667, Y: 667,
+  Z: 611, 0: 556, 1: 556, 2: 556, 3: 556, 4: 556, 5: 556, 6: 556, 7: 556, 8: 556, 9: 556,
+};
+
+function textWidth(text, size) {
+  let width = 0;
+  for (const ch of text.normalize('NFD').replace(/[\u0300-\u036f]/g, '')) {
+    const base = ch === 'Ł' ? 'L' : ch;
+    if (!(base in ADVANCE)) throw new Error(`no width for "${ch}" in "${text}"`);
+    width += ADVANCE[base];
+  }
+  return (width * size) / 1000;
+}
+
+// Every label stands wholly inside the frame, clear of its edge.
+function checkInsideFrame(text, x, anchor, size) {
+  const margin = 30;
+  const width = textWidth(text, size);
+  const left = anchor === 'end' ? x - width : anchor === 'middle' ? x - width / 2 : x;
+  if (left < margin || left + width > FRAME_W - margin) {
+    throw new Error(`label ${text} (${fmt(left)}..${fmt(left + width)}) leaves the frame`);
   }
 }
 
@@ -262,7 +299,11 @@ function main() {
   }
   for (const lon of [15, 20, 25]) {
     const [x] = placeToUnits(lon, 48.8);
-    out.push(`<text x="${fmt(x)}" y="${FRAME_H - 50}" text-anchor="middle">${lon}</text>`);
+    // Centred on its meridian, or ending at it where the frame ends first.
+    const half = textWidth(String(lon), 190) / 2;
+    const anchor = x + half <= FRAME_W - 30 ? 'middle' : 'end';
+    checkInsideFrame(String(lon), x, anchor, 190);
+    out.push(`<text x="${fmt(x)}" y="${FRAME_H - 50}" text-anchor="${anchor}">${lon}</text>`);
   }
   out.push('</g>');
 
@@ -286,6 +327,7 @@ function main() {
         `cx="${x.toFixed(2)}" cy="${y.toFixed(2)}" r="48"/>`,
     );
     const p = labelPlacement(x, y, side);
+    checkInsideFrame(label, p.x, p.anchor, 150);
     labels.push(`<text x="${fmt(p.x)}" y="${fmt(p.y)}" text-anchor="${p.anchor}">${label}</text>`);
   }
   out.push(`<g id="towns" fill="${COLOURS.town}" stroke="${COLOURS.townRing}" stroke-width="12">`);

@@ -67,6 +67,7 @@ class Controller {
   using ParkState = MountMotion::ParkState;
   const SolarTarget& solar() const { return solar_; }  // the followed Sun, Moon or planet
   SunGuard& sunGuard() { return sun_; }                // the operator's word on the solar filter
+  const SkyInputs& inputs() const { return inputs_; }  // the twelve place and object boxes as read
   StepDelayInput& stepDelayInput() { return stepDelay_; }
 
   // ---- Start, end and the tick (controller.cpp, controller_tick.cpp) ----

@@ -52,6 +52,20 @@ void SkyInputs::Enter(TextBox& box, ScrollBar& bar, const QString& text) const {
   }
 }
 
+SkyInputs::Reading SkyInputs::ReadBox(std::size_t index) const {
+  const Box b = Boxes()[index];
+  // A box that holds a number holds ASCII digits, signs and separators, so
+  // its UTF-8 bytes read as they show.
+  const std::optional<double> number = sky::ReadNumber(b.box->text().toStdString(), decimalSeparator_);
+  // A seconds box holds the whole seconds of its bar and a fraction of the
+  // last one: 59.5 is in range where the bar ends at 59.
+  const bool seconds = index % 3 == 2;
+  const double ranged = number && seconds ? std::trunc(*number) : number.value_or(0.0);
+  if (!number) return {std::nullopt, Problem::NotANumber};
+  if (ranged < b.bar->minimum() || ranged > b.bar->maximum()) return {std::nullopt, Problem::OutOfRange};
+  return {number, Problem::None};
+}
+
 SkyInputs::Read SkyInputs::ReadAll() const {
   Read read;
   double values[12] = {};
@@ -59,26 +73,20 @@ SkyInputs::Read SkyInputs::ReadAll() const {
   const std::array<Box, 12> boxes = Boxes();
   for (std::size_t i = 0; i < boxes.size(); ++i) {
     const Box& b = boxes[i];
-    // A box that holds a number holds ASCII digits, signs and separators, so
-    // its UTF-8 bytes read as they show.
-    const std::optional<double> number = sky::ReadNumber(b.box->text().toStdString(), decimalSeparator_);
+    const Reading reading = ReadBox(i);
     auto name = [&b] {
       return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(b.label), QString::fromStdString(b.box->name()));
     };
-    // A seconds box holds the whole seconds of its bar and a fraction of the
-    // last one: 59.5 is in range where the bar ends at 59.
-    const bool seconds = i % 3 == 2;
-    const double ranged = number && seconds ? std::trunc(*number) : number.value_or(0.0);
-    if (!number) {
+    if (reading.problem == Problem::NotANumber) {
       b.box->SetMarked(true, QStringLiteral("Nie jest liczbą"));
       read.problems << QStringLiteral("nie jest liczbą: %1").arg(name());
-    } else if (ranged < b.bar->minimum() || ranged > b.bar->maximum()) {
+    } else if (reading.problem == Problem::OutOfRange) {
       b.box->SetMarked(true, QStringLiteral("Poza zakresem: %1").arg(AllowedRange(*b.bar)));
       read.problems
           << QStringLiteral("poza zakresem: %1 = %2, %3").arg(name(), b.box->text().trimmed(), AllowedRange(*b.bar));
     } else {
       b.box->SetMarked(false);
-      values[i] = *number;
+      values[i] = *reading.value;
       good[i] = true;
     }
   }
@@ -90,6 +98,16 @@ SkyInputs::Read SkyInputs::ReadAll() const {
     *triplesGood[t] = good[3 * t] && good[3 * t + 1] && good[3 * t + 2];
   }
   return read;
+}
+
+std::optional<SkyInputs::Place> SkyInputs::PlaceNow() const {
+  double values[6] = {};
+  for (std::size_t i = 0; i < 6; ++i) {
+    const Reading reading = ReadBox(i);
+    if (!reading.value) return std::nullopt;
+    values[i] = *reading.value;
+  }
+  return Place{{values[0], values[1], values[2]}, {values[3], values[4], values[5]}};
 }
 
 void SkyInputs::WireEditing() const {

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace sky {
 class Clock;
@@ -43,6 +44,12 @@ class SkyInputs {
   };
   // Reads the twelve boxes, marks each one that cannot be used, says why.
   Read ReadAll() const;
+  // The place the six place boxes hold, as ReadAll would read it, or none
+  // while one of them cannot be used; marks nothing.
+  struct Place {
+    sky::Triple longitude, latitude;
+  };
+  std::optional<Place> PlaceNow() const;
 
   // Puts a text into one of the twelve boxes and its scroll bar, as an
   // object or a place is entered, ending any edit of the box by the
@@ -66,6 +73,15 @@ class SkyInputs {
   QString TimeZoneProblem() const;
 
  private:
+  // One of the twelve boxes, by its index in Boxes(): its number when a
+  // computation may use it, else why not.
+  enum class Problem { None, NotANumber, OutOfRange };
+  struct Reading {
+    std::optional<double> value;
+    Problem problem = Problem::None;
+  };
+  Reading ReadBox(std::size_t index) const;
+
   // A box that holds a whole number inside its bar's range takes the bar
   // there without rewriting the text.
   void EditingFinished(const TextBox& box, ScrollBar& bar) const;

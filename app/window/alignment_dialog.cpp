@@ -2,6 +2,7 @@
 
 #include "app/controller/controller.h"
 #include "app/controls/window_design.h"
+#include "app/program/polish_plural.h"
 #include "app/window/design_widgets.h"
 #include "storage/config_file.h"
 #include "sky/sexagesimal.h"
@@ -26,9 +27,21 @@ namespace app {
 
 namespace {
 
+// The dialog's own size: beside a 588-pixel window on a 1024-pixel screen,
+// with room for its frame; over the window it is made lower.
+constexpr int kWidthPx = 428;
+constexpr int kHeightPx = 720;
+
 constexpr double kArcsecPerRad = 180.0 * 3600.0 / 3.14159265358979323846;
 
-QString Arcsec(double rad) { return QString::number(rad * kArcsecPerRad, 'f', 1); }
+// Tenths, with the user's decimal separator, as the main window shows numbers.
+QString Tenths(double value, char decimalSeparator) {
+  QString text = QString::number(value, 'f', 1);
+  text.replace(QLatin1Char('.'), QLatin1Char(decimalSeparator));
+  return text;
+}
+
+QString Arcsec(double rad, char decimalSeparator) { return Tenths(rad * kArcsecPerRad, decimalSeparator); }
 
 // hh:mm:ss of seconds of time, rounded with the carry.
 QString HoursText(double seconds) { return QString::fromStdString(sky::TimeOfDayText(seconds, 0)); }
@@ -50,15 +63,85 @@ QTableWidget* Table(const QStringList& headers, const QString& name, QWidget* pa
   return table;
 }
 
-void SetRow(QTableWidget* table, int row, const QStringList& cells) {
+void SetRow(QTableWidget* table, int row, const QStringList& cells, const QString& toolTip = QString()) {
   for (int column = 0; column < cells.size(); ++column) {
     auto* item = new QTableWidgetItem(cells[column]);
     if (column > 0) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    item->setToolTip(toolTip);
     table->setItem(row, column, item);
   }
 }
 
+void SetHeaderToolTips(QTableWidget* table, const QStringList& toolTips) {
+  for (int column = 0; column < toolTips.size(); ++column) {
+    if (QTableWidgetItem* header = table->horizontalHeaderItem(column)) header->setToolTip(toolTips[column]);
+  }
+}
+
 }  // namespace
+
+QString TermMeaning(align::Term term) {
+  using align::Term;
+  switch (term) {
+    case Term::IH:
+      return QStringLiteral(
+          "IH – błąd indeksu kąta godzinnego: zero osi rektascensji jest przesunięte, więc cała oś "
+          "wskazuje o stały kąt obok.");
+    case Term::ID:
+      return QStringLiteral(
+          "ID – błąd indeksu deklinacji: zero osi deklinacji jest przesunięte o stały kąt. Na "
+          "montażu niemieckim zmienia znak ze stroną słupa.");
+    case Term::CH:
+      return QStringLiteral(
+          "CH – kolimacja: oś optyczna tubusu nie jest prostopadła do osi deklinacji; błąd kąta "
+          "godzinnego rośnie ku biegunowi (sec δ). Na montażu niemieckim zmienia znak ze stroną "
+          "słupa.");
+    case Term::NP:
+      return QStringLiteral(
+          "NP – nieprostopadłość osi: oś deklinacji nie jest prostopadła do osi biegunowej; błąd "
+          "kąta godzinnego rośnie ku biegunowi (tg δ). Na montażu niemieckim zmienia znak ze stroną "
+          "słupa.");
+    case Term::MA:
+      return QStringLiteral(
+          "MA – ustawienie osi biegunowej w azymucie: oś biegunowa odchylona na wschód (MA > 0) "
+          "lub na zachód od bieguna niebieskiego.");
+    case Term::ME:
+      return QStringLiteral(
+          "ME – ustawienie osi biegunowej w wysokości: oś biegunowa poniżej (ME > 0) lub powyżej "
+          "bieguna niebieskiego.");
+    case Term::TF:
+      return QStringLiteral(
+          "TF – ugięcie tubusu: tubus ugina się pod własnym ciężarem ku horyzontowi, tym bardziej, "
+          "im dalej od zenitu (TF · sin z).");
+    case Term::FO:
+      return QStringLiteral(
+          "FO – ugięcie widłowe: ramiona widłowego montażu uginają się, błąd deklinacji zmienia się "
+          "z kątem godzinnym (FO · cos h).");
+    case Term::IA:
+      return QStringLiteral(
+          "IA – błąd indeksu azymutu: zero osi azymutu jest przesunięte o stały kąt (montaż "
+          "obrócony względem północy).");
+    case Term::IE:
+      return QStringLiteral("IE – błąd indeksu wysokości: zero osi wysokości jest przesunięte o stały kąt.");
+    case Term::CA:
+      return QStringLiteral(
+          "CA – kolimacja: oś optyczna tubusu nie jest prostopadła do osi wysokości; błąd azymutu "
+          "rośnie ku zenitowi (sec E).");
+    case Term::NPAE:
+      return QStringLiteral(
+          "NPAE – nieprostopadłość osi: oś wysokości nie jest prostopadła do osi azymutu; błąd "
+          "azymutu rośnie ku zenitowi (tg E).");
+    case Term::AN:
+      return QStringLiteral(
+          "AN – pochylenie osi azymutu ku północy (AN > 0) lub ku południu: montaż nie stoi "
+          "poziomo w kierunku północ–południe.");
+    case Term::AW:
+      return QStringLiteral(
+          "AW – pochylenie osi azymutu ku zachodowi (AW > 0) lub ku wschodowi: montaż nie stoi "
+          "poziomo w kierunku wschód–zachód.");
+  }
+  return QString();
+}
 
 AlignmentDialog::AlignmentDialog(Controller& controller, QWidget* parent) : QDialog(parent), controller_(controller) {
   setObjectName(QStringLiteral("alignmentDialog"));
@@ -89,12 +172,25 @@ AlignmentDialog::AlignmentDialog(Controller& controller, QWidget* parent) : QDia
   points_ = Table({QStringLiteral("Gwiazda"), QStringLiteral("RA"), QStringLiteral("Dec"), QStringLiteral("Reszta [″]"),
                    QStringLiteral("Strona")},
                   QStringLiteral("alignmentPoints"), this);
+  SetHeaderToolTips(points_,
+                    {QStringLiteral("Nazwa gwiazdy z pola obiektu"), QStringLiteral("Rektascensja gwiazdy"),
+                     QStringLiteral("Deklinacja gwiazdy"),
+                     QStringLiteral("Kąt między gwiazdą a miejscem, które daje jej model, w sekundach łuku; „–”, "
+                                    "dopóki punktów jest za mało, by go ocenić"),
+                     QStringLiteral("Strona słupa, po której stał tubus")});
+  // The star's name takes the width the other columns leave, so the side
+  // stays in view in a narrow dialog.
+  points_->horizontalHeader()->setStretchLastSection(false);
+  points_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   layout->addWidget(points_, 1);
 
   auto* model = new QGroupBox(QStringLiteral("Model"), this);
   auto* modelLayout = new QVBoxLayout(model);
   terms_ = Table({QStringLiteral("Człon"), QStringLiteral("Wartość [″]"), QStringLiteral("± [″]")},
                  QStringLiteral("alignmentTerms"), model);
+  SetHeaderToolTips(terms_, {QStringLiteral("Człon modelu montażu; jego znaczenie w podpowiedzi wiersza"),
+                             QStringLiteral("Wartość członu w sekundach łuku"),
+                             QStringLiteral("Niepewność wartości (odchylenie standardowe) w sekundach łuku")});
   modelLayout->addWidget(terms_);
   rms_ = new QLabel(model);
   rms_->setObjectName(QStringLiteral("alignmentRms"));
@@ -153,9 +249,11 @@ AlignmentDialog::AlignmentDialog(Controller& controller, QWidget* parent) : QDia
   connect(temperature_, &QSpinBox::valueChanged, this, [this](int v) { controller_.alignment().SetTemperatureC(v); });
   connect(close, &QDialogButtonBox::rejected, this, &QDialog::reject);
   controller_.alignment().SetHook([this] { refresh(); });
-  resize(480, 720);
   refresh();
+  resize(sizeHint());
 }
+
+QSize AlignmentDialog::sizeHint() const { return QSize(kWidthPx, kHeightPx).expandedTo(minimumSizeHint()); }
 
 AlignmentDialog::~AlignmentDialog() { controller_.alignment().SetHook({}); }
 
@@ -185,18 +283,19 @@ void AlignmentDialog::deleteSelected() {
 }
 
 void AlignmentDialog::clearAll() {
-  confirm(QStringLiteral("Usunąć wszystkie punkty wyrównania (%1)?").arg(points_->rowCount()),
+  confirm(QStringLiteral("Usunąć wszystkie punkty wyrównania (%1)?").arg(PointsText(points_->rowCount())),
           [this] { controller_.ClearAlignmentPoints(); });
 }
 
 void AlignmentDialog::refresh() {
   const std::vector<Alignment::PointView> points = controller_.alignment().Points();
   points_->setRowCount(static_cast<int>(points.size()));
+  const char separator = controller_.decimalSeparator();
   for (int row = 0; row < static_cast<int>(points.size()); ++row) {
     const Alignment::PointView& p = points[static_cast<std::size_t>(row)];
     SetRow(points_, row,
            {p.name, HoursText(p.rightAscensionSeconds), DegreesText(p.declinationRad),
-            p.residualArcsec ? QString::number(*p.residualArcsec, 'f', 1) : QStringLiteral("–"),
+            p.residualArcsec ? Tenths(*p.residualArcsec, separator) : QStringLiteral("–"),
             p.westOfPier ? QStringLiteral("zachód") : QStringLiteral("wschód")});
   }
   delete_->setEnabled(!points_->selectedItems().isEmpty());
@@ -207,13 +306,15 @@ void AlignmentDialog::refresh() {
   for (int row = 0; row < static_cast<int>(fit.fitted.size()); ++row) {
     const align::FittedTerm& t = fit.fitted[static_cast<std::size_t>(row)];
     SetRow(terms_, row,
-           {QString::fromLatin1(align::TermName(t.term)), Arcsec(t.valueRad),
-            t.sigmaRad ? Arcsec(*t.sigmaRad) : QStringLiteral("–")});
+           {QString::fromLatin1(align::TermName(t.term)), Arcsec(t.valueRad, separator),
+            t.sigmaRad ? Arcsec(*t.sigmaRad, separator) : QStringLiteral("–")},
+           TermMeaning(t.term));
   }
   if (points.empty()) {
     rms_->setText(QStringLiteral("Brak punktów: montaż idealny, bez modelu"));
   } else if (fit.rmsArcsec) {
-    rms_->setText(QStringLiteral("RMS modelu: %1″ (%2 punktów)").arg(*fit.rmsArcsec, 0, 'f', 1).arg(points.size()));
+    rms_->setText(QStringLiteral("RMS modelu: %1″ (%2)")
+                      .arg(Tenths(*fit.rmsArcsec, separator), PointsText(static_cast<long long>(points.size()))));
   } else {
     rms_->setText(QStringLiteral("RMS modelu: – (za mało punktów, by je ocenić)"));
   }
@@ -221,10 +322,13 @@ void AlignmentDialog::refresh() {
   refused_->setText(QString::fromStdString(fit.refusal));
   refused_->setVisible(!fit.refusal.empty());
   QStringList dropped;
+  QStringList droppedMeanings;
   for (const align::DroppedTerm& d : fit.dropped) {
     dropped << QStringLiteral("%1: %2").arg(QString::fromLatin1(align::TermName(d.term)),
                                             QString::fromStdString(d.why));
+    droppedMeanings << TermMeaning(d.term);
   }
+  dropped_->setToolTip(droppedMeanings.join(QLatin1Char('\n')));
   if (!fit.converged) dropped << QStringLiteral("dopasowanie nie zbiegło się");
   dropped_->setText(dropped.isEmpty() ? QString() : QStringLiteral("Pominięte: ") + dropped.join(QStringLiteral("; ")));
   dropped_->setVisible(!dropped.isEmpty());

@@ -14,9 +14,17 @@ class QPushButton;
 class QSpinBox;
 class QTableWidget;
 
+namespace align {
+enum class Term : int;
+}
+
 namespace app {
 
 class Controller;
+
+// What a term of the pointing model is, physically, in Polish: the tooltip
+// of its row.
+QString TermMeaning(align::Term term);
 
 class AlignmentDialog : public QDialog {
   Q_OBJECT
@@ -28,6 +36,8 @@ class AlignmentDialog : public QDialog {
 
   // Shows the controller's points, fit and refraction settings.
   void refresh();
+  // Small enough to open beside the window on a 1024 x 768 screen.
+  QSize sizeHint() const override;
 
  private:
   void addStar();

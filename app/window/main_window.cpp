@@ -3,6 +3,7 @@
 #include "app/window/alignment_dialog.h"
 
 #include "app/controller/controller.h"
+#include "app/controller/map_place.h"
 #include "app/controls/controls.h"
 #include "app/window/design_widgets.h"
 #include "app/controls/window_design.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -60,6 +62,19 @@ class ClientArea : public QWidget {
  private:
   QSvgRenderer* picture_;
 };
+
+// The place now set, over the drawing that fills `areaTwips`: a blue disc in
+// a white ring, unlike the towns' red marks, smaller on the small map.
+void DrawPlaceMark(QPainter& painter, QPointF openMapTwips, QSize areaTwips) {
+  const QPointF centre(openMapTwips.x() / kMapWidthTwips * areaTwips.width() / kTwipsPerPixel,
+                       openMapTwips.y() / kMapHeightTwips * areaTwips.height() / kTwipsPerPixel);
+  const bool small = areaTwips.width() < kMapWidthTwips / 4;
+  const double radius = small ? 2.5 : 5.0;
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(Qt::white, small ? 1.0 : 2.0));
+  painter.setBrush(kPlaceMarkColour);
+  painter.drawEllipse(centre, radius, radius);
+}
 
 }  // namespace
 
@@ -103,7 +118,15 @@ void PictureWidget::paintEvent(QPaintEvent*) {
       painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
   }
-  QPainter(this).drawPixmap(0, 0, cache_);
+  QPainter painter(this);
+  painter.drawPixmap(0, 0, cache_);
+  if (mark_) DrawPlaceMark(painter, *mark_, twips_.isValid() ? twips_ : size() * kTwipsPerPixel);
+}
+
+void PictureWidget::setPlaceMark(std::optional<QPointF> openMapTwips) {
+  if (openMapTwips == mark_) return;
+  mark_ = openMapTwips;
+  update();
 }
 
 void PictureWidget::mousePressEvent(QMouseEvent* event) {
@@ -227,6 +250,7 @@ void MainWindow::createControls() {
     widget->setEnabled(control->enabled());
     widget->raise();  // the design order is the stacking order, back to front
   }
+  refreshPlaceMark();
 }
 
 void MainWindow::placeWidget(QWidget* widget, const Control& control) {

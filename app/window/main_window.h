@@ -6,11 +6,15 @@
 #include <QColor>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPointF>
+#include <QRect>
+#include <QVector>
 #include <QWidget>
 
 #include <atomic>
 #include <functional>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 class QCheckBox;
@@ -28,6 +32,7 @@ namespace app {
 class AlignmentDialog;
 class Controller;
 class Control;
+class Controls;
 class MessageLabel;
 struct DesignRow;
 
@@ -57,12 +62,19 @@ class ShapeWidget : public QWidget {
 // drawing covers exactly the box's size in twips (which may end a fraction
 // of a pixel before the widget's edge), so a press reports the twips at
 // which that point of the drawing lies.
+// The colour of the mark of the place now set on the maps.
+inline const QColor kPlaceMarkColour{0, 80, 224};
+
 class PictureWidget : public QWidget {
   Q_OBJECT
 
  public:
   PictureWidget(QSvgRenderer* drawing, QWidget* parent);
   void setTwipsSize(QSize twips);
+  // The mark of the place now set, in twips of the open map (6356 x 5600),
+  // drawn over the map at that point of the drawing; none hides it.
+  void setPlaceMark(std::optional<QPointF> openMapTwips);
+  std::optional<QPointF> placeMark() const { return mark_; }
 
  signals:
   void clicked();
@@ -77,6 +89,7 @@ class PictureWidget : public QWidget {
   QSvgRenderer* drawing_;
   QSize twips_;
   QPixmap cache_;  // the drawing at the current size
+  std::optional<QPointF> mark_;
 };
 
 class MainWindow : public QMainWindow {
@@ -93,6 +106,12 @@ class MainWindow : public QMainWindow {
   QWidget* widgetFor(const QString& name) const;
   // The alignment dialog, made at its first opening; shown and raised.
   AlignmentDialog* openAlignmentDialog();
+  // Places the alignment dialog on `available` (screen pixels) beside the
+  // window, or where it covers none of the controls the night's work needs
+  // in view (nightWorkControls), shrunk as far as it must.
+  void placeAlignmentDialog(const QRect& available);
+  // The object boxes and their bars, the nudge buttons and the drive switch.
+  QVector<QWidget*> nightWorkControls() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -115,6 +134,9 @@ class MainWindow : public QMainWindow {
   // The "Wyrównanie" entry of the status row, and the simulated mount's sky.
   void createAlignmentEntry();
   void refreshSimulatedSky();
+  // The maps' mark of the place the place boxes hold (window_map.cpp).
+  void refreshPlaceMark();
+  static bool IsPlaceBox(Controls& controls, const Control& control);
   // The followed body's entry in the status row (its place, distance and
   // phase in the tooltip), and the question on the solar filter.
   void createSolarEntry();

@@ -1,15 +1,21 @@
 // The alignment in the window: the status row's "Wyrównanie" entry that
-// opens the alignment dialog, and where the simulated mount truly points,
-// in its entry's tooltip and accessible name.
+// opens the alignment dialog (beside the window, or where it covers none of
+// the controls the night's work needs), and where the simulated mount truly
+// points, in its entry's tooltip and accessible name.
 
 #include "app/window/main_window.h"
 
 #include "app/controller/controller.h"
 #include "app/window/alignment_dialog.h"
+#include "app/window/dialog_place.h"
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace app {
 
@@ -36,9 +42,55 @@ void MainWindow::createAlignmentEntry() {
   refreshSimulatedSky();
 }
 
+QVector<QWidget*> MainWindow::nightWorkControls() const {
+  QVector<QWidget*> controls;
+  for (const char* name : {"RA1", "RA2", "RA3", "De1", "De2", "De3", "VScroll7", "VScroll8", "VScroll9", "VScroll10",
+                           "VScroll11", "VScroll12", "Command4", "Command5", "Command6", "Command7"}) {
+    if (QWidget* widget = widgetFor(QString::fromLatin1(name))) controls << widget;
+  }
+  if (driveSwitch_ != nullptr) controls << driveSwitch_;
+  return controls;
+}
+
+namespace {
+
+QVector<QRect> OnScreen(const QVector<QWidget*>& widgets) {
+  QVector<QRect> rects;
+  for (const QWidget* w : widgets) {
+    if (w->isVisible()) rects << QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+  }
+  return rects;
+}
+
+bool CoversAny(const QRect& frame, const QVector<QRect>& rects) {
+  return std::any_of(rects.begin(), rects.end(), [&](const QRect& r) { return frame.intersects(r); });
+}
+
+}  // namespace
+
+void MainWindow::placeAlignmentDialog(const QRect& available) {
+  AlignmentDialog* dialog = alignmentDialog_;
+  if (dialog == nullptr) return;
+  // The window manager frames the dialog as it frames this window.
+  const QRect outer = frameGeometry();
+  const QRect inner = geometry();
+  const QSize frame(outer.width() - inner.width(), outer.height() - inner.height());
+  const QRect place = DialogPlaceBeside(outer, dialog->sizeHint() + frame, dialog->minimumSizeHint() + frame, available,
+                                        OnScreen(nightWorkControls()));
+  dialog->resize(place.size() - frame);
+  dialog->move(place.topLeft());
+}
+
 AlignmentDialog* MainWindow::openAlignmentDialog() {
-  if (alignmentDialog_ == nullptr) alignmentDialog_ = new AlignmentDialog(controller_, this);
+  const bool first = alignmentDialog_ == nullptr;
+  if (first) alignmentDialog_ = new AlignmentDialog(controller_, this);
   alignmentDialog_->refresh();
+  // Where it opens: beside the window at first, and again when the window
+  // has moved under where it was left.
+  if (!alignmentDialog_->isVisible() && screen() != nullptr &&
+      (first || CoversAny(alignmentDialog_->frameGeometry(), OnScreen(nightWorkControls())))) {
+    placeAlignmentDialog(screen()->availableGeometry());
+  }
   alignmentDialog_->show();
   alignmentDialog_->raise();
   alignmentDialog_->activateWindow();

@@ -139,8 +139,10 @@ QWidget* MainWindow::createWidget(Control& control) {
         int width = -1;
       };
       auto fitted = std::make_shared<Fitted>();
-      auto refresh = [this, edit, &box, &row, normal, designText, designFont, showToolTip, fitted] {
+      const bool placeBox = IsPlaceBox(controller_.controls(), box);
+      auto refresh = [this, edit, &box, &row, normal, designText, designFont, showToolTip, fitted, placeBox] {
         const ProgramChange change;
+        if (placeBox) refreshPlaceMark();
         if (edit->text() != box.text()) {
           edit->setText(box.text());
           if (!edit->hasFocus()) edit->setCursorPosition(0);
@@ -323,7 +325,10 @@ QWidget* MainWindow::createWidget(Control& control) {
       timer_->setObjectName(QString::fromStdString(timer.name()));
       timer_->setTimerType(Qt::PreciseTimer);
       timer_->setInterval(timer.intervalMs());
-      connect(timer_, &QTimer::timeout, this, [this] { controller_.ControlTick(); });
+      connect(timer_, &QTimer::timeout, this, [this] {
+        controller_.ControlTick();
+        refreshPlaceMark();  // a place typed into a box is read by the tick
+      });
       timer.SetViewHook([this, &timer] {
         timer_->setInterval(timer.intervalMs());
         if (timer.timerEnabled() && !timer_->isActive()) timer_->start();

@@ -25,8 +25,10 @@
 // ClockType is sky::FixedClock unless a test wants another (the accelerated
 // clock takes its speed after the start reading).
 // More lines for orbitrak.conf before the start ("[drive]\naxesTogether=1\n").
+// The user's number format, C unless a test wants another.
 struct WithConfig {
   std::string text;
+  QLocale locale = QLocale::c();
 };
 
 template <typename ClockType = sky::FixedClock>
@@ -43,7 +45,7 @@ struct BasicDriveFixture {
           return p;
         }),
         clock(start, clockArguments...),
-        controller(port, clock, QLocale::c()),
+        controller(port, clock, extra.locale),
         c(controller.controls()),
         s(controller.state()) {
     TestApplication();

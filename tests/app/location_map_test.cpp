@@ -3,10 +3,17 @@
 // coordinates.
 
 #include "map_drawing.h"
+
+#include "app/controller/map_place.h"
 #include "window_fixture.h"
 
+#include <QFont>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLineEdit>
+#include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QPushButton>
 #include <QSvgRenderer>
 #include <QTest>
@@ -240,6 +247,86 @@ TEST(MapDrawing, OutlineSpansPolandsExtremes) {
   EXPECT_NEAR(north, 54.84, 0.05);
 }
 
+// Where a label's letters stand, in the drawing's units: the font the
+// drawing names, at its size, placed at the label's anchor.
+QFont LabelFont(const MapLabel& label) {
+  QFont font(QStringLiteral("Liberation Sans"));
+  font.setPixelSize(label.fontSize);
+  font.setBold(label.bold);
+  return font;
+}
+
+QRectF InkOf(const MapLabel& label) {
+  const QFontMetricsF metrics(LabelFont(label));
+  const double advance = metrics.horizontalAdvance(label.text);
+  const double shift = label.side == QLatin1String("middle") ? advance / 2
+                       : label.side == QLatin1String("end")  ? advance
+                                                             : 0.0;
+  return metrics.tightBoundingRect(label.text).translated(label.anchor.x() - shift, label.anchor.y());
+}
+
+bool IsTownLabel(const MapDrawing& map, const MapLabel& label) {
+  return std::any_of(map.towns.begin(), map.towns.end(), [&](const TownMark& t) { return t.name == label.text; });
+}
+
+std::string Describe(const MapLabel& label, const QRectF& ink) {
+  return label.text.toStdString() + " at " + std::to_string(ink.left()) + ".." + std::to_string(ink.right()) + ", " +
+         std::to_string(ink.top()) + ".." + std::to_string(ink.bottom());
+}
+
+TEST(MapDrawing, EveryLabelStandsWhollyInsideTheFrame) {
+  TestApplication();
+  const MapDrawing map = ReadMapDrawing();
+  ASSERT_EQ(map.labels.size(), 34u + 10u);
+  ASSERT_EQ(QFontInfo(LabelFont(map.labels.front())).family(), QStringLiteral("Liberation Sans"));
+  // A margin of a tenth of the labels' size keeps a letter off the frame at
+  // any size the map is drawn.
+  const QRectF inside = QRectF(0, 0, kFrameWidth, kFrameHeight).adjusted(15, 15, -15, -15);
+  for (const MapLabel& label : map.labels) {
+    const QRectF ink = InkOf(label);
+    EXPECT_TRUE(inside.contains(ink)) << Describe(label, ink);
+  }
+}
+
+TEST(MapDrawing, NoTownLabelCrossesPolandsBorder) {
+  TestApplication();
+  const MapDrawing map = ReadMapDrawing();
+  ASSERT_GT(map.outline.size(), 500u);
+  QPainterPath outline;
+  outline.moveTo(map.outline.front());
+  for (const QPointF& p : map.outline) outline.lineTo(p);
+  outline.closeSubpath();
+  // The border line is 24 units wide; a label keeps 20 more from it.
+  QPainterPathStroker stroker;
+  stroker.setWidth(24 + 2 * 20);
+  const QPainterPath border = stroker.createStroke(outline);
+  int towns = 0;
+  for (const MapLabel& label : map.labels) {
+    if (!IsTownLabel(map, label)) continue;
+    ++towns;
+    const QRectF ink = InkOf(label);
+    EXPECT_FALSE(border.intersects(ink)) << Describe(label, ink);
+    EXPECT_TRUE(outline.contains(ink)) << Describe(label, ink) << " lies outside Poland";
+  }
+  EXPECT_EQ(towns, 34);
+}
+
+TEST(MapDrawing, TownLabelsCoverNoOtherLabelOrMark) {
+  TestApplication();
+  const MapDrawing map = ReadMapDrawing();
+  for (const MapLabel& label : map.labels) {
+    const QRectF ink = InkOf(label);
+    for (const MapLabel& other : map.labels) {
+      if (&other == &label) continue;
+      EXPECT_FALSE(ink.intersects(InkOf(other))) << Describe(label, ink) << " / " << other.text.toStdString();
+    }
+    for (const TownMark& town : map.towns) {
+      const QRectF mark(town.centre - QPointF(60, 60), QSizeF(120, 120));  // radius 48 and its ring
+      EXPECT_FALSE(ink.intersects(mark)) << Describe(label, ink) << " covers the mark of " << town.name.toStdString();
+    }
+  }
+}
+
 // --- The window -------------------------------------------------------------
 
 QWidget* Picture(WindowFixture& f, const char* name) {
@@ -314,6 +401,8 @@ TEST(MapWindow, EveryTownsMarkIsDrawnWhereAPressSetsItsCoordinates) {
   f.controller.StartUp();
   f.window.show();
   f.controller.OpenMap();
+  // The place off the map, so that its mark covers no town's.
+  f.controller.controls().VScroll1.SetValue(10);
   QWidget* picture = Picture(f, "Picture1");
   const QImage shown = picture->grab().toImage();
   for (const TownMark& town : map.towns) {
@@ -332,6 +421,151 @@ TEST(MapWindow, EveryTownsMarkIsDrawnWhereAPressSetsItsCoordinates) {
     EXPECT_NEAR(LongitudeOf(p), town.lon, 0.02) << town.name.toStdString();
     EXPECT_NEAR(LatitudeOf(p), town.lat, 0.02) << town.name.toStdString();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// --- The mark of the place now set -----------------------------------------
+
+// Where the window marks the place the boxes hold, in twips of the open map.
+std::optional<app::MapPoint> PlaceOnMap(const app::Controller& controller) {
+  const std::optional<app::SkyInputs::Place> place = controller.inputs().PlaceNow();
+  return place ? app::MapPointOf(place->longitude, place->latitude) : std::nullopt;
+}
+
+TEST(PlaceMark, StandsWhereAPressSetThePlace) {
+  ControllerFixture f;
+  f.controller.StartUp();
+  f.controller.OpenMap();
+  const QPointF presses[] = {{3390, 2700}, {3940, 2250}, {4000, 2500},
+                             {10, 10},     {6000, 5400}, {1334.2 * 6356 / 8536, 4955}};
+  for (const QPointF& press : presses) {
+    f.controller.PickPlace(1, 0, static_cast<float>(press.x()), static_cast<float>(press.y()));
+    const std::optional<app::MapPoint> mark = PlaceOnMap(f.controller);
+    ASSERT_TRUE(mark.has_value()) << press.x() << "," << press.y();
+    // The boxes keep whole seconds: a second of arc is 0.25 twips down and
+    // about 0.15 across.
+    EXPECT_NEAR(mark->x, press.x(), 0.5) << press.x() << "," << press.y();
+    EXPECT_NEAR(mark->y, press.y(), 0.5) << press.x() << "," << press.y();
+  }
+}
+
+TEST(PlaceMark, NoneForAPlaceOffTheMapOrABoxThatCannotBeUsed) {
+  ControllerFixture f;
+  Controls& c = f.controller.controls();
+  f.controller.StartUp();
+  ASSERT_TRUE(PlaceOnMap(f.controller).has_value());  // the first start's place lies in Poland
+  c.VScroll1.SetValue(10);                             // 10° E: Germany, west of the map
+  EXPECT_FALSE(PlaceOnMap(f.controller).has_value());
+  c.VScroll1.SetValue(20);
+  ASSERT_TRUE(PlaceOnMap(f.controller).has_value());
+  c.W1.TypeText(QStringLiteral("5x"));
+  EXPECT_FALSE(PlaceOnMap(f.controller).has_value());
+  c.W1.TypeText(QStringLiteral("52"));
+  ASSERT_TRUE(PlaceOnMap(f.controller).has_value());
+  const double x = PlaceOnMap(f.controller)->x;
+  // What is typed counts at once, as the tick reads it: 30 more minutes of
+  // longitude are about 275 twips further east at 52°.
+  c.L2.TypeText(QString::number(c.L2.text().toInt() + 30));
+  ASSERT_TRUE(PlaceOnMap(f.controller).has_value());
+  EXPECT_NEAR(PlaceOnMap(f.controller)->x - x, 275, 10);
+  c.L2.TypeText(QStringLiteral("60"));  // past the bar's end
+  EXPECT_FALSE(PlaceOnMap(f.controller).has_value());
+}
+
+// Pixels of the place mark's colour in a picture of the map.
+int MarkPixels(const QImage& image, const QRect& where) {
+  int count = 0;
+  for (int y = std::max(0, where.top()); y <= std::min(image.height() - 1, where.bottom()); ++y) {
+    for (int x = std::max(0, where.left()); x <= std::min(image.width() - 1, where.right()); ++x) {
+      const QColor p = image.pixelColor(x, y);
+      if (p.blue() > 160 && p.red() < 60 && p.green() < 130) ++count;
+    }
+  }
+  return count;
+}
+
+// Sets the place boxes through their bars to a town's coordinates, cut to
+// whole seconds as a press would.
+void SetPlaceTo(Controls& c, const TownMark& town) {
+  auto dms = [](double deg, int* parts) {
+    parts[0] = static_cast<int>(deg);
+    const double minutes = (deg - parts[0]) * 60;
+    parts[1] = static_cast<int>(minutes);
+    parts[2] = static_cast<int>((minutes - parts[1]) * 60);
+  };
+  int lon[3], lat[3];
+  dms(town.lon, lon);
+  dms(town.lat, lat);
+  c.VScroll1.SetValue(lon[0]), c.VScroll2.SetValue(lon[1]), c.VScroll3.SetValue(lon[2]);
+  c.VScroll4.SetValue(lat[0]), c.VScroll5.SetValue(lat[1]), c.VScroll6.SetValue(lat[2]);
+}
+
+QPoint PixelOf(const TownMark& town, double twipsPerPixelX = 15, double twipsPerPixelY = 15) {
+  const QPointF twips = UnitsToTwips(town.centre);
+  return {static_cast<int>(std::floor(twips.x() / twipsPerPixelX)),
+          static_cast<int>(std::floor(twips.y() / twipsPerPixelY))};
+}
+
+TEST(MapWindow, BothMapsMarkThePlaceNowSetAndFollowIt) {
+  const MapDrawing map = ReadMapDrawing();
+  auto town = [&map](const char* name) {
+    return *std::find_if(map.towns.begin(), map.towns.end(),
+                         [&](const TownMark& t) { return t.name == QString::fromUtf8(name); });
+  };
+  const TownMark krakow = town("KRAKÓW"), warszawa = town("WARSZAWA");
+  WindowFixture f;
+  Controls& c = f.controller.controls();
+  f.controller.StartUp();
+  f.window.show();
+  f.controller.OpenMap();
+  QWidget* picture = Picture(f, "Picture1");
+  QWidget* small = Picture(f, "Picture2");
+  const QRect whole(QPoint(0, 0), picture->size());
+
+  // A press on Kraków's mark: the place mark covers the town's red.
+  const QPoint atKrakow = PixelOf(krakow);
+  QTest::mousePress(picture, Qt::LeftButton, {}, atKrakow);
+  QTest::mouseRelease(picture, Qt::LeftButton, {}, atKrakow);
+  QImage shown = picture->grab().toImage();
+  EXPECT_EQ(shown.pixelColor(atKrakow).name(), app::kPlaceMarkColour.name());
+  EXPECT_GT(MarkPixels(shown, QRect(atKrakow - QPoint(6, 6), QSize(13, 13))), 40);
+  EXPECT_EQ(MarkPixels(shown, whole), MarkPixels(shown, QRect(atKrakow - QPoint(6, 6), QSize(13, 13))));
+  const QColor warsawBefore = shown.pixelColor(PixelOf(warszawa));
+  EXPECT_GT(warsawBefore.red(), 150);
+
+  // The bars set Warsaw: the mark moves there, Kraków is red again.
+  SetPlaceTo(c, warszawa);
+  shown = picture->grab().toImage();
+  const QPoint atWarsaw = PixelOf(warszawa);
+  EXPECT_EQ(shown.pixelColor(atWarsaw).name(), app::kPlaceMarkColour.name());
+  EXPECT_GT(shown.pixelColor(atKrakow).red(), 150);
+  EXPECT_EQ(MarkPixels(shown, whole), MarkPixels(shown, QRect(atWarsaw - QPoint(6, 6), QSize(13, 13))));
+  // The small map, squeezed into 495 x 495 twips, marks it too.
+  const QImage smallShown = small->grab().toImage();
+  const QPointF twips = UnitsToTwips(warszawa.centre);
+  const QPoint smallAt(static_cast<int>(twips.x() * 495 / 6356 / 15), static_cast<int>(twips.y() * 495 / 5600 / 15));
+  EXPECT_GT(MarkPixels(smallShown, QRect(smallAt - QPoint(2, 2), QSize(5, 5))), 3);
+
+  // A place off the map has no mark.
+  c.VScroll1.SetValue(10);
+  EXPECT_EQ(MarkPixels(picture->grab().toImage(), whole), 0);
+  EXPECT_EQ(MarkPixels(small->grab().toImage(), QRect(QPoint(0, 0), small->size())), 0);
+
+  // A latitude typed into its box, the edit not yet finished, is read by the
+  // next tick, and the mark follows.
+  SetPlaceTo(c, warszawa);
+  auto* w1 = qobject_cast<QLineEdit*>(f.window.widgetFor(QStringLiteral("W1")));
+  ASSERT_NE(w1, nullptr);
+  w1->setFocus();
+  w1->selectAll();
+  QTest::keyClicks(w1, QStringLiteral("50"));
+  auto* map1 = qobject_cast<app::PictureWidget*>(picture);
+  ASSERT_NE(map1, nullptr);
+  const double warsawY = map1->placeMark()->y();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return map1->placeMark() && map1->placeMark()->y() > warsawY + 1500; }, 10000));
 }
 
 }  // namespace

@@ -20,10 +20,21 @@ struct TownMark {
   QPointF centre;           // drawing units
 };
 
+// A text of the drawing as it is placed: its anchor point and how the text
+// stands to it, in the drawing's units.
+struct MapLabel {
+  QString text;
+  QPointF anchor;
+  QString side;  // "start", "middle" or "end"
+  int fontSize = 0;
+  bool bold = false;
+};
+
 struct MapDrawing {
   QString viewBox;
   std::vector<TownMark> towns;
   QStringList texts;
+  std::vector<MapLabel> labels;  // the same texts, placed
   std::vector<QPointF> outline;  // every point of Poland's outline
   bool ok = false;
 };
@@ -42,9 +53,15 @@ inline MapDrawing ReadMapDrawing() {
   QFile file(QStringLiteral(":/assets/map.svg"));
   if (!file.open(QIODevice::ReadOnly)) return map;
   QXmlStreamReader xml(&file);
+  std::vector<int> groupFontSizes{0};  // a group's font size holds for its texts
   while (!xml.atEnd()) {
-    if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+    const QXmlStreamReader::TokenType token = xml.readNext();
+    if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("g")) groupFontSizes.pop_back();
+    if (token != QXmlStreamReader::StartElement) continue;
     const auto a = xml.attributes();
+    if (xml.name() == QLatin1String("g")) {
+      groupFontSizes.push_back(a.hasAttribute("font-size") ? a.value("font-size").toInt() : groupFontSizes.back());
+    }
     if (xml.name() == QLatin1String("svg")) {
       map.viewBox = a.value("viewBox").toString();
     } else if (xml.name() == QLatin1String("circle") && a.value("class") == QLatin1String("town")) {
@@ -52,7 +69,14 @@ inline MapDrawing ReadMapDrawing() {
                            a.value("data-lon").toDouble(),
                            QPointF(a.value("cx").toDouble(), a.value("cy").toDouble())});
     } else if (xml.name() == QLatin1String("text")) {
-      map.texts << xml.readElementText().trimmed();
+      MapLabel label;
+      label.anchor = QPointF(a.value("x").toDouble(), a.value("y").toDouble());
+      label.side = a.hasAttribute("text-anchor") ? a.value("text-anchor").toString() : QStringLiteral("start");
+      label.fontSize = a.hasAttribute("font-size") ? a.value("font-size").toInt() : groupFontSizes.back();
+      label.bold = a.value("font-weight") == QLatin1String("bold");
+      label.text = xml.readElementText().trimmed();
+      map.texts << label.text;
+      map.labels.push_back(label);
     } else if (xml.name() == QLatin1String("path") && a.value("id") == QLatin1String("Poland")) {
       static const QRegularExpression number(QStringLiteral("-?[0-9]+(\\.[0-9]+)?"));
       std::vector<double> values;
