@@ -34,6 +34,7 @@ fuzz:
 	mkdir -p build-fuzz/corpus && cp -n fuzz/corpus/* build-fuzz/corpus/
 	cd build-fuzz && ./codec_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=8192 -print_final_stats=1 corpus
 	mkdir -p build-fuzz/corpus-lx200 build-fuzz/corpus-stellarium build-fuzz/corpus-control
+	cp -n fuzz/corpus-control/* build-fuzz/corpus-control/
 	cd build-fuzz && ./fuzz_lx200 -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 corpus-lx200
 	cd build-fuzz && ./fuzz_stellarium -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 corpus-stellarium
 	cd build-fuzz && ./fuzz_control -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 corpus-control

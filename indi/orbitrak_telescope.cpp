@@ -47,7 +47,23 @@ remote::MoveRate RateOf(int index) {
 
 // The tracking modes in INDI's order of the standard ones.
 constexpr remote::TrackingRateChoice kTrackModes[] = {
-    remote::TrackingRateChoice::Sidereal, remote::TrackingRateChoice::Solar, remote::TrackingRateChoice::Lunar};
+    remote::TrackingRateChoice::Sidereal, remote::TrackingRateChoice::Solar, remote::TrackingRateChoice::Lunar,
+    remote::TrackingRateChoice::Custom};
+
+// INDI's custom rate is the mount's: right ascension at TRACKRATE_SIDEREAL
+// follows the stars. The program's is the object's motion among the stars.
+double ProgramRightAscensionRate(double indiRate) { return TRACKRATE_SIDEREAL - indiRate; }
+double IndiRightAscensionRate(double programRate) { return TRACKRATE_SIDEREAL - programRate; }
+
+// The park position's units: hours and degrees of the equatorial axes,
+// degrees of the alt-azimuth ones; INDI's numbers to radians and back.
+struct ParkUnits {
+  double axis1PerRadian;
+  double axis2PerRadian;
+};
+ParkUnits ParkUnitsOf(bool equatorial) {
+  return equatorial ? ParkUnits{12.0 / kPi, 1.0 / kDegree} : ParkUnits{1.0 / kDegree, 1.0 / kDegree};
+}
 
 std::unique_ptr<OrbitrakTelescope> telescope(new OrbitrakTelescope());
 
@@ -58,7 +74,7 @@ OrbitrakTelescope::OrbitrakTelescope() {
   setTelescopeConnection(CONNECTION_NONE);
   SetTelescopeCapability(TELESCOPE_CAN_GOTO | TELESCOPE_CAN_SYNC | TELESCOPE_CAN_ABORT | TELESCOPE_HAS_TIME |
                              TELESCOPE_HAS_LOCATION | TELESCOPE_HAS_PIER_SIDE | TELESCOPE_CAN_CONTROL_TRACK |
-                             TELESCOPE_HAS_TRACK_MODE | TELESCOPE_CAN_PARK,
+                             TELESCOPE_HAS_TRACK_MODE | TELESCOPE_HAS_TRACK_RATE | TELESCOPE_CAN_PARK,
                          4);
 }
 
@@ -77,6 +93,21 @@ bool OrbitrakTelescope::initProperties() {
   AddTrackMode("TRACK_SIDEREAL", "Gwiazdowa", true);
   AddTrackMode("TRACK_SOLAR", "Słoneczna");
   AddTrackMode("TRACK_LUNAR", "Księżycowa");
+  AddTrackMode("TRACK_CUSTOM", "Własna");
+  // The program's custom rate, as INDI counts it: the mount's rate.
+  TrackRateN[AXIS_RA].min = TRACKRATE_SIDEREAL - remote::kLargestCustomRate;
+  TrackRateN[AXIS_RA].max = TRACKRATE_SIDEREAL + remote::kLargestCustomRate;
+  TrackRateN[AXIS_DE].min = -remote::kLargestCustomRate;
+  TrackRateN[AXIS_DE].max = remote::kLargestCustomRate;
+  // Current, default and write: the program keeps park.dat and the park
+  // position, so nothing of INDI's own park file is offered.
+  ParkOptionSP.nsp = PARK_PURGE_DATA;
+  IUFillNumber(&GuideRateN[0], "GUIDE_RATE_WE", "W/E (x gwiazdowej)", "%.2f", remote::kSlowestGuideRate,
+               remote::kFastestGuideRate, 0.01, 0.5);
+  IUFillNumber(&GuideRateN[1], "GUIDE_RATE_NS", "N/S (x gwiazdowej)", "%.2f", remote::kSlowestGuideRate,
+               remote::kFastestGuideRate, 0.01, 0.5);
+  IUFillNumberVector(&GuideRateNP, GuideRateN, 2, getDeviceName(), "GUIDE_RATE", "Prędkość prowadzenia", GUIDE_TAB,
+                     IP_RW, 60, IPS_IDLE);
   initGuiderProperties(getDeviceName(), GUIDE_TAB);
   setDriverInterface(getDriverInterface() | GUIDER_INTERFACE);
 
@@ -101,20 +132,54 @@ bool OrbitrakTelescope::initProperties() {
 }
 
 bool OrbitrakTelescope::updateProperties() {
+  // The park position's units follow the mount kind; the base class defines it.
+  if (isConnected() && state_) DefineParkPosition(state_->equatorialMount);
   INDI::Telescope::updateProperties();
   if (isConnected()) {
     defineProperty(&HorizontalNP);
     defineProperty(&GuideNSNP);
     defineProperty(&GuideWENP);
+    defineProperty(&GuideRateNP);
     // The pier side belongs to equatorial mounts only.
     if (state_ && !state_->equatorialMount) deleteProperty(PierSideSP.name);
+    shown_.reset();
     if (state_) Show(*state_);
   } else {
     deleteProperty(HorizontalNP.name);
     deleteProperty(GuideNSNP.name);
     deleteProperty(GuideWENP.name);
+    deleteProperty(GuideRateNP.name);
+    parkEquatorial_.reset();
   }
   return true;
+}
+
+void OrbitrakTelescope::DefineParkPosition(bool equatorial) {
+  SetParkDataType(equatorial ? PARK_HA_DEC : PARK_AZ_ALT);
+  parkEquatorial_ = equatorial;
+  // The axes' readings: the Ra/Az axis up to one and a half turns either
+  // way, a German mount's Dec axis past the pole; the program refuses what
+  // its settings do not hold.
+  if (equatorial) {
+    std::snprintf(ParkPositionN[AXIS_RA].label, MAXINDILABEL, "%s", "Oś Ra: kąt godzinny (hh:mm:ss)");
+    std::snprintf(ParkPositionN[AXIS_DE].label, MAXINDILABEL, "%s", "Oś Dec (dd:mm:ss)");
+    ParkPositionN[AXIS_RA].min = -36;
+    ParkPositionN[AXIS_RA].max = 36;
+    ParkPositionN[AXIS_DE].min = -90;
+    ParkPositionN[AXIS_DE].max = 270;
+  } else {
+    std::snprintf(ParkPositionN[AXIS_AZ].label, MAXINDILABEL, "%s", "Oś Az (dd:mm:ss)");
+    std::snprintf(ParkPositionN[AXIS_ALT].label, MAXINDILABEL, "%s", "Oś Alt (dd:mm:ss)");
+    ParkPositionN[AXIS_AZ].min = -540;
+    ParkPositionN[AXIS_AZ].max = 540;
+  }
+  std::snprintf(ParkPositionNP.label, MAXINDILABEL, "%s", "Pozycja parkowania");
+  if (state_) {
+    const ParkUnits units = ParkUnitsOf(equatorial);
+    ParkPositionN[AXIS_RA].value = state_->parkRaAz * units.axis1PerRadian;
+    ParkPositionN[AXIS_DE].value = state_->parkDecAlt * units.axis2PerRadian;
+    ParkPositionNP.s = IPS_OK;
+  }
 }
 
 bool OrbitrakTelescope::ISNewText(const char* dev, const char* name, char* texts[], char* names[], int n) {
@@ -128,22 +193,107 @@ bool OrbitrakTelescope::ISNewText(const char* dev, const char* name, char* texts
 }
 
 bool OrbitrakTelescope::ISNewSwitch(const char* dev, const char* name, ISState* states, char* names[], int n) {
-  if (dev != nullptr && std::strcmp(dev, getDeviceName()) == 0 && std::strcmp(name, LocationPolicySP.name) == 0) {
+  if (dev == nullptr || std::strcmp(dev, getDeviceName()) != 0) {
+    return INDI::Telescope::ISNewSwitch(dev, name, states, names, n);
+  }
+  if (std::strcmp(name, LocationPolicySP.name) == 0) {
     IUUpdateSwitch(&LocationPolicySP, states, names, n);
     LocationPolicySP.s = IPS_OK;
     IDSetSwitch(&LocationPolicySP, nullptr);
+    return true;
+  }
+  if (std::strcmp(name, ParkOptionSP.name) == 0) {
+    // The program decides and keeps it; INDI's park file is never written.
+    IUUpdateSwitch(&ParkOptionSP, states, names, n);
+    const int option = IUFindOnSwitchIndex(&ParkOptionSP);
+    IUResetSwitch(&ParkOptionSP);
+    bool done = false;
+    if (option == PARK_CURRENT) {
+      done = SetCurrentPark();
+    } else if (option == PARK_DEFAULT) {
+      done = SetDefaultPark();
+    } else if (option == PARK_WRITE_DATA) {
+      done = SetParkPosition(ParkPositionN[AXIS_RA].value, ParkPositionN[AXIS_DE].value);
+    }
+    ParkOptionSP.s = done ? IPS_OK : IPS_ALERT;
+    IDSetSwitch(&ParkOptionSP, nullptr);
+    return true;
+  }
+  if (std::strcmp(name, TrackModeSP.name) == 0) {
+    // Sent whatever the mount does: the program keeps the rate for when it
+    // tracks again.
+    const int before = IUFindOnSwitchIndex(&TrackModeSP);
+    IUUpdateSwitch(&TrackModeSP, states, names, n);
+    const int mode = IUFindOnSwitchIndex(&TrackModeSP);
+    const bool done = mode >= 0 && SetTrackMode(static_cast<uint8_t>(mode));
+    if (!done && before >= 0) {
+      IUResetSwitch(&TrackModeSP);
+      TrackModeS[before].s = ISS_ON;
+    }
+    TrackModeSP.s = done ? IPS_OK : IPS_ALERT;
+    IDSetSwitch(&TrackModeSP, nullptr);
     return true;
   }
   return INDI::Telescope::ISNewSwitch(dev, name, states, names, n);
 }
 
 bool OrbitrakTelescope::ISNewNumber(const char* dev, const char* name, double values[], char* names[], int n) {
-  if (dev != nullptr && std::strcmp(dev, getDeviceName()) == 0 &&
-      (std::strcmp(name, GuideNSNP.name) == 0 || std::strcmp(name, GuideWENP.name) == 0)) {
+  if (dev == nullptr || std::strcmp(dev, getDeviceName()) != 0) {
+    return INDI::Telescope::ISNewNumber(dev, name, values, names, n);
+  }
+  if (std::strcmp(name, GuideNSNP.name) == 0 || std::strcmp(name, GuideWENP.name) == 0) {
     processGuiderProperties(name, values, names, n);
     return true;
   }
+  if (std::strcmp(name, GuideRateNP.name) == 0) return NewGuideRate(values, names, n);
+  // The park position and the custom rate are the program's: shown as it
+  // reports them, so a refusal leaves the program's values in the property.
+  const bool park = std::strcmp(name, ParkPositionNP.name) == 0;
+  const bool rate = std::strcmp(name, TrackRateNP.name) == 0;
+  if (park || rate) {
+    INumberVectorProperty& property = park ? ParkPositionNP : TrackRateNP;
+    double asked[2] = {property.np[0].value, property.np[1].value};
+    for (int i = 0; i < n; ++i) {
+      if (INumber* member = IUFindNumber(&property, names[i])) asked[member - property.np] = values[i];
+    }
+    const bool done = park ? SetParkPosition(asked[0], asked[1]) : SetTrackRate(asked[0], asked[1]);
+    if (done) {
+      property.np[0].value = asked[0];
+      property.np[1].value = asked[1];
+    }
+    property.s = done ? IPS_OK : IPS_ALERT;
+    IDSetNumber(&property, nullptr);
+    return true;
+  }
   return INDI::Telescope::ISNewNumber(dev, name, values, names, n);
+}
+
+// One rate for both axes: the member that changes gives it.
+bool OrbitrakTelescope::NewGuideRate(double values[], char* names[], int n) {
+  std::optional<double> rate;
+  bool differ = false;
+  for (int i = 0; i < n; ++i) {
+    INumber* member = IUFindNumber(&GuideRateNP, names[i]);
+    if (member == nullptr || values[i] == member->value) continue;
+    differ = differ || (rate && *rate != values[i]);
+    rate = values[i];
+  }
+  if (differ) {
+    GuideRateNP.s = IPS_ALERT;
+    IDSetNumber(&GuideRateNP, "Program ORBITRAK ma jedną prędkość prowadzenia dla obu osi");
+    return true;
+  }
+  const bool done = !rate || Carried(remote::control::EncodeGuideRate(*rate), "Prędkość prowadzenia");
+  if (done && rate) GuideRateN[0].value = GuideRateN[1].value = std::nearbyint(*rate * 100.0) / 100.0;
+  GuideRateNP.s = done ? IPS_OK : IPS_ALERT;
+  IDSetNumber(&GuideRateNP, nullptr);
+  return true;
+}
+
+bool OrbitrakTelescope::Carried(const std::string& line, const char* what) {
+  const std::optional<std::string> refused = Command(line);
+  if (refused) LOGF_ERROR("%s: %s", what, refused->c_str());
+  return !refused;
 }
 
 bool OrbitrakTelescope::saveConfigItems(FILE* fp) {
@@ -273,7 +423,9 @@ void OrbitrakTelescope::Show(const remote::control::State& s) {
   } else {
     TrackState = !s.driveOn ? SCOPE_IDLE : (s.slewing ? SCOPE_SLEWING : SCOPE_TRACKING);
   }
-  // Parked as the program has it: Busy while the park slew runs.
+  // Parked as the program has it: Busy while the park slew runs. The base
+  // class refuses motion while parked.
+  IsParked = s.parked;
   const ISState parkOn = s.parked || s.parking ? ISS_ON : ISS_OFF;
   const IPState parkState = s.parking ? IPS_BUSY : IPS_OK;
   if (ParkS[0].s != parkOn || ParkSP.s != parkState) {
@@ -311,12 +463,10 @@ void OrbitrakTelescope::Show(const remote::control::State& s) {
     IDSetNumber(&LocationNP, nullptr);
   }
 
-  // East or west of the pier from the hour angle the Ra axis stands at:
-  // pointing west of the meridian, the tube is on the pier's east side.
-  if (s.equatorialMount) {
-    const double hourAngle = std::fmod(std::fmod(s.localSiderealTime - s.rightAscension, 86400.0) + 86400.0, 86400.0);
-    setPierSide(hourAngle < 43200.0 ? PIER_EAST : PIER_WEST);
-  }
+  // The side of the pier as the program has it: a German mount's as its
+  // axes stand, a fork's by the usual rule from the object's hour angle.
+  if (s.equatorialMount) setPierSide(s.pier == remote::control::State::Pier::West ? PIER_WEST : PIER_EAST);
+  ShowSettings(s);
 
   // The program's clock, once a minute.
   const auto now = std::chrono::steady_clock::now();
@@ -335,6 +485,53 @@ void OrbitrakTelescope::Show(const remote::control::State& s) {
     IUSaveText(&TimeT[1], offset);
     TimeTP.s = IPS_OK;
     IDSetText(&TimeTP, nullptr);
+  }
+}
+
+// The settings the program reports, each sent when it changes (or the
+// properties were defined afresh).
+void OrbitrakTelescope::ShowSettings(const remote::control::State& s) {
+  const bool all = !shown_;
+  const remote::control::State was = shown_.value_or(s);
+  shown_ = s;
+  // The mount kind changed in the window: the park position's units and the
+  // pier side follow.
+  if (parkEquatorial_ && *parkEquatorial_ != s.equatorialMount) {
+    deleteProperty(ParkPositionNP.name);
+    DefineParkPosition(s.equatorialMount);
+    defineProperty(&ParkPositionNP);
+    if (s.equatorialMount) {
+      defineProperty(&PierSideSP);
+    } else {
+      deleteProperty(PierSideSP.name);
+    }
+  }
+  if (all || was.parkRaAz != s.parkRaAz || was.parkDecAlt != s.parkDecAlt) {
+    const ParkUnits units = ParkUnitsOf(s.equatorialMount);
+    ParkPositionN[AXIS_RA].value = s.parkRaAz * units.axis1PerRadian;
+    ParkPositionN[AXIS_DE].value = s.parkDecAlt * units.axis2PerRadian;
+    ParkPositionNP.s = IPS_OK;
+    IDSetNumber(&ParkPositionNP, nullptr);
+  }
+  if (all || was.customRightAscensionRate != s.customRightAscensionRate ||
+      was.customDeclinationRate != s.customDeclinationRate) {
+    TrackRateN[AXIS_RA].value = IndiRightAscensionRate(s.customRightAscensionRate);
+    TrackRateN[AXIS_DE].value = s.customDeclinationRate;
+    TrackRateNP.s = IPS_OK;
+    IDSetNumber(&TrackRateNP, nullptr);
+  }
+  if (all || was.trackingRate != s.trackingRate) {
+    IUResetSwitch(&TrackModeSP);
+    for (std::size_t i = 0; i < std::size(kTrackModes) && static_cast<int>(i) < TrackModeSP.nsp; ++i) {
+      if (kTrackModes[i] == s.trackingRate) TrackModeS[i].s = ISS_ON;
+    }
+    TrackModeSP.s = IPS_OK;
+    IDSetSwitch(&TrackModeSP, nullptr);
+  }
+  if (all || was.guideRate != s.guideRate) {
+    GuideRateN[0].value = GuideRateN[1].value = s.guideRate;
+    GuideRateNP.s = IPS_OK;
+    IDSetNumber(&GuideRateNP, nullptr);
   }
 }
 
@@ -403,6 +600,12 @@ bool OrbitrakTelescope::Park() {
 bool OrbitrakTelescope::UnPark() {
   const std::optional<std::string> refused = Command(remote::control::EncodeUnpark());
   if (refused) LOGF_ERROR("Odparkowanie: %s", refused->c_str());
+  // Free at once for the client's next command; the state stream says
+  // otherwise if the program could not unpark.
+  if (!refused) {
+    IsParked = false;
+    if (state_) state_->parked = false;
+  }
   return !refused;
 }
 
@@ -418,6 +621,25 @@ bool OrbitrakTelescope::SetTrackMode(uint8_t mode) {
   if (refused) LOGF_ERROR("Prędkość prowadzenia: %s", refused->c_str());
   return !refused;
 }
+
+bool OrbitrakTelescope::SetTrackRate(double raRate, double deRate) {
+  return Carried(remote::control::EncodeCustomRate(ProgramRightAscensionRate(raRate), deRate), "Prędkość własna");
+}
+
+bool OrbitrakTelescope::SetParkPosition(double Axis1Value, double Axis2Value) {
+  const ParkUnits units = ParkUnitsOf(!state_ || state_->equatorialMount);
+  return Carried(
+      remote::control::EncodeParkPosition(Axis1Value / units.axis1PerRadian, Axis2Value / units.axis2PerRadian),
+      "Pozycja parkowania");
+}
+
+// The base class would write INDI's park file here: the park state is the
+// program's, and park.dat its one record.
+void OrbitrakTelescope::SetParked(bool isparked) { SyncParkStatus(isparked); }
+
+bool OrbitrakTelescope::SetCurrentPark() { return Carried(remote::control::EncodeSetPark(), "Pozycja parkowania"); }
+
+bool OrbitrakTelescope::SetDefaultPark() { return Carried(remote::control::EncodeDefaultPark(), "Pozycja parkowania"); }
 
 IPState OrbitrakTelescope::Pulse(remote::Direction direction, uint32_t ms) {
   if (ms == 0) return IPS_OK;

@@ -41,6 +41,11 @@ class OrbitrakTelescope : public INDI::Telescope, public INDI::GuiderInterface {
   bool UnPark() override;
   bool SetTrackEnabled(bool enabled) override;
   bool SetTrackMode(uint8_t mode) override;
+  bool SetTrackRate(double raRate, double deRate) override;
+  bool SetParkPosition(double Axis1Value, double Axis2Value) override;
+  bool SetCurrentPark() override;
+  bool SetDefaultPark() override;
+  void SetParked(bool isparked) override;
   IPState GuideNorth(uint32_t ms) override;
   IPState GuideSouth(uint32_t ms) override;
   IPState GuideEast(uint32_t ms) override;
@@ -55,6 +60,13 @@ class OrbitrakTelescope : public INDI::Telescope, public INDI::GuiderInterface {
   IPState Pulse(remote::Direction direction, uint32_t ms);
   void EndPulses();  // reports the pulses whose time is up
   bool LocationFromClientsAllowed() const { return LocationPolicyS[0].s == ISS_ON; }
+  // The park position's property in the units of the mount kind now.
+  void DefineParkPosition(bool equatorial);
+  // Carries out a command of a switch or number property: Ok, or Alert with
+  // the program's reason.
+  bool Carried(const std::string& line, const char* what);
+  void ShowSettings(const remote::control::State& s);
+  bool NewGuideRate(double values[], char* names[], int n);
 
   ControlLink link_;
   std::optional<remote::control::State> state_;
@@ -78,4 +90,10 @@ class OrbitrakTelescope : public INDI::Telescope, public INDI::GuiderInterface {
   ISwitchVectorProperty LocationPolicySP{};
   INumber HorizontalN[2]{};
   INumberVectorProperty HorizontalNP{};
+  INumber GuideRateN[2]{};
+  INumberVectorProperty GuideRateNP{};
+  // The park position's units were chosen for this mount kind.
+  std::optional<bool> parkEquatorial_;
+  // What the program reported last (the properties change only when it does).
+  std::optional<remote::control::State> shown_;
 };

@@ -1,5 +1,6 @@
 #include "remote/control_channel.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -160,6 +161,13 @@ State StateOf(const TelescopeSnapshot& now) {
   s.slewing = now.slewing;
   s.parked = now.parked;
   s.parking = now.parking;
+  s.customRightAscensionRate = now.customRightAscensionRate;
+  s.customDeclinationRate = now.customDeclinationRate;
+  s.guideRate = now.guideRate;
+  s.parkRaAz = now.parkPosition.raAzRad;
+  s.parkDecAlt = now.parkPosition.decAltRad;
+  s.pier = now.altAzimuthMount ? State::Pier::None : (now.tubeWestOfPier ? State::Pier::West : State::Pier::East);
+  s.trackingRate = now.trackingRate;
   return s;
 }
 
@@ -170,7 +178,7 @@ struct NumberField {
   std::string_view key;
   double State::*value;
 };
-constexpr std::array<NumberField, 10> kNumberFields{{
+constexpr std::array<NumberField, 15> kNumberFields{{
     {"ra", &State::rightAscension},
     {"dec", &State::declination},
     {"alt", &State::altitude},
@@ -181,7 +189,23 @@ constexpr std::array<NumberField, 10> kNumberFields{{
     {"ut", &State::universalTime},
     {"tra", &State::targetRightAscension},
     {"tdec", &State::targetDeclination},
+    {"cra", &State::customRightAscensionRate},
+    {"cdec", &State::customDeclinationRate},
+    {"guide", &State::guideRate},
+    {"pra", &State::parkRaAz},
+    {"pdec", &State::parkDecAlt},
 }};
+struct PierName {
+  State::Pier pier;
+  std::string_view name;
+};
+constexpr std::array<PierName, 3> kPiers{{
+    {State::Pier::None, "-"},
+    {State::Pier::East, "E"},
+    {State::Pier::West, "W"},
+}};
+// Fields of more than two words, after the flags.
+constexpr std::size_t kWordFields = 2;
 struct FlagField {
   std::string_view key;
   bool State::*value;
@@ -211,12 +235,17 @@ std::string EncodeState(const State& state) {
     line += '=';
     line += state.*f.value ? f.on : f.off;
   }
+  for (const PierName& p : kPiers) {
+    if (p.pier == state.pier) line += " pier=" + std::string(p.name);
+  }
+  line += " trate=" + std::string(TrackingRateText(state.trackingRate));
   return line + '\n';
 }
 
 std::optional<State> DecodeState(std::string_view line) {
-  const auto words = Words(line, 1 + kNumberFields.size() + kFlagFields.size());
-  if (!words || words->size() != 1 + kNumberFields.size() + kFlagFields.size() || (*words)[0] != "STATE") {
+  constexpr std::size_t kWords = 1 + kNumberFields.size() + kFlagFields.size() + kWordFields;
+  const auto words = Words(line, kWords);
+  if (!words || words->size() != kWords || (*words)[0] != "STATE") {
     return std::nullopt;
   }
   State state;
@@ -237,6 +266,14 @@ std::optional<State> DecodeState(std::string_view line) {
     if (!text || (*text != f.on && *text != f.off)) return std::nullopt;
     state.*f.value = *text == f.on;
   }
+  const auto pier = value("pier");
+  const auto p = std::find_if(kPiers.begin(), kPiers.end(), [&](const PierName& n) { return pier && n.name == *pier; });
+  if (p == kPiers.end()) return std::nullopt;
+  state.pier = p->pier;
+  const auto rate = value("trate");
+  const std::optional<TrackingRateChoice> choice = rate ? TrackingRateNamed(*rate) : std::nullopt;
+  if (!choice) return std::nullopt;
+  state.trackingRate = *choice;
   return state;
 }
 
@@ -262,6 +299,12 @@ std::string EncodeTrackingRate(TrackingRateChoice rate) { return "RATE " + std::
 std::string EncodePark() { return "PARK\n"; }
 std::string EncodeUnpark() { return "UNPARK\n"; }
 std::string EncodeSetPark() { return "SETPARK\n"; }
+std::string EncodeParkPosition(double raAzRad, double decAltRad) { return Command("PARKPOS", {raAzRad, decAltRad}); }
+std::string EncodeDefaultPark() { return "PARKDEFAULT\n"; }
+std::string EncodeCustomRate(double rightAscensionArcsecPerSecond, double declinationArcsecPerSecond) {
+  return Command("CUSTOMRATE", {rightAscensionArcsecPerSecond, declinationArcsecPerSecond});
+}
+std::string EncodeGuideRate(double timesSidereal) { return Command("GUIDERATE", {timesSidereal}); }
 
 std::vector<Message> Reader::Feed(std::string_view bytes) {
   std::vector<Message> messages;
@@ -405,12 +448,20 @@ bool ControlSession::Handle(std::string_view line, const TelescopeSnapshot& now,
     const std::optional<Direction> direction = control::DirectionNamed((*words)[1]);
     const std::optional<double> ms = number(2);
     if (!direction || !ms) return false;
+    // The program takes a pulse only while it tracks: the client hears so,
+    // rather than an OK for a pulse that never moves the mount.
     if (*ms < 1 || *ms > control::kLongestPulseMs || *ms != std::floor(*ms)) {
       refuse("impuls prowadzenia poza zakresem (1–9999 ms)");
-      return true;
+    } else if (now.parked || now.parking) {
+      refuse("impuls prowadzenia odrzucony: montaż zaparkowany");
+    } else if (now.slewing) {
+      refuse("impuls prowadzenia odrzucony: trwa przestawianie");
+    } else if (!now.tracking) {
+      refuse("impuls prowadzenia odrzucony: śledzenie wyłączone");
+    } else {
+      out.requests.emplace_back(GuidePulseRequest{*direction, static_cast<int>(*ms)});
+      ok();
     }
-    out.requests.emplace_back(GuidePulseRequest{*direction, static_cast<int>(*ms)});
-    ok();
     return true;
   }
   if (name == "TRACK" && arguments == 1) {
@@ -427,14 +478,69 @@ bool ControlSession::Handle(std::string_view line, const TelescopeSnapshot& now,
     ok();
     return true;
   }
-  if (arguments == 0 && (name == "PARK" || name == "UNPARK" || name == "SETPARK")) {
+  if (arguments == 0 && (name == "PARK" || name == "UNPARK")) {
     if (name == "PARK") {
       out.requests.emplace_back(ParkRequest{});
-    } else if (name == "UNPARK") {
-      out.requests.emplace_back(UnparkRequest{});
     } else {
-      out.requests.emplace_back(SetParkRequest{});
+      out.requests.emplace_back(UnparkRequest{});
     }
+    ok();
+    return true;
+  }
+  // The park position changes only while the mount is free: a parked
+  // mount's file holds the axes it stands at.
+  const bool parkChange =
+      ((name == "SETPARK" || name == "PARKDEFAULT") && arguments == 0) || (name == "PARKPOS" && arguments == 2);
+  if (parkChange) {
+    std::optional<double> raAz, decAlt;
+    if (name == "PARKPOS") {
+      raAz = number(1);
+      decAlt = number(2);
+      if (!raAz || !decAlt) return false;
+    }
+    if (now.parked || now.parking) {
+      refuse("montaż zaparkowany: najpierw odparkuj");
+    } else if (name == "SETPARK" && !now.driveOn) {
+      refuse("napęd wyłączony, położenie osi nieznane");
+    } else if (name == "SETPARK" && now.slewing) {
+      refuse("montaż jest w ruchu");
+    } else if (raAz && (*raAz < now.parkLowest.raAzRad || *raAz > now.parkHighest.raAzRad ||
+                        *decAlt < now.parkLowest.decAltRad || *decAlt > now.parkHighest.decAltRad)) {
+      refuse("pozycja parkowania poza zakresem osi");
+    } else if (raAz) {
+      out.requests.emplace_back(ParkPositionRequest{{*raAz, *decAlt}});
+      ok();
+    } else {
+      if (name == "SETPARK") {
+        out.requests.emplace_back(SetParkRequest{});
+      } else {
+        out.requests.emplace_back(DefaultParkRequest{});
+      }
+      ok();
+    }
+    return true;
+  }
+  if (name == "CUSTOMRATE" && arguments == 2) {
+    const std::optional<double> ra = number(1), dec = number(2);
+    if (!ra || !dec) return false;
+    if (std::fabs(*ra) > kLargestCustomRate || std::fabs(*dec) > kLargestCustomRate) {
+      refuse("prędkość własna poza zakresem (±300″/s na każdej osi)");
+      return true;
+    }
+    out.requests.emplace_back(CustomRateRequest{*ra, *dec});
+    ok();
+    return true;
+  }
+  if (name == "GUIDERATE" && arguments == 1) {
+    const std::optional<double> rate = number(1);
+    if (!rate) return false;
+    // The settings keep hundredths: the rate reported is the rate kept.
+    const double hundredths = std::nearbyint(*rate * 100.0) / 100.0;
+    if (hundredths < kSlowestGuideRate || hundredths > kFastestGuideRate) {
+      refuse("prędkość prowadzenia poza zakresem (0,1–1,0 gwiazdowej)");
+      return true;
+    }
+    out.requests.emplace_back(GuideRateRequest{hundredths});
     ok();
     return true;
   }

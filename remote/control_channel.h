@@ -18,12 +18,20 @@
 //   TRACK <ON|OFF>          tracking on or off (the drive stays on)
 //   RATE <SIDEREAL|LUNAR|SOLAR|CUSTOM>   the tracking rate
 //   PARK, UNPARK, SETPARK   park, unpark, make where the mount stands the park position
+//   PARKPOS <raAz> <decAlt> the park position: the axes' angles, radians
+//   PARKDEFAULT             the park position the settings default to
+//   CUSTOMRATE <ra> <dec>   the custom tracking rate: arc-seconds a second among the
+//                           stars (right ascension as an angle), east and north positive
+//   GUIDERATE <x>           the guide pulses' rate, 0.1..1 times sidereal (to 0.01)
 // Program to client: OK, ERR <reason> (UTF-8) after every command but
 // STATE and WATCH, and STATE lines:
 //   STATE ra= dec= alt= az= lst= lat= lon= ut= tra= tdec= mount=eq|altaz drive=0|1 slewing=0|1
-//         parked=0|1 parking=0|1
+//         parked=0|1 parking=0|1 cra= cdec= guide= pra= pdec= pier=E|W|- trate=SIDEREAL|LUNAR|SOLAR|CUSTOM
 // (ra, tra, lst, lon in seconds of time, lon east positive; dec, tdec, alt,
-// az, lat in radians; ut seconds since 1970).
+// az, lat in radians; ut seconds since 1970; cra, cdec the custom rate as
+// CUSTOMRATE takes it; guide the guide rate; pra, pdec the park position's
+// axis angles in radians; pier the side of the pier the tube is on, "-" on
+// an alt-azimuth mount).
 //
 // A byte that is not printable ASCII, a line too long, an unknown command or
 // a malformed argument closes the connection; nothing of such a line is
@@ -73,6 +81,14 @@ struct State {
   bool slewing = false;
   bool parked = false;
   bool parking = false;  // a park slew is under way
+  double customRightAscensionRate = 0.0;  // arc-seconds a second
+  double customDeclinationRate = 0.0;
+  double guideRate = 0.5;  // times sidereal
+  double parkRaAz = 0.0;   // radians, the axes' angles
+  double parkDecAlt = 0.0;
+  enum class Pier { None, East, West };
+  Pier pier = Pier::None;  // the side the tube is on
+  TrackingRateChoice trackingRate = TrackingRateChoice::Sidereal;
 
   friend bool operator==(const State&, const State&) = default;
 };
@@ -94,6 +110,10 @@ std::string EncodeTrackingRate(TrackingRateChoice rate);
 std::string EncodePark();
 std::string EncodeUnpark();
 std::string EncodeSetPark();
+std::string EncodeParkPosition(double raAzRad, double decAltRad);
+std::string EncodeDefaultPark();
+std::string EncodeCustomRate(double rightAscensionArcsecPerSecond, double declinationArcsecPerSecond);
+std::string EncodeGuideRate(double timesSidereal);
 
 // What the program sends, as a client reads it.
 struct Ok {};
@@ -121,7 +141,9 @@ class ControlSession {
  public:
   // Handles every whole line in `bytes` (after what earlier calls left
   // over). A go-to is refused (ERR) below the horizon, with the drive off or
-  // beyond the declination the boxes hold.
+  // beyond the declination the boxes hold; a change of the park position
+  // while parked or parking, or one outside the settings' range; a rate out
+  // of its range.
   SessionOutput Feed(std::string_view bytes, const TelescopeSnapshot& now);
 
   // Whether the client asked for the state stream.

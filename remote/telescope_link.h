@@ -15,6 +15,17 @@
 
 namespace remote {
 
+// The rate the target moves at among the stars besides the sky's turning:
+// none (sidereal), the Moon's, the Sun's, or the custom rate set last.
+enum class TrackingRateChoice { Sidereal, Lunar, Solar, Custom };
+
+// Two angles of the mount's axes, radians: the Ra/Az axis's reading (not
+// reduced to one turn) and the Dec/Alt axis's.
+struct AxisAngles {
+  double raAzRad = 0.0;
+  double decAltRad = 0.0;
+};
+
 // The telescope at the moment a client's bytes are handled.
 struct TelescopeSnapshot {
   double rightAscension = 0.0;     // seconds of time, 0..86400, apparent place of date (true equinox)
@@ -44,6 +55,18 @@ struct TelescopeSnapshot {
   bool sunGuarded = false;
   double sunRightAscension = 0.0;  // seconds of time, 0..86400
   double sunDeclination = 0.0;     // radians
+  // The mount's settings as the control channel reports them.
+  bool driveOn = false;  // the drive switch is on (tracking may be off)
+  TrackingRateChoice trackingRate = TrackingRateChoice::Sidereal;
+  // The custom rate: arc-seconds a second among the stars, right ascension
+  // as an angle, east and north positive.
+  double customRightAscensionRate = 0.0;
+  double customDeclinationRate = 0.0;
+  double guideRate = 0.5;  // times sidereal
+  // The park position of the mount kind now, and the range its settings hold.
+  AxisAngles parkPosition;
+  AxisAngles parkLowest;
+  AxisAngles parkHighest;
 
   // Universal time of the clock reading, seconds from 1899-12-30 00:00:00:
   // the clock's own UTC when it keeps one, else the local reading less the
@@ -159,15 +182,31 @@ struct StopMoveRequest {
 struct ParkRequest {};
 struct UnparkRequest {};
 struct SetParkRequest {};
+// The park position given as axis angles, and the park position the
+// settings default to.
+struct ParkPositionRequest {
+  AxisAngles axes;
+};
+struct DefaultParkRequest {};
 // Tracking switched on or off (the drive stays on either way).
 struct TrackingRequest {
   bool on = true;
 };
-// The rate the target moves at among the stars besides the sky's turning:
-// none (sidereal), the Moon's, the Sun's, or the custom rate set last.
-enum class TrackingRateChoice { Sidereal, Lunar, Solar, Custom };
 struct TrackingRateRequest {
   TrackingRateChoice rate = TrackingRateChoice::Sidereal;
+};
+// The custom rate (what TrackingRateChoice::Custom follows): arc-seconds a
+// second among the stars, within +-kLargestCustomRate each.
+inline constexpr double kLargestCustomRate = 300.0;
+struct CustomRateRequest {
+  double rightAscensionArcsecPerSecond = 0.0;
+  double declinationArcsecPerSecond = 0.0;
+};
+// The guide pulses' rate, kSlowestGuideRate..kFastestGuideRate times sidereal.
+inline constexpr double kSlowestGuideRate = 0.1;
+inline constexpr double kFastestGuideRate = 1.0;
+struct GuideRateRequest {
+  double timesSidereal = 0.5;
 };
 // A guide pulse of durationMs (1..9999) at the guide rate: north raises the
 // declination, east the right ascension.
@@ -176,10 +215,11 @@ struct GuidePulseRequest {
   int durationMs = 0;
 };
 
-using Request = std::variant<GoToRequest, BelowHorizonRequest, SunRefusedRequest, SyncRequest, StopRequest,
-                             LatitudeRequest, LongitudeRequest, ClockDifferenceRequest, MoveRequest, StopMoveRequest,
-                             ParkRequest, UnparkRequest, SetParkRequest, TrackingRequest, TrackingRateRequest,
-                             GuidePulseRequest>;
+using Request =
+    std::variant<GoToRequest, BelowHorizonRequest, SunRefusedRequest, SyncRequest, StopRequest, LatitudeRequest,
+                 LongitudeRequest, ClockDifferenceRequest, MoveRequest, StopMoveRequest, ParkRequest, UnparkRequest,
+                 SetParkRequest, TrackingRequest, TrackingRateRequest, GuidePulseRequest, ParkPositionRequest,
+                 DefaultParkRequest, CustomRateRequest, GuideRateRequest>;
 
 // What one batch of a client's bytes gives: the bytes to send back, the
 // requests to apply, and whether the connection must be closed (after the

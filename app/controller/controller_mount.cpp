@@ -19,6 +19,7 @@ MountMotion::Host Controller::MountHost() {
   host.axesTogether = [this] { return portSetup_.axesTogether(); };
   host.passRunning = [this] { return drive_.running(); };
   host.slewing = [this] { return drive_.slewing(); };
+  host.waitForPass = [this](std::chrono::milliseconds timeout) { WaitForPass(timeout); };
   host.stopPassAndWait = [this] { StopPassAndWait(drive::StopCause::Operator); };
   host.dropHold = [this] { drive_.DropHold(); };
   host.stopCentring = [this](bool clearOffset) {

@@ -18,6 +18,11 @@ namespace app {
 
 namespace {
 
+// The control channel's ranges are the mount's own.
+static_assert(remote::kLargestCustomRate == drive::kLargestCustomArcsecPerSecond);
+static_assert(remote::kSlowestGuideRate == drive::GuidePulses::kSlowestRate);
+static_assert(remote::kFastestGuideRate == drive::GuidePulses::kFastestRate);
+
 // A tracking pass is a few pulses: some 75 ms at most, at "Delta" 5000.
 constexpr std::chrono::milliseconds kSyncWaitsForPass{500};
 
@@ -85,6 +90,22 @@ remote::TelescopeSnapshot Controller::RemoteSnapshot() {
   s.targetRightAscension = p.rightAscension.value();
   s.targetDeclination = p.declination.value();
   sun_.GuardTheSunInSnapshot(s);
+  // The settings a control client shows and may change.
+  s.driveOn = state_.port.driveDisabled == 0;
+  static constexpr remote::TrackingRateChoice kChoices[] = {
+      remote::TrackingRateChoice::Sidereal, remote::TrackingRateChoice::Lunar, remote::TrackingRateChoice::Solar,
+      remote::TrackingRateChoice::Custom};
+  static_assert(static_cast<int>(drive::TrackingRate::Custom) == 3);
+  s.trackingRate = kChoices[static_cast<int>(mount_.trackingRate())];
+  s.customRightAscensionRate = mount_.customTrackingRate().rightAscensionArcsecPerSecond;
+  s.customDeclinationRate = mount_.customTrackingRate().declinationArcsecPerSecond;
+  s.guideRate = mount_.guideRate();
+  const ParkAxes park = mount_.ParkPosition();
+  s.parkPosition = {park.raAzRad, park.decAltRad};
+  const auto [raAzKey, decAltKey] = mount_.ParkKeys();
+  constexpr double kRadPerArcsec = 3.14159265358979323846 / 648000.0;
+  s.parkLowest = {raAzKey->minimum * kRadPerArcsec, decAltKey->minimum * kRadPerArcsec};
+  s.parkHighest = {raAzKey->maximum * kRadPerArcsec, decAltKey->maximum * kRadPerArcsec};
 
   // The model's axes back through the alignment model and refraction: the
   // model itself while neither is active.
@@ -166,6 +187,14 @@ void Controller::ApplyRemoteRequest(const remote::Request& request, uint64_t cli
     mount_.Unpark();
   } else if (std::holds_alternative<remote::SetParkRequest>(request)) {
     mount_.SetParkPosition();
+  } else if (const auto* r = std::get_if<remote::ParkPositionRequest>(&request)) {
+    mount_.SetParkPosition({r->axes.raAzRad, r->axes.decAltRad});
+  } else if (std::holds_alternative<remote::DefaultParkRequest>(request)) {
+    mount_.SetParkPosition({}, true);
+  } else if (const auto* r = std::get_if<remote::CustomRateRequest>(&request)) {
+    mount_.SetCustomTrackingRate({r->rightAscensionArcsecPerSecond, r->declinationArcsecPerSecond});
+  } else if (const auto* r = std::get_if<remote::GuideRateRequest>(&request)) {
+    mount_.SetGuideRate(r->timesSidereal);
   } else if (const auto* r = std::get_if<remote::TrackingRequest>(&request)) {
     mount_.SetTracking(r->on);
   } else if (const auto* r = std::get_if<remote::TrackingRateRequest>(&request)) {

@@ -25,6 +25,8 @@ constexpr double kRadPerTimeMinute = 15 * 60 * kRadPerArcsec;
 // target; 0 in the settings means none (slip rings).
 constexpr int kNarrowestWrapDegrees = 180;
 constexpr double kUnlimitedWrapRad = 1e9;
+// Far longer than a tracking pass of a few pulses takes at the slowest pause.
+constexpr std::chrono::milliseconds kTrackingPassWait{500};
 
 int Arcsec(double rad) { return static_cast<int>(std::lround(rad / kRadPerArcsec)); }
 
@@ -186,11 +188,33 @@ bool MountMotion::SetParkPosition() {
   };
   if (park_.state() != ParkState::Unparked) return refuse(QStringLiteral("montaż jest zaparkowany"));
   if (state_.port.driveDisabled != 0) return refuse(QStringLiteral("napęd wyłączony, położenie osi nieznane"));
+  // A tracking pass (a pulse or two) is waited for; a slew is motion.
+  if (host_.passRunning() && !host_.slewing()) host_.waitForPass(kTrackingPassWait);
   if (host_.passRunning()) return refuse(QStringLiteral("montaż jest w ruchu"));
   const drive::AxisPlace axes = ModelAxes();
   const auto [raAz, decAlt] = ParkKeys();
   host_.setConfigValue(*raAz, Arcsec(axes.raAzRad));
   host_.setConfigValue(*decAlt, Arcsec(axes.decAltRad));
+  status_.Clear(Cause::Mount);
+  SaveSettings();
+  return true;
+}
+
+bool MountMotion::SetParkPosition(const ParkAxes& axes, bool toDefault) {
+  const auto [raAzKey, decAltKey] = ParkKeys();
+  const bool finite = std::isfinite(axes.raAzRad) && std::isfinite(axes.decAltRad);
+  const double raAz = toDefault ? raAzKey->defaultValue : std::nearbyint(axes.raAzRad / kRadPerArcsec);
+  const double decAlt = toDefault ? decAltKey->defaultValue : std::nearbyint(axes.decAltRad / kRadPerArcsec);
+  const auto refuse = [this](const QString& why) {
+    return Refused(QStringLiteral("Pozycja parkowania nie ustawiona: %1"), why);
+  };
+  if (park_.state() != ParkState::Unparked) return refuse(QStringLiteral("montaż jest zaparkowany"));
+  if (!toDefault && (!finite || raAz < raAzKey->minimum || raAz > raAzKey->maximum || decAlt < decAltKey->minimum ||
+                     decAlt > decAltKey->maximum)) {
+    return refuse(QStringLiteral("poza zakresem osi"));
+  }
+  host_.setConfigValue(*raAzKey, static_cast<int>(raAz));
+  host_.setConfigValue(*decAltKey, static_cast<int>(decAlt));
   status_.Clear(Cause::Mount);
   SaveSettings();
   return true;

@@ -58,6 +58,8 @@ class MountMotion {
     // The model's offsets into steps and their pass started; false, and
     // nothing started, when not a step is to be made.
     std::function<bool()> driveTheOffsets;
+    // The running pass's end, waited for and finished as the window does.
+    std::function<void(std::chrono::milliseconds)> waitForPass;
   };
 
   // The model and the board outlive the unit; so does the clock, whose
@@ -70,8 +72,13 @@ class MountMotion {
   bool parking() const { return park_.parking(); }
   // "Ustaw pozycję parkowania": the park position of the mount type becomes
   // where the pointing model has the axes now (saved in orbitrak.conf).
-  // Refused while parked, parking or with the drive off (the axes unknown).
+  // Refused while parked, parking, with the drive off (the axes unknown) or
+  // during a slew; a tracking pass under way is waited for.
   bool SetParkPosition();
+  // The park position given as axis angles (kept to the arc-second), or the
+  // settings' default; refused while parked or parking, or outside the
+  // settings' range.
+  bool SetParkPosition(const ParkAxes& axes, bool toDefault = false);
   // The park position of the mount type now, axis angles in radians.
   ParkAxes ParkPosition() const;
   // The settings that keep the park position of the mount kind now.

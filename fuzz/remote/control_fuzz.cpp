@@ -25,7 +25,20 @@ void CheckTarget(const remote::Target& t) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  const remote::TelescopeSnapshot now = fuzz::TakeSnapshot(data, size);
+  remote::TelescopeSnapshot now = fuzz::TakeSnapshot(data, size);
+  // The mount's settings, and a park range that may be empty.
+  now.driveOn = fuzz::TakeDouble(data, size, 0.0, 1.0) < 0.5;
+  now.parked = fuzz::TakeDouble(data, size, 0.0, 1.0) < 0.25;
+  now.parking = fuzz::TakeDouble(data, size, 0.0, 1.0) < 0.25;
+  now.slewing = fuzz::TakeDouble(data, size, 0.0, 1.0) < 0.25;
+  now.tubeWestOfPier = fuzz::TakeDouble(data, size, 0.0, 1.0) < 0.5;
+  now.trackingRate = static_cast<remote::TrackingRateChoice>(static_cast<int>(fuzz::TakeDouble(data, size, 0.0, 3.99)));
+  now.customRightAscensionRate = fuzz::TakeDouble(data, size, -300.0, 300.0);
+  now.customDeclinationRate = fuzz::TakeDouble(data, size, -300.0, 300.0);
+  now.guideRate = fuzz::TakeDouble(data, size, 0.1, 1.0);
+  now.parkPosition = {fuzz::TakeDouble(data, size, -10.0, 10.0), fuzz::TakeDouble(data, size, -2.0, 5.0)};
+  now.parkLowest = {fuzz::TakeDouble(data, size, -10.0, 0.0), fuzz::TakeDouble(data, size, -2.0, 0.0)};
+  now.parkHighest = {fuzz::TakeDouble(data, size, -1.0, 10.0), fuzz::TakeDouble(data, size, -1.0, 5.0)};
   const remote::control::State state = remote::control::StateOf(now);
   const std::string line = remote::control::EncodeState(state);
   const std::optional<remote::control::State> back =
@@ -56,6 +69,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         Check(r->durationMs >= 1 && r->durationMs <= 9999);
       } else if (const auto* r = std::get_if<remote::LongitudeRequest>(&request)) {
         Check(r->arcSeconds >= 0 && r->arcSeconds < 1296000);
+      } else if (const auto* r = std::get_if<remote::ParkPositionRequest>(&request)) {
+        Check(!now.parked && !now.parking);
+        Check(r->axes.raAzRad >= now.parkLowest.raAzRad && r->axes.raAzRad <= now.parkHighest.raAzRad);
+        Check(r->axes.decAltRad >= now.parkLowest.decAltRad && r->axes.decAltRad <= now.parkHighest.decAltRad);
+      } else if (std::holds_alternative<remote::SetParkRequest>(request) ||
+                 std::holds_alternative<remote::DefaultParkRequest>(request)) {
+        Check(!now.parked && !now.parking);
+      } else if (const auto* r = std::get_if<remote::CustomRateRequest>(&request)) {
+        Check(std::fabs(r->rightAscensionArcsecPerSecond) <= remote::kLargestCustomRate);
+        Check(std::fabs(r->declinationArcsecPerSecond) <= remote::kLargestCustomRate);
+      } else if (const auto* r = std::get_if<remote::GuideRateRequest>(&request)) {
+        Check(r->timesSidereal >= remote::kSlowestGuideRate && r->timesSidereal <= remote::kFastestGuideRate);
       }
     }
     if (!out.reply.empty()) {

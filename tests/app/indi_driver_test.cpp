@@ -5,6 +5,7 @@
 // through a socket of its own that records every message and state the
 // driver sends.
 
+#include "align/pier_side.h"
 #include "app/servers/control_server.h"
 #include "drive_fixture.h"
 #include "loopback_client.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -30,6 +32,8 @@
 namespace {
 
 constexpr double kArcSecondsPerRadian = 180.0 * 3600.0 / sky::kPi;
+// INDI's sidereal rate, arc-seconds a second: a mount rate of it follows the stars.
+constexpr double kIndiSiderealRate = 360.0 * 3600.0 / 86164.098903691;
 
 class IndiDriver : public ::testing::Test {
  protected:
@@ -85,6 +89,16 @@ class IndiDriver : public ::testing::Test {
     QString error;
     ASSERT_TRUE(server_->ListenLocal(socketPath_, &error)) << error.toStdString();
   }
+  // The program with the control channel on a TCP port of the loopback
+  // address only (any free one); the driver's address is then host:port.
+  void StartProgramOnTcp() {
+    server_ = std::make_unique<app::ControlServer>(f.controller);
+    QString error;
+    ASSERT_TRUE(server_->ListenTcp(QHostAddress::LocalHost, 0, &error)) << error.toStdString();
+    ASSERT_NE(server_->tcpPort(), 0);
+    ASSERT_TRUE(server_->socketPath().isEmpty());
+    address_ = QStringLiteral("127.0.0.1:%1").arg(server_->tcpPort());
+  }
 
   std::optional<QString> Run(const QString& program, const QStringList& arguments) {
     QProcess process;
@@ -116,13 +130,27 @@ class IndiDriver : public ::testing::Test {
     return ok ? std::optional<double>(value) : std::nullopt;
   }
   bool Connect() {
-    return Set(QStringLiteral("ORBITRAK_CONTROL.ADDRESS=%1").arg(socketPath_)) &&
+    return Set(QStringLiteral("ORBITRAK_CONTROL.ADDRESS=%1").arg(address_.isEmpty() ? socketPath_ : address_)) &&
            Set(QStringLiteral("CONNECTION.CONNECT;DISCONNECT=On;Off"));
   }
   bool Connected() { return Get(QStringLiteral("CONNECTION.CONNECT")) == QStringLiteral("On"); }
 
-  // The states of EQUATORIAL_EOD_COORD the driver sent since `from` (an
-  // offset into what the watcher has seen).
+  // The states of a property the driver sent since `from` (an offset into
+  // what the watcher has seen), each change once.
+  QStringList States(const char* property, qsizetype from) const {
+    const QRegularExpression state(
+        QStringLiteral("<set\\w+Vector[^>]*name=\"%1\"[^>]*state=\"(\\w+)\"").arg(QLatin1String(property)));
+    QStringList states;
+    for (auto m = state.globalMatch(QString::fromUtf8(seen_.mid(from))); m.hasNext();) {
+      const QString s = m.next().captured(1);
+      if (states.isEmpty() || states.back() != s) states << s;
+    }
+    return states;
+  }
+  bool ReachesOk(qsizetype from) const {
+    return CoordinateStates(from).endsWith(QStringLiteral("Ok")) &&
+           CoordinateStates(from).contains(QStringLiteral("Busy"));
+  }
   QStringList CoordinateStates(qsizetype from) const {
     static const QRegularExpression state(
         QStringLiteral("<setNumberVector[^>]*name=\"EQUATORIAL_EOD_COORD\"[^>]*state=\"(\\w+)\""));
@@ -148,6 +176,7 @@ class IndiDriver : public ::testing::Test {
   DriveFixture f;
   QTemporaryDir home_;
   QString socketPath_;
+  QString address_;  // the driver's address when not the socket
   QProcessEnvironment environment_;
   QProcess indiserver_;
   quint16 indiPort_ = 0;
@@ -387,6 +416,11 @@ TEST_F(IndiDriver, GuidesWithTimedPulsesAndSwitchesTracking) {
       {"TELESCOPE_TIMED_GUIDE_WE", "TIMED_GUIDE_W;TIMED_GUIDE_E=1000;0", 0, -1},
   };
   const double step = f.controller.mount().guideRate() * 15.041;  // arc-seconds in one second
+  // Pulses are taken while the mount tracks: after the drive's first slew
+  // (from where the model stood to the object), reported as tracking.
+  ASSERT_TRUE(Pump(
+      [&] { return !f.controller.drive().slewing() && CoordinateStates(0).endsWith(QStringLiteral("Ok")); }, 60000))
+      << CoordinateStates(0).join(' ').toStdString();
   for (const Pulse& p : pulses) {
     const auto before = f.controller.mount().guideOffset();
     const qsizetype from = seen_.size();
@@ -445,6 +479,17 @@ TEST_F(IndiDriver, ParksOutlivesARestartAndUnparks) {
   ASSERT_TRUE(Pump([&] { return Get(QStringLiteral("TELESCOPE_PARK.PARK")) == QStringLiteral("On"); }, 10000));
   EXPECT_TRUE(Pump([&] { return parkStates(from).back() == QStringLiteral("Ok"); }, 10000))
       << parkStates(from).join(' ').toStdString();
+  // Parked, the park position stays: park.dat holds the axes the mount
+  // stands at.
+  {
+    const app::ParkAxes park = f.controller.mount().ParkPosition();
+    const qsizetype option = seen_.size();
+    ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_PARK_OPTION.PARK_CURRENT=On")));
+    ASSERT_TRUE(Pump([&] { return States("TELESCOPE_PARK_OPTION", option).contains(QStringLiteral("Alert")); }, 10000));
+    EXPECT_TRUE(seen_.mid(option).contains("najpierw odparkuj"));
+    EXPECT_EQ(f.controller.mount().ParkPosition().raAzRad, park.raAzRad);
+    EXPECT_EQ(f.controller.mount().ParkPosition().decAltRad, park.decAltRad);
+  }
 
   server_.reset();
   ASSERT_TRUE(Pump([&] { return seen_.mid(from).contains("połączenie zerwane"); }, 10000));
@@ -468,6 +513,214 @@ TEST_F(IndiDriver, ParksOutlivesARestartAndUnparks) {
       60000))
       << CoordinateStates(goTo).join(' ').toStdString();
   EXPECT_NEAR(f.s.sky.rightAscension.value(), ra, 1e-6);
+  // The park state is the program's alone: INDI's own park file is never
+  // written.
+  EXPECT_FALSE(QFile::exists(home_.filePath(QStringLiteral(".indi/ParkData.xml"))));
+}
+
+// The park position as the program keeps it: read in hours and degrees of
+// the axes, written as numbers, set to where the mount stands (current) or
+// to the settings' default; the program refuses what its settings do not
+// hold. A change in the window is reported.
+TEST_F(IndiDriver, SetsTheParkPositionAsTheProgramKeepsIt) {
+  f.c.Option2.Click();
+  f.SetObjectOnMeridian(30, 0, 0);
+  f.Drive(true);
+  StartProgram();
+  ASSERT_TRUE(Connect());
+  ASSERT_TRUE(Pump([this] { return Connected(); }, 10000));
+  constexpr double kRadPerHour = sky::kPi / 12.0;
+  constexpr double kRadPerDegree = sky::kPi / 180.0;
+  const auto parkIs = [&](double hours, double degrees) {
+    const app::ParkAxes p = f.controller.mount().ParkPosition();
+    return std::fabs(p.raAzRad - hours * kRadPerHour) * kArcSecondsPerRadian < 0.51 &&
+           std::fabs(p.decAltRad - degrees * kRadPerDegree) * kArcSecondsPerRadian < 0.51;
+  };
+  const auto shown = [&](double hours, double degrees) {
+    const std::optional<double> ha = GetNumber(QStringLiteral("TELESCOPE_PARK_POSITION.PARK_HA"));
+    const std::optional<double> dec = GetNumber(QStringLiteral("TELESCOPE_PARK_POSITION.PARK_DEC"));
+    return ha && dec && std::fabs(*ha - hours) < 1e-4 && std::fabs(*dec - degrees) < 1e-3;
+  };
+  // The default: the tube at the pole over the meridian.
+  ASSERT_TRUE(parkIs(0, 90));
+  EXPECT_TRUE(Pump([&] { return shown(0, 90); }, 10000));
+
+  struct Written {
+    double hours, degrees;
+    bool taken;
+  };
+  for (const Written w : {Written{-1.5, 60.25, true}, Written{2.0, 100.0, false}, Written{40.0, 0.0, false}}) {
+    const qsizetype from = seen_.size();
+    Set(QStringLiteral("TELESCOPE_PARK_POSITION.PARK_HA;PARK_DEC=%1;%2").arg(w.hours).arg(w.degrees));
+    ASSERT_TRUE(Pump([&] { return !States("TELESCOPE_PARK_POSITION", from).isEmpty(); }, 10000)) << w.hours;
+    EXPECT_EQ(States("TELESCOPE_PARK_POSITION", from).back(), w.taken ? "Ok" : "Alert") << w.hours;
+    EXPECT_TRUE(parkIs(-1.5, 60.25)) << w.hours << " " << w.degrees;
+    EXPECT_TRUE(Pump([&] { return shown(-1.5, 60.25); }, 10000)) << "not the program's position";
+    if (!w.taken && w.hours < 24) {
+      EXPECT_TRUE(seen_.mid(from).contains("poza zakresem")) << w.hours;
+    }
+  }
+
+  // Tracking off, the mount stands: where it stands becomes the park position.
+  ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_TRACK_STATE.TRACK_ON;TRACK_OFF=Off;On")));
+  ASSERT_TRUE(Pump([&] { return !f.controller.mount().trackingOn() && !f.controller.drive().running(); }, 10000));
+  const double hourAngle = f.s.model.modelHourAngle / kRadPerHour;
+  const double declination = f.s.model.modelDeclination.value() / kRadPerDegree;
+  ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_PARK_OPTION.PARK_CURRENT=On")));
+  EXPECT_TRUE(Pump([&] { return parkIs(hourAngle, declination); }, 10000));
+  EXPECT_TRUE(Pump([&] { return shown(hourAngle, declination); }, 10000));
+
+  ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_PARK_OPTION.PARK_DEFAULT=On")));
+  EXPECT_TRUE(Pump([&] { return parkIs(0, 90); }, 10000));
+  EXPECT_TRUE(Pump([&] { return shown(0, 90); }, 10000));
+
+  // Set in the window: reported; "write" gives the program what it shows.
+  ASSERT_TRUE(f.controller.mount().SetParkPosition({-0.5 * kRadPerHour, 45 * kRadPerDegree}));
+  EXPECT_TRUE(Pump([&] { return shown(-0.5, 45); }, 10000));
+  const qsizetype write = seen_.size();
+  ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_PARK_OPTION.PARK_WRITE_DATA=On")));
+  ASSERT_TRUE(Pump([&] { return States("TELESCOPE_PARK_OPTION", write).contains(QStringLiteral("Ok")); }, 10000));
+  EXPECT_TRUE(parkIs(-0.5, 45));
+  // Only current, default and write: INDI's own park file is not offered.
+  EXPECT_FALSE(Get(QStringLiteral("TELESCOPE_PARK_OPTION.PARK_PURGE_DATA")).has_value());
+  EXPECT_FALSE(QFile::exists(home_.filePath(QStringLiteral(".indi/ParkData.xml"))));
+}
+
+// The custom rate: INDI's mount rate in, the object's motion among the
+// stars in the program; the custom mode then moves the target by it as the
+// night goes on (ten seconds of the clock a tick).
+TEST_F(IndiDriver, TracksAtACustomRate) {
+  f.c.Option2.Click();
+  f.SetObjectOnMeridian(30, 0, 0);
+  StartProgram();
+  ASSERT_TRUE(Connect());
+  ASSERT_TRUE(Pump([this] { return Connected(); }, 10000));
+  // With the drive off the mode still reaches the program, for when it
+  // tracks.
+  ASSERT_TRUE(
+      Set(QStringLiteral("TELESCOPE_TRACK_MODE.TRACK_SIDEREAL;TRACK_SOLAR;TRACK_LUNAR;TRACK_CUSTOM=Off;On;Off;Off")));
+  EXPECT_TRUE(Pump([&] { return f.controller.mount().trackingRate() == drive::TrackingRate::Solar; }, 10000));
+  // Chosen in the window: reported.
+  f.controller.mount().SetTrackingRate(drive::TrackingRate::Lunar);
+  EXPECT_TRUE(
+      Pump([&] { return Get(QStringLiteral("TELESCOPE_TRACK_MODE.TRACK_LUNAR")) == QStringLiteral("On"); }, 10000));
+  f.Drive(true);
+  // The program's rate reported: none yet, the mount at the sidereal rate.
+  EXPECT_TRUE(Pump(
+      [&] {
+        const std::optional<double> ra = GetNumber(QStringLiteral("TELESCOPE_TRACK_RATE.TRACK_RATE_RA"));
+        return ra && std::fabs(*ra - kIndiSiderealRate) < 1e-5;
+      },
+      10000));
+  const qsizetype refused = seen_.size();
+  Set(QStringLiteral("TELESCOPE_TRACK_RATE.TRACK_RATE_RA;TRACK_RATE_DE=15.041067;300.5"));
+  ASSERT_TRUE(Pump([&] { return States("TELESCOPE_TRACK_RATE", refused).contains(QStringLiteral("Alert")); }, 10000));
+  EXPECT_TRUE(seen_.mid(refused).contains("poza zakresem"));
+  EXPECT_EQ(f.controller.mount().customTrackingRate().declinationArcsecPerSecond, 0.0);
+
+  // 2"/s slower than the stars in right ascension: the object moves east.
+  const double mountRate = kIndiSiderealRate - 2.0;
+  ASSERT_TRUE(Set(QStringLiteral("TELESCOPE_TRACK_RATE.TRACK_RATE_RA;TRACK_RATE_DE=%1;5").arg(mountRate, 0, 'f', 9)));
+  ASSERT_TRUE(Pump([&] { return f.controller.mount().customTrackingRate().declinationArcsecPerSecond == 5.0; }, 10000));
+  EXPECT_NEAR(f.controller.mount().customTrackingRate().rightAscensionArcsecPerSecond, 2.0, 1e-6);
+  ASSERT_TRUE(
+      Set(QStringLiteral("TELESCOPE_TRACK_MODE.TRACK_SIDEREAL;TRACK_SOLAR;TRACK_LUNAR;TRACK_CUSTOM=Off;Off;Off;On")));
+  ASSERT_TRUE(Pump([&] { return f.controller.mount().trackingRate() == drive::TrackingRate::Custom; }, 10000));
+
+  const auto seconds = [&] { return static_cast<double>(sky::SecondsFromDayZero(f.clock.Now())); };
+  const double start = seconds();
+  QMetaObject::Connection night = QObject::connect(&ticks_, &QTimer::timeout, [this] { f.clock.Advance(10); });
+  ASSERT_TRUE(Pump([&] { return seconds() - start >= 300; }, 30000));
+  QObject::disconnect(night);
+  ASSERT_TRUE(Pump([&] { return !f.controller.drive().running(); }, 10000));
+  const double elapsed = seconds() - start;
+  ASSERT_TRUE(Pump(
+      [&] {
+        const remote::TelescopeSnapshot now = f.controller.RemoteSnapshot();
+        const double ra = std::remainder(now.rightAscension - f.s.sky.rightAscension.value(), 86400.0) * 15.0;
+        const double dec = (now.declination - f.s.sky.declination.value()) * kArcSecondsPerRadian;
+        return std::fabs(ra - 2.0 * elapsed) < 6.0 && std::fabs(dec - 5.0 * elapsed) < 6.0;
+      },
+      10000))
+      << "after " << elapsed << " s";
+  EXPECT_EQ(Get(QStringLiteral("TELESCOPE_TRACK_MODE.TRACK_CUSTOM")), QStringLiteral("On"));
+}
+
+// The driver on a TCP port (a remote indiserver): the guide rate read from
+// the program, set by the client for both axes, and a change in the window
+// reported.
+TEST_F(IndiDriver, ReachesTheProgramOverTcpAndSetsTheGuideRate) {
+  StartProgramOnTcp();
+  ASSERT_TRUE(Connect());
+  ASSERT_TRUE(Pump([this] { return Connected(); }, 10000));
+  EXPECT_EQ(server_->clientCount(), 1);
+  const auto shown = [&](double rate) {
+    const std::optional<double> we = GetNumber(QStringLiteral("GUIDE_RATE.GUIDE_RATE_WE"));
+    const std::optional<double> ns = GetNumber(QStringLiteral("GUIDE_RATE.GUIDE_RATE_NS"));
+    return we && ns && std::fabs(*we - rate) < 1e-9 && std::fabs(*ns - rate) < 1e-9;
+  };
+  EXPECT_TRUE(Pump([&] { return shown(0.5); }, 10000));
+  ASSERT_TRUE(Set(QStringLiteral("GUIDE_RATE.GUIDE_RATE_WE;GUIDE_RATE_NS=0.8;0.8")));
+  ASSERT_TRUE(Pump([&] { return f.controller.mount().guideRate() == 0.8; }, 10000));
+  // One rate for both axes: the one changed gives it.
+  ASSERT_TRUE(Set(QStringLiteral("GUIDE_RATE.GUIDE_RATE_NS=0.25")));
+  ASSERT_TRUE(Pump([&] { return f.controller.mount().guideRate() == 0.25; }, 10000));
+  EXPECT_TRUE(Pump([&] { return shown(0.25); }, 10000));
+  const qsizetype from = seen_.size();
+  Set(QStringLiteral("GUIDE_RATE.GUIDE_RATE_WE;GUIDE_RATE_NS=0.3;0.6"));
+  ASSERT_TRUE(Pump([&] { return States("GUIDE_RATE", from).contains(QStringLiteral("Alert")); }, 10000));
+  EXPECT_EQ(f.controller.mount().guideRate(), 0.25);
+  f.controller.mount().SetGuideRate(0.7);
+  EXPECT_TRUE(Pump([&] { return shown(0.7); }, 10000));
+  // The program goes: Alert; back on the same port, the driver reconnects.
+  const quint16 port = server_->tcpPort();
+  const qsizetype gone = seen_.size();
+  server_.reset();
+  ASSERT_TRUE(Pump([&] { return seen_.mid(gone).contains("połączenie zerwane"); }, 10000));
+  server_ = std::make_unique<app::ControlServer>(f.controller);
+  QString error;
+  ASSERT_TRUE(server_->ListenTcp(QHostAddress::LocalHost, port, &error)) << error.toStdString();
+  EXPECT_TRUE(Pump([&] { return seen_.mid(gone).contains("znów działa"); }, 10000));
+}
+
+// A German mount: the tube west of the pier for a star east of the
+// meridian; the night goes on (ten seconds of the clock a tick), the mount
+// flips ten minutes past the meridian, and the pier side follows.
+TEST_F(IndiDriver, ReportsThePierSideAfterAMeridianFlip) {
+  f.c.Option2.Click();
+  app::GermanMountSettings settings;
+  settings.german = true;
+  f.controller.germanMount().Configure(settings);
+  f.SetObjectOnMeridian(30, 0, 0);
+  f.Drive(true);
+  StartProgram();
+  ASSERT_TRUE(Connect());
+  ASSERT_TRUE(Pump([this] { return Connected(); }, 10000));
+  const auto [ra, dec] = EastPlace(2.0 / 60.0, 40);
+  const qsizetype from = seen_.size();
+  ASSERT_TRUE(GoTo(ra, dec));
+  ASSERT_TRUE(Pump([&] { return ReachesOk(from); }, 60000)) << CoordinateStates(from).join(' ').toStdString();
+  ASSERT_EQ(f.controller.PierSideNow(), align::PierSide::West);
+  EXPECT_TRUE(
+      Pump([&] { return Get(QStringLiteral("TELESCOPE_PIER_SIDE.PIER_WEST")) == QStringLiteral("On"); }, 10000));
+
+  bool flipped = false;
+  QMetaObject::Connection night = QObject::connect(&ticks_, &QTimer::timeout, [&] {
+    flipped = flipped || f.controller.germanMount().flipping();
+    if (!f.controller.drive().running()) f.clock.Advance(10);
+  });
+  ASSERT_TRUE(Pump(
+      [&] {
+        return flipped && !f.controller.germanMount().flipping() && f.controller.PierSideNow() == align::PierSide::East;
+      },
+      60000))
+      << "no flip";
+  QObject::disconnect(night);
+  const double hourAngle = std::remainder(f.s.sky.hourAngle.value(), 2 * sky::kPi) * 12.0 / sky::kPi * 60.0;
+  EXPECT_GT(hourAngle, 10.0) << "minutes past the meridian";
+  EXPECT_LT(hourAngle, 15.0);
+  EXPECT_TRUE(
+      Pump([&] { return Get(QStringLiteral("TELESCOPE_PIER_SIDE.PIER_EAST")) == QStringLiteral("On"); }, 10000));
 }
 
 }  // namespace

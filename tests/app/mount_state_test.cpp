@@ -4,6 +4,7 @@
 // rates, guide pulses, and tracking stopped at a limit.
 
 #include "drive_fixture.h"
+#include "gate_pauser.h"
 
 #include "align/pier_side.h"
 
@@ -197,6 +198,73 @@ TEST(Park, EndsAtTheParkPositionAndUnparksToTheObject) {
   const auto [decAlt, raAz] = f.OffsetSteps();
   EXPECT_LT(std::abs(decAlt), 1.0);
   EXPECT_LT(std::abs(raAz), 1.0);
+}
+
+// "Ustaw pozycję parkowania" (or a client's "current") while tracking: the
+// tracking pass under way, a few pulses, is waited for, not taken for a
+// mount in motion.
+TEST(Park, SettingThePositionWaitsForATrackingPass) {
+  GatePauser gate;
+  DriveFixture f;
+  f.controller.drive().SetPauser(&gate);
+  (f.c.Option2).Click();
+  gate.Open();
+  StartOn(f, kVega);
+  f.PassesRunInBackground();
+  gate.Allow(gate.entered());
+  f.clock.Advance(1);
+  f.controller.ControlTick();
+  ASSERT_TRUE(gate.WaitUntilEntered(gate.entered() + 1));
+  ASSERT_TRUE(f.controller.drive().running());
+  ASSERT_FALSE(f.controller.drive().slewing()) << "a tracking pass, not a slew";
+  gate.Slow();  // the pass goes on, a millisecond a pulse
+  EXPECT_TRUE(f.controller.mount().SetParkPosition()) << f.message.toStdString();
+  EXPECT_FALSE(f.controller.drive().running());
+  EXPECT_NEAR(f.controller.mount().ParkPosition().raAzRad, f.s.model.modelHourAngle, kArcsec);
+  EXPECT_NEAR(f.controller.mount().ParkPosition().decAltRad, f.s.model.modelDeclination.value(), kArcsec);
+  f.WaitForEachPass();
+}
+
+// A park position given as axis angles: kept to the arc-second within the
+// mount kind's range, refused outside it and while parked (the status bar
+// says why), the park slew going there; the default back from the settings.
+TEST(Park, TakesAGivenPositionWithinTheSettingsRange) {
+  DriveFixture f;
+  (f.c.Option2).Click();
+  StartOn(f, kVega);
+  struct Given {
+    double raAzRad, decAltRad;
+    bool taken;
+  };
+  const Given given[] = {
+      {-0.3, 1.2, true},
+      {0.25 + 0.4 * kArcsec, -0.5 - 0.4 * kArcsec, true},  // kept to the arc-second
+      {0.1, kPi / 2 + 2 * kArcsec, false},                 // past the pole of a fork
+      {3 * kPi + 0.01, 0.5, false},                        // more than one and a half turns
+      {std::nan(""), 0.5, false},
+  };
+  app::ParkAxes kept = f.controller.mount().ParkPosition();
+  for (const Given& g : given) {
+    EXPECT_EQ(f.controller.mount().SetParkPosition({g.raAzRad, g.decAltRad}), g.taken) << g.raAzRad;
+    if (g.taken) kept = {std::round(g.raAzRad / kArcsec) * kArcsec, std::round(g.decAltRad / kArcsec) * kArcsec};
+    EXPECT_NEAR(f.controller.mount().ParkPosition().raAzRad, kept.raAzRad, 1e-12) << g.raAzRad;
+    EXPECT_NEAR(f.controller.mount().ParkPosition().decAltRad, kept.decAltRad, 1e-12) << g.raAzRad;
+    if (!g.taken) {
+      EXPECT_TRUE(f.message.contains(QStringLiteral("poza zakresem osi"))) << f.message.toStdString();
+    }
+  }
+  ASSERT_TRUE(f.controller.mount().SetParkPosition({-0.3, 1.2}));
+  ParkNow(f);
+  EXPECT_NEAR(f.s.model.modelHourAngle, f.controller.mount().ParkPosition().raAzRad, f.radRaAz());
+  EXPECT_NEAR(f.s.model.modelDeclination.value(), f.controller.mount().ParkPosition().decAltRad, f.radDecAlt());
+  EXPECT_FALSE(f.controller.mount().SetParkPosition({0.5, 0.5}));
+  EXPECT_FALSE(f.controller.mount().SetParkPosition({}, true));
+  EXPECT_TRUE(f.message.contains(QStringLiteral("zaparkowany"))) << f.message.toStdString();
+  EXPECT_NEAR(f.controller.mount().ParkPosition().raAzRad, -0.3, kArcsec);
+  ASSERT_TRUE(f.controller.mount().Unpark());
+  ASSERT_TRUE(f.controller.mount().SetParkPosition({0.5, 0.5}, true));
+  EXPECT_NEAR(f.controller.mount().ParkPosition().raAzRad, 0.0, 1e-12);
+  EXPECT_NEAR(f.controller.mount().ParkPosition().decAltRad, kPi / 2, 1e-12);
 }
 
 }  // namespace

@@ -37,12 +37,21 @@ TEST(ControlChannel, StateLinesCarryTheSnapshotExactly) {
   now.targetDeclination = 0.6771;
   now.slewing = true;
   now.parking = true;
+  now.customRightAscensionRate = 0.5493;
+  now.customDeclinationRate = -1.0 / 3.0;
+  now.guideRate = 0.35;
+  now.parkPosition = {-0.1, 1.5707963267948966};
+  now.trackingRate = TrackingRateChoice::Custom;
+  now.tubeWestOfPier = true;
   for (const bool altAz : {true, false}) {
     now.altAzimuthMount = altAz;
     const control::State state = control::StateOf(now);
     EXPECT_EQ(state.universalTime, 1088884800.0);  // 2004-07-03 20:00:00 UT
     EXPECT_EQ(state.equatorialMount, !altAz);
     EXPECT_TRUE(state.parking);
+    EXPECT_EQ(state.pier, altAz ? control::State::Pier::None : control::State::Pier::West);
+    EXPECT_EQ(state.trackingRate, TrackingRateChoice::Custom);
+    EXPECT_EQ(state.parkDecAlt, 1.5707963267948966);
     const std::string line = control::EncodeState(state);
     ASSERT_EQ(line.back(), '\n');
     const std::optional<control::State> back = control::DecodeState(std::string_view(line).substr(0, line.size() - 1));
@@ -55,6 +64,35 @@ TEST(ControlChannel, StateLinesCarryTheSnapshotExactly) {
   }
 }
 
+// Every side of the pier and every tracking rate reads back; a word of
+// neither is no state.
+TEST(ControlChannel, StateLinesCarryThePierSideAndTheRate) {
+  TelescopeSnapshot now = WorkedSnapshot();
+  now.altAzimuthMount = false;
+  for (const bool west : {false, true}) {
+    for (const TrackingRateChoice rate : {TrackingRateChoice::Sidereal, TrackingRateChoice::Lunar,
+                                          TrackingRateChoice::Solar, TrackingRateChoice::Custom}) {
+      now.tubeWestOfPier = west;
+      now.trackingRate = rate;
+      const control::State state = control::StateOf(now);
+      EXPECT_EQ(state.pier, west ? control::State::Pier::West : control::State::Pier::East);
+      const std::string line = control::EncodeState(state);
+      EXPECT_EQ(control::DecodeState(std::string_view(line).substr(0, line.size() - 1)), state) << line;
+    }
+  }
+  const std::string line = control::EncodeState(control::StateOf(now));
+  const std::size_t pier = line.find(" pier=");
+  ASSERT_NE(pier, std::string::npos);
+  for (const char* bad : {"X", "", "EW", "e"}) {
+    std::string changed = line.substr(0, line.size() - 1);
+    changed.replace(pier + 6, 1, bad);
+    EXPECT_FALSE(control::DecodeState(changed)) << changed;
+  }
+  std::string rate = line.substr(0, line.size() - 1);
+  rate.replace(rate.find("trate=") + 6, std::string::npos, "KING");
+  EXPECT_FALSE(control::DecodeState(rate));
+}
+
 struct CommandCase {
   const char* name;
   std::string line;
@@ -62,6 +100,8 @@ struct CommandCase {
   std::string requests;  // as Describe writes them, "; " between
   bool driveOn = true;
   bool sunAtTheTarget = false;  // the guarded Sun stands on the worked object
+  bool parked = false;
+  bool slewing = false;
 };
 void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
 
@@ -75,7 +115,9 @@ class ControlCommands : public ::testing::TestWithParam<CommandCase> {};
 
 TEST_P(ControlCommands, AreAnsweredAndBecomeRequests) {
   TelescopeSnapshot now = WorkedSnapshot();
-  now.tracking = GetParam().driveOn;
+  now.tracking = now.driveOn = GetParam().driveOn;
+  now.parked = GetParam().parked;
+  now.slewing = GetParam().slewing;
   if (GetParam().sunAtTheTarget) {
     now.sunGuarded = true;
     now.sunRightAscension = 67016.4;
@@ -117,6 +159,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "ERR impuls prowadzenia poza zakresem (1–9999 ms)\n", ""},
         CommandCase{"PulseOfNothing", control::EncodePulse(Direction::West, 0),
                     "ERR impuls prowadzenia poza zakresem (1–9999 ms)\n", ""},
+        CommandCase{"PulseDuringASlew", control::EncodePulse(Direction::East, 1000),
+                    "ERR impuls prowadzenia odrzucony: trwa przestawianie\n", "", true, false, false, true},
+        CommandCase{"PulseWhileParked", control::EncodePulse(Direction::East, 1000),
+                    "ERR impuls prowadzenia odrzucony: montaż zaparkowany\n", "", true, false, true},
+        CommandCase{"PulseNotTracking", control::EncodePulse(Direction::East, 1000),
+                    "ERR impuls prowadzenia odrzucony: śledzenie wyłączone\n", "", false},
         CommandCase{"PulseOfAFraction", "PULSE N 2.5\n", "ERR impuls prowadzenia poza zakresem (1–9999 ms)\n", ""},
         CommandCase{"TrackingOff", control::EncodeTracking(false), "OK\n", "tracking off"},
         CommandCase{"TrackingOn", control::EncodeTracking(true), "OK\n", "tracking on"},
@@ -125,6 +173,35 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"Park", control::EncodePark(), "OK\n", "park"},
         CommandCase{"Unpark", control::EncodeUnpark(), "OK\n", "unpark"},
         CommandCase{"SetPark", control::EncodeSetPark(), "OK\n", "set park"},
+        CommandCase{"SetParkWithTheDriveOff", control::EncodeSetPark(), "ERR napęd wyłączony, położenie osi nieznane\n",
+                    "", false},
+        CommandCase{"SetParkWhileParked", control::EncodeSetPark(), "ERR montaż zaparkowany: najpierw odparkuj\n", "",
+                    true, false, true},
+        CommandCase{"SetParkDuringASlew", control::EncodeSetPark(), "ERR montaż jest w ruchu\n", "", true, false, false,
+                    true},
+        CommandCase{"ParkPosition", control::EncodeParkPosition(-0.25, 1.5), "OK\n", "park at -0.25 1.5"},
+        CommandCase{"ParkPositionWithTheDriveOff", control::EncodeParkPosition(0.5, 0.125), "OK\n", "park at 0.5 0.125",
+                    false},
+        CommandCase{"ParkPositionPastThePole", control::EncodeParkPosition(0, 1.6),
+                    "ERR pozycja parkowania poza zakresem osi\n", ""},
+        CommandCase{"ParkPositionPastOneAndAHalfTurns", control::EncodeParkPosition(-9.5, 0),
+                    "ERR pozycja parkowania poza zakresem osi\n", ""},
+        CommandCase{"ParkPositionWhileParked", control::EncodeParkPosition(0, 0),
+                    "ERR montaż zaparkowany: najpierw odparkuj\n", "", true, false, true},
+        CommandCase{"DefaultPark", control::EncodeDefaultPark(), "OK\n", "default park", false},
+        CommandCase{"DefaultParkWhileParked", control::EncodeDefaultPark(),
+                    "ERR montaż zaparkowany: najpierw odparkuj\n", "", true, false, true},
+        CommandCase{"CustomRateValues", control::EncodeCustomRate(0.5493, -0.125), "OK\n", "custom rate 0.5493 -0.125"},
+        CommandCase{"CustomRateAtItsLimit", control::EncodeCustomRate(-300, 300), "OK\n", "custom rate -300 300"},
+        CommandCase{"CustomRateTooFast", control::EncodeCustomRate(0, -300.5),
+                    "ERR prędkość własna poza zakresem (±300″/s na każdej osi)\n", ""},
+        CommandCase{"GuideRate", control::EncodeGuideRate(0.75), "OK\n", "guide rate 0.75"},
+        CommandCase{"GuideRateToTheHundredth", control::EncodeGuideRate(0.333), "OK\n", "guide rate 0.33"},
+        CommandCase{"GuideRateSlowest", control::EncodeGuideRate(0.1), "OK\n", "guide rate 0.1"},
+        CommandCase{"GuideRateTooSlow", control::EncodeGuideRate(0.09),
+                    "ERR prędkość prowadzenia poza zakresem (0,1–1,0 gwiazdowej)\n", ""},
+        CommandCase{"GuideRateTooFast", control::EncodeGuideRate(1.2),
+                    "ERR prędkość prowadzenia poza zakresem (0,1–1,0 gwiazdowej)\n", ""},
         CommandCase{"GoToNearTheGuardedSun", control::EncodeGoTo(67016.4, kDec),
                     "ERR cel blisko Słońca: potwierdź filtr słoneczny w oknie programu\n", "sun 67016 139621", true,
                     true}),
@@ -178,6 +255,14 @@ TEST(ControlChannel, BadLinesCloseTheConnection) {
       "TRACK on\n",
       "RATE KING\n",
       "PARK now\n",
+      "PARKPOS 1\n",
+      "PARKPOS 1 nan\n",
+      "PARKDEFAULT 1\n",
+      "SETPARK 1 2\n",
+      "CUSTOMRATE 1\n",
+      "CUSTOMRATE 1 inf\n",
+      "GUIDERATE\n",
+      "GUIDERATE half\n",
       std::string(control::kMaxLineBytes + 1, 'A'),
       std::string("AB\0RT\n", 6),
   };

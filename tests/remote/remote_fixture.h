@@ -1,6 +1,7 @@
 #pragma once
 // The telescope the codec tests talk to, and a readable form of requests.
 
+#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -27,6 +28,10 @@ inline TelescopeSnapshot WorkedSnapshot() {
   s.zoneShiftSeconds = 7200;
   s.tracking = true;
   s.siteName = "N52 14 E021 00";
+  s.driveOn = true;
+  // An equatorial park's range: 1.5 turns either way, the pole either side.
+  s.parkLowest = {-1.5 * 2 * sky::kPi, -sky::kPi / 2};
+  s.parkHighest = {1.5 * 2 * sky::kPi, sky::kPi / 2};
   return s;
 }
 
@@ -92,6 +97,17 @@ inline std::string Describe(const Request& request) {
   }
   if (const auto* r = std::get_if<GuidePulseRequest>(&request))
     return "guide " + direction(r->direction) + " " + std::to_string(r->durationMs);
+  const auto number = [](double v) {
+    std::ostringstream text;
+    text << v;
+    return text.str();
+  };
+  if (const auto* r = std::get_if<ParkPositionRequest>(&request))
+    return "park at " + number(r->axes.raAzRad) + " " + number(r->axes.decAltRad);
+  if (std::holds_alternative<DefaultParkRequest>(request)) return "default park";
+  if (const auto* r = std::get_if<CustomRateRequest>(&request))
+    return "custom rate " + number(r->rightAscensionArcsecPerSecond) + " " + number(r->declinationArcsecPerSecond);
+  if (const auto* r = std::get_if<GuideRateRequest>(&request)) return "guide rate " + number(r->timesSidereal);
   return "?";
 }
 
