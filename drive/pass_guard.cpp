@@ -71,12 +71,13 @@ PassGuard GuardPass(const AxisPlace& model, const AxisPlace& target, bool slewin
   }
   for (int i = 0; i < count; ++i) {
     const SlewPlan plan = PlanSlew(model, {turns[i], target.decAltRad}, orders, mountType, latitudeRad, limits, extra);
-    if (i == 0) guard.breach = plan.breach;
-    if (!plan.order) {
+    if (i == 0) {
+      guard.breach = plan.breach;
       guard.targetOutside = plan.targetOutside;
-      if (plan.targetOutside) break;  // the same place, whichever way round
-      continue;
     }
+    // The other turn may keep a limit of the axis's reading (a German
+    // mount's counterweight) that this one breaks, even at the target.
+    if (!plan.order) continue;
     guard.action = ActionFor(*plan.order, axesTogether);
     guard.targetRaAzRad = turns[i];
     guard.longerWay = turns[i] != turn.shorterWayRad;

@@ -154,22 +154,63 @@ std::vector<AxisPlace> PathSamples(const AxisPlace& from, const AxisPlace& to, A
   return places;
 }
 
+namespace {
+
+// What a path leaving a place outside the limits may cross: places no lower
+// than its start, and of a limit that measures how far past it a place lies,
+// places no further past it than the start.
+class LeavingRule {
+ public:
+  LeavingRule(const SkyPoint& start, std::span<const ExtraLimit> extra)
+      : startAltitudeRad_(start.altitudeRad), extra_(extra) {
+    for (const ExtraLimit& limit : extra) {
+      const auto breach = limit(start);
+      startBeyondRad_.push_back(breach ? breach->beyondRad : std::nullopt);
+    }
+  }
+
+  // The first limit the place breaks that the rule does not let a leaving
+  // path cross.
+  std::optional<LimitBreach> Refusing(const SkyPoint& point, const SkyLimits& limits) const {
+    const bool noLower = point.altitudeRad >= startAltitudeRad_ - kLeavingToleranceRad;
+    if (auto breach = BreachAt(point, limits); breach && !noLower) return breach;
+    for (std::size_t i = 0; i < extra_.size(); ++i) {
+      auto breach = extra_[i](point);
+      if (!breach) continue;
+      const bool allowed = breach->beyondRad
+                               ? startBeyondRad_[i] && *breach->beyondRad <= *startBeyondRad_[i] + kLeavingToleranceRad
+                               : noLower;
+      if (!allowed) return breach;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  double startAltitudeRad_;
+  std::span<const ExtraLimit> extra_;
+  std::vector<std::optional<double>> startBeyondRad_;
+};
+
+}  // namespace
+
 PathCheck CheckPath(const AxisPlace& from, const AxisPlace& to, AxisOrder order, int16_t mountType, double latitudeRad,
                     const SkyLimits& limits, std::span<const ExtraLimit> extra) {
-  // A mount that stands outside the limits (parked low, or a limit raised
+  // A mount that stands outside the limits (parked low, a limit raised
   // since) may leave that place: the path counts from where it first comes
-  // inside, as long as it goes no lower on its way there.
-  const double startAltitude = SkyPointOf(from, mountType, latitudeRad).altitudeRad;
-  bool leaving = BreachAt(SkyPointOf(from, mountType, latitudeRad), limits, extra).has_value();
+  // inside, as long as it goes no lower (nor further past a limit that
+  // measures it) on its way there.
+  const SkyPoint start = SkyPointOf(from, mountType, latitudeRad);
+  std::optional<LeavingRule> leaving;
+  if (BreachAt(start, limits, extra)) leaving.emplace(start, extra);
   for (const AxisPlace& place : PathSamples(from, to, order, mountType, latitudeRad)) {
     const SkyPoint point = SkyPointOf(place, mountType, latitudeRad);
     auto breach = BreachAt(point, limits, extra);
     if (!breach) {
-      leaving = false;
+      leaving.reset();
       continue;
     }
-    if (leaving && point.altitudeRad >= startAltitude - kLeavingToleranceRad) continue;
-    return {breach, place};
+    if (leaving) breach = leaving->Refusing(point, limits);
+    if (breach) return {breach, place};
   }
   return {};
 }

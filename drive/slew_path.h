@@ -58,6 +58,12 @@ SkyPoint SkyPointOf(const AxisPlace& axes, int16_t mountType, double latitudeRad
 struct LimitBreach {
   std::string pathMessage;
   std::string limitName;
+  // How far past the limit the place lies (radians, > 0), for a limit whose
+  // way back is measured by it rather than by the altitude (a German
+  // mount's counterweight): a path leaving a place beyond it may cross
+  // places no further past it than where it started. Nothing: a path
+  // leaving the limit may cross places no lower than where it started.
+  std::optional<double> beyondRad = std::nullopt;
 };
 
 // The limits every mount has: the lowest altitude, and on an equatorial
@@ -90,8 +96,11 @@ std::vector<AxisPlace> PathSamples(const AxisPlace& from, const AxisPlace& to, A
                                    double latitudeRad);
 
 // A path that starts outside the limits (a mount parked low, a limit raised
-// since) may leave its place: its places count from the first one inside
-// the limits, as long as none before it lies lower than the start.
+// since, a mount switched on with its counterweight up) may leave its
+// place: its places count from the first one inside the limits, as long as
+// none before it lies lower than the start or, for a limit that measures
+// how far past it a place lies (LimitBreach::beyondRad), further past that
+// limit than the start (such a limit the start keeps is kept all the way).
 struct PathCheck {
   std::optional<LimitBreach> breach;  // nothing: the path keeps every limit
   AxisPlace where;                    // the first place that broke it

@@ -31,6 +31,9 @@ std::optional<AlignmentSite> ReadSite(WordLine& line) {
   return site;
 }
 
+constexpr std::string_view kGerman = "german";
+constexpr std::string_view kFork = "fork";
+
 constexpr std::string_view kEast = "east";
 constexpr std::string_view kWest = "west";
 
@@ -75,8 +78,13 @@ AlignmentFileRead ParseAlignmentFile(std::string_view bytes) {
       if (key != "site") return Damaged("wiersz 2: brak wiersza \"site\" (miejsce, montaż, przekładnie)");
       const std::optional<AlignmentSite> site = ReadSite(line);
       if (!site) return Damaged(line.error.empty() ? "wiersz 2: zły typ montażu lub przekładnia" : line.error);
-      if (!TrimSpaces(line.rest).empty()) return Damaged("wiersz 2: nadmiarowy tekst na końcu");
       file.site = *site;
+      const std::string_view kind = NextWord(line.rest);
+      const bool written = kind == kGerman || kind == kFork;
+      if ((!written && !kind.empty()) || !TrimSpaces(line.rest).empty())
+        return Damaged("wiersz 2: nadmiarowy tekst na końcu");
+      file.kindStated = written || site->mountType == 0;
+      file.site.german = kind == kGerman;
       continue;
     }
     if (key != "star")
@@ -100,6 +108,7 @@ std::string FormatAlignmentFile(const AlignmentFile& file) {
   std::string site = "site " + ExactNumberText(s.longitudeSeconds) + " " + ExactNumberText(s.latitudeRad) + " " +
                      std::to_string(s.mountType);
   for (int16_t ratio : s.gearRatios) site += " " + std::to_string(ratio);
+  if (s.mountType != 0) site += " " + std::string(s.german ? kGerman : kFork);
   lines.push_back(site);
   for (const StoredAlignmentPoint& p : file.points) {
     std::string name = p.name;

@@ -3,7 +3,7 @@
 // CR LF, names as Windows-1250 bytes passed through untouched.
 //
 //   ORBITRAK align 1
-//   site <longitude s> <latitude rad> <mount type> <4 gear ratios>
+//   site <longitude s> <latitude rad> <mount type> <4 gear ratios> [german|fork]
 //   star <side> <RA s> <Dec rad> <hour angle rad> <axis Ra/Az rad> <axis Dec/Alt rad> <name>
 //   star ...
 //
@@ -11,7 +11,9 @@
 // mount; every other mount's points are "east"). A star line without it,
 // as the program wrote them before German mounts, is on the east side.
 // The site line holds what the points are only good for: the site, the
-// mount type and the gear ratios the axes were counted with. Numbers are
+// mount type and the gear ratios the axes were counted with; an equatorial
+// site ends with its kind, "german" or "fork" (a site line without it, as
+// the program wrote them before, leaves the kind to the reader). Numbers are
 // written with a point and as few digits as read back exactly; the name
 // runs from after the sixth number to the line's end.
 
@@ -37,6 +39,7 @@ struct AlignmentSite {
   // mechanical and electronic ratio of the Ra/Az axis, then of the Dec/Alt
   // axis, each 1..32767
   std::array<int16_t, 4> gearRatios{1, 1, 1, 1};
+  bool german = false;  // an equatorial mount of the German kind
   bool operator==(const AlignmentSite&) const = default;
 };
 
@@ -58,6 +61,9 @@ struct StoredAlignmentPoint {
 struct AlignmentFile {
   AlignmentSite site;
   std::vector<StoredAlignmentPoint> points;  // at most kAlignmentCapacity
+  // false: an older file whose equatorial site does not say its kind
+  // (site.german is then false, for the reader to decide)
+  bool kindStated = true;
 };
 
 struct AlignmentFileRead {

@@ -10,6 +10,9 @@ namespace storage {
 namespace {
 
 constexpr std::string_view kHeader = "ORBITRAK park 1";
+constexpr std::string_view kGerman = "german";
+constexpr std::string_view kFork = "fork";
+constexpr double kPi = 3.14159265358979323846;
 constexpr double kLargestAngleRad = 100.0;
 // Counters of a simulated axis: far more than any gear can turn in a night.
 constexpr double kLargestCount = 1e15;
@@ -67,6 +70,11 @@ ParkFileRead ParseParkFile(std::string_view bytes) {
         if (!Whole(value)) return Damaged(line.error.empty() ? LineFault(number, "zła przekładnia") : line.error);
         ratio = static_cast<int16_t>(*value);
       }
+      const std::string_view kind = NextWord(line.rest);
+      const bool written = kind == kGerman || kind == kFork;
+      if (!written && !kind.empty()) return Damaged(LineFault(number, "nieznany rodzaj montażu"));
+      record.kindStated = written || record.mountType == 0;
+      record.german = kind == kGerman;
     } else if (key == "axes") {
       const auto raAz = line.Number("oś Ra/Az", -kLargestAngleRad, kLargestAngleRad);
       const auto decAlt = line.Number("oś Dec/Alt", -kLargestAngleRad, kLargestAngleRad);
@@ -94,6 +102,7 @@ std::string FormatParkFile(const ParkRecord& record) {
   }
   std::string mount = "mount " + std::to_string(record.mountType);
   for (int16_t ratio : record.gearRatios) mount += " " + std::to_string(ratio);
+  if (record.mountType != 0) mount += " " + std::string(record.german ? kGerman : kFork);
   lines.push_back(mount);
   lines.push_back("axes " + ExactNumberText(record.axisRaAzRad) + " " + ExactNumberText(record.axisDecAltRad));
   if (record.simulated) {
@@ -102,7 +111,24 @@ std::string FormatParkFile(const ParkRecord& record) {
   return JoinLines(lines);
 }
 
-ParkAtStart ParkStateAtStart(const ParkFileRead* read, int16_t mountType, const std::array<int16_t, 4>& gearRatios) {
+namespace {
+
+// The kind an equatorial record is of: as written, or for an older file the
+// kind its axes fit, else the kind now.
+bool RecordIsGerman(const ParkRecord& r, bool germanNow) {
+  if (r.kindStated) return r.german;
+  // A German mount's Dec axis stands past the pole on the West side; a
+  // fork's never does. A German mount's Ra axis stays within half a turn of
+  // counterweight down; a fork's may turn any amount.
+  if (std::fabs(r.axisDecAltRad) > kPi / 2) return true;
+  if (std::fabs(r.axisRaAzRad - kPi / 2) > kPi) return false;
+  return germanNow;
+}
+
+}  // namespace
+
+ParkAtStart ParkStateAtStart(const ParkFileRead* read, int16_t mountType, const std::array<int16_t, 4>& gearRatios,
+                             bool german) {
   ParkAtStart start;
   if (read == nullptr) return start;
   if (!read->record) {
@@ -120,11 +146,12 @@ ParkAtStart ParkStateAtStart(const ParkFileRead* read, int16_t mountType, const 
       break;
   }
   // Mount type 0 is alt-azimuth, every other value equatorial.
-  const bool sameKind = (r.mountType == 0) == (mountType == 0);
+  const bool altAzimuth = mountType == 0;
+  const bool sameKind = (r.mountType == 0) == altAzimuth && (altAzimuth || RecordIsGerman(r, german) == german);
   if (!sameKind || r.gearRatios != gearRatios) {
     start.note =
-        "Montaż zaparkowano przy innym typie montażu lub przekładni: montaż niezaparkowany, ustaw "
-        "teleskop ręcznie";
+        "Montaż zaparkowano przy innym typie montażu (lub rodzaju: niemiecki) lub przekładni: montaż "
+        "niezaparkowany, ustaw teleskop ręcznie";
     return start;
   }
   start.parked = true;

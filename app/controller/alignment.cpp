@@ -119,7 +119,11 @@ QString SiteDifference(const storage::AlignmentSite& was, const storage::Alignme
       std::fabs(was.longitudeSeconds - now.longitudeSeconds) >= kSamePlaceTimeSeconds) {
     what << QStringLiteral("miejsca");
   }
-  if (was.mountType != now.mountType) what << QStringLiteral("typu montażu");
+  if (was.mountType != now.mountType) {
+    what << QStringLiteral("typu montażu");
+  } else if (was.mountType != 0 && was.german != now.german) {
+    what << QStringLiteral("rodzaju montażu (niemiecki)");
+  }
   if (was.gearRatios != now.gearRatios) what << QStringLiteral("przełożeń");
   return what.join(QStringLiteral(", "));
 }
@@ -291,6 +295,9 @@ QString Alignment::Load(const QString& folder, const storage::AlignmentSite& sit
         read.error = storage::TruncatedText(file).toStdString();
       }
       if (read.file) {
+        // A file from before the German kind was recorded: its points are
+        // of the kind the mount is now.
+        if (!read.file->kindStated) read.file->site.german = site.german;
         site_ = read.file->site;
         points_ = read.file->points;
       } else {

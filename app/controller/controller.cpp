@@ -35,6 +35,10 @@ Controller::Controller(drive::PortLibrary& port, sky::Clock& clock, QLocale loca
     : port_(port), clock_(clock), decimalSeparator_(SeparatorOf(locale)) {
   WireHandlers();
   mount_.AddPathLimit([this](const drive::SkyPoint& point) { return sun_.NearTheSunOnThePath(point); });
+  // A German mount's counterweight, by the Ra axis's reading.
+  mount_.AddPathLimit([this](const drive::SkyPoint& point) {
+    return GermanNow() ? german_.CounterweightBreach(point.axes.raAzRad) : std::nullopt;
+  });
 }
 
 void Controller::WireHandlers() {

@@ -133,6 +133,7 @@ class Controller {
 
   // ---- The German mount (controller_pier_side.cpp) ----
   align::PierSide PierSideNow() const;  // the side the tube is on
+  void ConfigureGermanMount(const GermanMountSettings& settings);  // the operator's: saved, points aside
 
  private:
   // controller.cpp

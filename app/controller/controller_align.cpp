@@ -69,14 +69,16 @@ storage::AlignmentSite Controller::SiteNow() const {
   site.longitudeSeconds = state_.sky.longitudeSeconds.value();
   site.latitudeRad = state_.sky.latitude.value();
   site.mountType = state_.mountType;
+  site.german = GermanNow();
   // The bars hold 1..32767.
   site.gearRatios = {static_cast<int16_t>(c.VScroll13.value()), static_cast<int16_t>(c.VScroll14.value()),
                      static_cast<int16_t>(c.VScroll16.value()), static_cast<int16_t>(c.VScroll17.value())};
   return site;
 }
 
-// A change of place, mount type or gear puts the alignment points aside,
-// and coming back brings them back: this is the one place where it happens.
+// A change of place, mount type (the German kind too) or gear puts the
+// alignment points aside, and coming back brings them back: this is the one
+// place where it happens.
 void Controller::CheckAlignmentSite() {
   if (inputsUnreadable_) return;
   // A half-typed latitude is no new site.

@@ -16,6 +16,8 @@ MountMotion::Host Controller::MountHost() {
   host.gearRatios = [this] { return SiteNow().gearRatios; };
   host.simulatedPort = [this] { return port_.Simulation(); };
   host.germanNow = [this] { return GermanNow(); };
+  host.flipping = [this] { return GermanNow() && german_.flipping(); };
+  host.flipRefused = [this] { german_.StandsAt({state_.model.modelHourAngle, state_.model.modelDeclination.value()}); };
   host.axesTogether = [this] { return portSetup_.axesTogether(); };
   host.passRunning = [this] { return drive_.running(); };
   host.slewing = [this] { return drive_.slewing(); };

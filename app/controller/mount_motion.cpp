@@ -66,6 +66,7 @@ ParkAxes MountMotion::ParkPosition() const {
 ParkUnit::MountNow MountMotion::MountNowForPark() const {
   ParkUnit::MountNow now;
   now.mountType = state_.mountType;
+  now.german = host_.germanNow();
   now.gearRatios = host_.gearRatios();
   const drive::AxisPlace axes = ModelAxes();
   now.axes = {axes.raAzRad, axes.decAltRad};
@@ -102,7 +103,7 @@ void MountMotion::SaveSettings() {
 
 void MountMotion::RestoreParkState(const QString& dataFolder) {
   park_.SetPath(QDir(dataFolder).filePath(QString::fromLatin1(storage::kParkFileName)));
-  const storage::ParkAtStart start = park_.Restore(state_.mountType, host_.gearRatios());
+  const storage::ParkAtStart start = park_.Restore(state_.mountType, host_.gearRatios(), host_.germanNow());
   status_.Set(Cause::ParkFile, QString::fromStdString(start.note));
   if (start.parked) {
     SetModelAxes({start.axisRaAzRad, start.axisDecAltRad});
@@ -378,7 +379,9 @@ bool MountMotion::GuardThePass(bool parking) {
   // Tracking is the same object as the last tick's, followed without a
   // break; anything else (a new object, tracking on again, the first tick
   // of the drive, a park) is a slew.
-  const bool slew = parking || !trackedObject_ || *trackedObject_ != TrackedObjectNow();
+  // A German mount's flip is a slew to the object on the other side.
+  const bool flipping = host_.flipping();
+  const bool slew = parking || flipping || !trackedObject_ || *trackedObject_ != TrackedObjectNow();
   const drive::PassGuard guard = drive::GuardPass(model, target, slew, state_.mountType, state_.sky.latitude.value(),
                                                   limits_, wrap_, extraLimits_, host_.axesTogether());
   switch (guard.action) {
@@ -390,6 +393,12 @@ bool MountMotion::GuardThePass(bool parking) {
       return true;
     case drive::PassAction::RefuseSlew: {
       const QString why = QString::fromStdString(guard.breach->pathMessage);
+      if (flipping) {
+        // The tube stays on its side, and tracking stops there.
+        host_.flipRefused();
+        TrackingStopped(QStringLiteral("przerzut niemożliwy: %1").arg(QString::fromStdString(guard.breach->limitName)));
+        return false;
+      }
       if (parking) {
         QString error;
         park_.AbandonParking(MountNowForPark(), &error);

@@ -48,6 +48,8 @@ class MountMotion {
     std::function<std::array<int16_t, 4>()> gearRatios;    // the four ratio bars
     std::function<drive::SimulatedPort*()> simulatedPort;  // nullptr unless the port is simulated
     std::function<bool()> germanNow;                       // a German mount's sides apply
+    std::function<bool()> flipping;                        // ... and its flip is under way (a slew)
+    std::function<void()> flipRefused;                     // ... its path broke a limit: the side stays
     std::function<bool()> axesTogether;                    // both axes step in one pass
     std::function<bool()> passRunning;                     // a pass is on the drive thread
     std::function<bool()> slewing;                         // ... and clients see it as a slew

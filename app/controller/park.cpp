@@ -4,11 +4,11 @@
 
 namespace app {
 
-storage::ParkAtStart ParkUnit::Restore(int16_t mountType, const std::array<int16_t, 4>& gearRatios) {
+storage::ParkAtStart ParkUnit::Restore(int16_t mountType, const std::array<int16_t, 4>& gearRatios, bool german) {
   const storage::FileBytes file = storage::ReadWholeFile(path_);
   state_ = State::Unparked;
   if (file.status == storage::FileBytes::Status::Missing)
-    return storage::ParkStateAtStart(nullptr, mountType, gearRatios);
+    return storage::ParkStateAtStart(nullptr, mountType, gearRatios, german);
   storage::ParkFileRead read;
   if (file.status == storage::FileBytes::Status::Unreadable) {
     read.error = file.error.toStdString();
@@ -16,7 +16,7 @@ storage::ParkAtStart ParkUnit::Restore(int16_t mountType, const std::array<int16
     read = storage::ParseParkFile(file.bytes);
     if (!read.record) storage::KeepBadCopy(path_, file.bytes);
   }
-  storage::ParkAtStart start = storage::ParkStateAtStart(&read, mountType, gearRatios);
+  storage::ParkAtStart start = storage::ParkStateAtStart(&read, mountType, gearRatios, german);
   if (start.parked) state_ = State::Parked;
   return start;
 }
@@ -29,6 +29,7 @@ bool ParkUnit::Write(State state, const MountNow& now, QString* error) {
   storage::ParkRecord record;
   record.state = state;
   record.mountType = now.mountType;
+  record.german = now.german;
   record.gearRatios = now.gearRatios;
   record.axisRaAzRad = now.axes.raAzRad;
   record.axisDecAltRad = now.axes.decAltRad;

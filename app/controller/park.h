@@ -33,9 +33,10 @@ class ParkUnit {
   const QString& path() const { return path_; }
 
   // Reads park.dat at start: the state the mount starts in, parked only for
-  // the mount kind and gear set now. A damaged file is kept beside it
-  // (park.dat.bad) and the start is unparked.
-  storage::ParkAtStart Restore(int16_t mountType, const std::array<int16_t, 4>& gearRatios);
+  // the mount kind (german: an equatorial mount of the German kind) and
+  // gear set now. A damaged file is kept beside it (park.dat.bad) and the
+  // start is unparked.
+  storage::ParkAtStart Restore(int16_t mountType, const std::array<int16_t, 4>& gearRatios, bool german = false);
 
   State state() const { return state_; }
   bool parked() const { return state_ == State::Parked; }
@@ -46,6 +47,7 @@ class ParkUnit {
   // What the controller knows of the mount at each save.
   struct MountNow {
     int16_t mountType = 1;
+    bool german = false;
     std::array<int16_t, 4> gearRatios{1, 1, 1, 1};
     ParkAxes axes;
     std::optional<storage::SimulatedCounts> simulated;

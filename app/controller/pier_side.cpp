@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace app {
 
@@ -38,6 +39,8 @@ align::PierSide GermanMount::SideFor(double rightAscensionRad, double declinatio
                         kNewObjectRad &&
                     std::fabs(declinationRad - object_->second) < kNewObjectRad;
   object_ = {rightAscensionRad, declinationRad};
+  newObject_ = !same;
+  choseSide_ = !same;
   if (!same) {
     side_ = align::SideForHourAngle(hourAngleRad);
     status_.Clear(Cause::PierLimit);
@@ -48,10 +51,28 @@ align::PierSide GermanMount::SideFor(double rightAscensionRad, double declinatio
     if (align::FlipDue(hourAngleRad, side_, due)) {
       side_ = align::PierSide::East;
       flipping_ = true;
+      choseSide_ = true;
     }
   }
   ShowSide();
   return side_;
+}
+
+void GermanMount::TakeSide(align::PierSide side) {
+  if (side != side_) flipping_ = false;
+  side_ = side;
+  ShowSide();
+}
+
+std::optional<drive::LimitBreach> GermanMount::CounterweightBreach(double raAxisRad) const {
+  const double beyond =
+      align::CounterweightAboveHorizontalRad(raAxisRad) - settings_.counterweightLimitDeg * kRadPerDeg;
+  if (beyond <= 0) return std::nullopt;
+  drive::LimitBreach breach;
+  breach.pathMessage = "Droga do obiektu podnosi przeciwwagę ponad granicę";
+  breach.limitName = "przeciwwaga " + std::to_string(settings_.counterweightLimitDeg) + "° nad poziomem";
+  breach.beyondRad = beyond;
+  return breach;
 }
 
 void GermanMount::StandsAt(const align::AxisAngles& axes) {

@@ -7,6 +7,7 @@
 
 #include "align/pier_side.h"
 #include "app/controller/status_board.h"
+#include "drive/slew_path.h"
 
 #include <optional>
 
@@ -37,6 +38,22 @@ class GermanMount {
   align::PierSide SideFor(double rightAscensionRad, double declinationRad, double hourAngleRad);
   // The mount was set by hand, or synced, with its axes at `axes`.
   void StandsAt(const align::AxisAngles& axes);
+  // Whether the last SideFor took the object as a new one (a go-to).
+  bool newObject() const { return newObject_; }
+  // Whether the last SideFor chose the side: for a new object, or as a flip
+  // fell due.
+  bool choseSide() const { return choseSide_; }
+  // A go-to or flip whose side would end beyond the counterweight limit
+  // takes the other side instead (a flip so taken back is no longer under
+  // way).
+  void TakeSide(align::PierSide side);
+
+  // The counterweight limit as the path check sees one place of a path:
+  // how far past the limit the Ra axis at `raAxisRad` (its reading, any
+  // value) raises the counterweight, or nothing within it.
+  std::optional<drive::LimitBreach> CounterweightBreach(double raAxisRad) const;
+  // Whether the Ra axis at `raAxisRad` keeps the counterweight within it.
+  bool CounterweightWithin(double raAxisRad) const { return !CounterweightBreach(raAxisRad); }
 
   // The axes a pass may go to from `model` on the way to `target`: the Ra
   // axis at most a quarter turn at a time (so a flip goes round by the
@@ -53,6 +70,8 @@ class GermanMount {
   GermanMountSettings settings_;
   align::PierSide side_ = align::PierSide::East;
   bool flipping_ = false;
+  bool newObject_ = false;
+  bool choseSide_ = false;
   std::optional<std::pair<double, double>> object_;
 };
 

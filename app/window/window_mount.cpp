@@ -8,11 +8,15 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QToolButton>
 
 #include <cmath>
@@ -36,10 +40,58 @@ QDoubleSpinBox* LimitBox(QWidget* parent, double lowest, double highest, double 
   return box;
 }
 
+QSpinBox* WholeBox(QWidget* parent, int highest, const QString& suffix, const QString& name, const QString& object,
+                   int value) {
+  auto* box = new QSpinBox(parent);
+  box->setRange(0, highest);
+  box->setSuffix(suffix);
+  box->setValue(value);
+  box->setAccessibleName(name);
+  box->setObjectName(object);
+  return box;
+}
+
+// The German mount's part of the dialog: the kind, then the flip and the
+// counterweight, which mean something only for that kind.
+struct GermanBoxes {
+  QGroupBox* group = nullptr;
+  QCheckBox* noFlip = nullptr;
+  QSpinBox* flipMinutes = nullptr;
+  QSpinBox* counterweight = nullptr;
+
+  GermanBoxes(QWidget* parent, const GermanMountSettings& now) {
+    group = new QGroupBox(QStringLiteral("Montaż niemiecki (Ra/Dec)"), parent);
+    group->setObjectName(QStringLiteral("germanMount"));
+    group->setAccessibleName(QStringLiteral("Montaż niemiecki"));
+    group->setCheckable(true);
+    group->setChecked(now.german);
+    auto* form = new QFormLayout(group);
+    flipMinutes = WholeBox(group, 60, QStringLiteral(" min"), QStringLiteral("Przerzut po przejściu przez południk"),
+                           QStringLiteral("flipMinutes"), now.flipMinutes);
+    noFlip = new QCheckBox(QStringLiteral("bez przerzutu (zatrzymaj prowadzenie na granicy)"), group);
+    noFlip->setObjectName(QStringLiteral("noFlip"));
+    noFlip->setAccessibleName(QStringLiteral("Bez przerzutu"));
+    noFlip->setChecked(now.noFlip);
+    counterweight = WholeBox(group, 30, QStringLiteral("°"), QStringLiteral("Granica przeciwwagi nad poziomem"),
+                             QStringLiteral("counterweightLimit"), now.counterweightLimitDeg);
+    form->addRow(QStringLiteral("Przerzut po przejściu przez południk"), flipMinutes);
+    form->addRow(QString(), noFlip);
+    form->addRow(QStringLiteral("Granica przeciwwagi nad poziomem"), counterweight);
+    // Without a flip its delay says nothing.
+    flipMinutes->setEnabled(!now.noFlip);
+    QObject::connect(noFlip, &QCheckBox::toggled, flipMinutes, [box = flipMinutes](bool on) { box->setEnabled(!on); });
+  }
+
+  GermanMountSettings Settings() const {
+    return {group->isChecked(), flipMinutes->value(), noFlip->isChecked(), counterweight->value()};
+  }
+};
+
 }  // namespace
 
 // "Granice": the lowest altitude and, for equatorial mounts, how far east
-// and west of the meridian the tube may point. OK sets them (saved at once).
+// and west of the meridian the tube may point; the German mount's kind, its
+// flip and its counterweight limit. OK sets them (saved at once).
 void MainWindow::openLimitsDialog() {
   QDialog dialog(this);
   dialog.setObjectName(QStringLiteral("limitsDialog"));
@@ -58,7 +110,10 @@ void MainWindow::openLimitsDialog() {
   form->addRow(QStringLiteral("Najniższa wysokość"), lowest);
   form->addRow(QStringLiteral("Kąt godzinny na wschód (montaż równikowy)"), east);
   form->addRow(QStringLiteral("Kąt godzinny na zachód (montaż równikowy)"), west);
+  const GermanBoxes german(&dialog, controller_.germanMount().settings());
+  form->addRow(german.group);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Anuluj"));
   form->addRow(buttons);
   connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -69,6 +124,7 @@ void MainWindow::openLimitsDialog() {
   limits.hourAngleEastRad = east->value() * kRadPerHour;
   limits.hourAngleWestRad = west->value() * kRadPerHour;
   controller_.mount().SetLimits(limits);
+  controller_.ConfigureGermanMount(german.Settings());
 }
 
 void MainWindow::createMountEntry() {

@@ -182,6 +182,7 @@ TEST_P(AlignmentSiteChange, PutsThePointsAsideAndComingBackBringsThemBack) {
   auto undo = [&] {
     for (std::size_t i = 0; i < before.size(); ++i) bars[i]->SetValue(before[i]);
     f.c.Option2.Click();
+    f.controller.ConfigureGermanMount({});
   };
   GetParam().change(f);
   f.controller.ControlTick();
@@ -223,6 +224,13 @@ INSTANTIATE_TEST_SUITE_P(
                                [](DriveFixture& f) { f.c.VScroll2.SetValue((f.c.VScroll2.value() + 10) % 60); },
                                "miejsca"},
                     SiteChange{"MountType", [](DriveFixture& f) { f.c.Option1.Click(); }, "typu montażu"},
+                    SiteChange{"GermanKind",
+                               [](DriveFixture& f) {
+                                 app::GermanMountSettings german;
+                                 german.german = true;
+                                 f.controller.ConfigureGermanMount(german);
+                               },
+                               "rodzaju montażu (niemiecki)"},
                     SiteChange{"GearDecAlt", [](DriveFixture& f) { f.c.VScroll17.SetValue(1600); }, "przełożeń"},
                     SiteChange{"GearRaAz", [](DriveFixture& f) { f.c.VScroll13.SetValue(180); }, "przełożeń"}),
     [](const testing::TestParamInfo<SiteChange>& info) { return std::string(info.param.name); });

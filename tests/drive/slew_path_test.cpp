@@ -219,6 +219,51 @@ TEST(CheckPath, FindsTheLowestPlaceBetweenTheSamples) {
   }
 }
 
+// A limit that measures how far past it a place lies, as a German mount's
+// counterweight does: the Ra axis's reading more than 15 degrees beyond
+// the counterweight's horizontal positions (0 and 180 degrees) on either
+// side of counterweight down (90 degrees).
+std::optional<LimitBreach> CounterweightAbove15(const SkyPoint& point) {
+  const double above = std::fabs(point.axes.raAzRad - kPi / 2) - kPi / 2;
+  if (above <= 15 * kDeg) return std::nullopt;
+  LimitBreach breach{"Droga do obiektu podnosi przeciwwagę ponad granicę", "przeciwwaga"};
+  breach.beyondRad = above - 15 * kDeg;
+  return breach;
+}
+
+// A mount that stands with its counterweight past the limit may come back
+// down by any path that raises it no further, however low the tube points
+// on the way; once inside, the limit holds again. The altitude rule of a
+// leaving path is not what measures the way back from this limit.
+TEST(CheckPath, LeavesAMeasuredLimitByGoingNoFurtherPastIt) {
+  struct Leg {
+    const char* name;
+    AxisPlace fromDeg, toDeg;
+    AxisOrder order;
+    bool allowed;
+  };
+  const Leg legs[] = {
+      // West side, 10 degrees past the limit: the Dec axis first swings the
+      // tube down to the lower culmination with the Ra axis standing.
+      {"DownUnderThePoleFirst", {205, 150}, {40, 40}, AxisOrder::DecAltFirst, true},
+      {"RaAxisFirst", {205, 150}, {40, 40}, AxisOrder::RaAzFirst, true},
+      {"Together", {205, 150}, {40, 40}, AxisOrder::Together, true},
+      {"FurtherUp", {205, 150}, {210, 150}, AxisOrder::RaAzFirst, false},
+      {"BackAndPastOnTheOtherSide", {205, 150}, {-20, 40}, AxisOrder::DecAltFirst, false},
+      {"InsideOverTheTop", {100, 40}, {-200, 40}, AxisOrder::RaAzFirst, false},
+      {"InsideToInside", {100, 40}, {20, 60}, AxisOrder::Together, true},
+  };
+  const ExtraLimit extra[] = {CounterweightAbove15};
+  for (const Leg& leg : legs) {
+    const PathCheck check =
+        CheckPath(Rad(leg.fromDeg), Rad(leg.toDeg), leg.order, kEquatorial, kLatitude, LowestAltitude(-10), extra);
+    EXPECT_EQ(!check.breach, leg.allowed) << leg.name;
+    if (check.breach) {
+      EXPECT_EQ(check.breach->limitName, "przeciwwaga") << leg.name;
+    }
+  }
+}
+
 // Both axes together walk a straight line in axis angles.
 TEST(PathPlace, BothAxesTogetherFollowTheStraightLine) {
   const AxisPlace from{-150 * kDeg, 30 * kDeg}, to{-210 * kDeg, 32 * kDeg};

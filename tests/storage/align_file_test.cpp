@@ -103,6 +103,29 @@ TEST(AlignmentFile, AFileWithoutSidesLoadsUnchangedOnTheEastSide) {
   EXPECT_EQ(again.file->points, read.file->points);
 }
 
+// An equatorial site names its kind; a site line from before leaves it to
+// the reader, and an unknown word there is a damaged file.
+TEST(AlignmentFile, TheSiteSaysWhetherTheMountIsGerman) {
+  for (bool german : {true, false}) {
+    AlignmentFile file = Sample();
+    file.site.german = german;
+    const std::string text = FormatAlignmentFile(file);
+    EXPECT_NE(text.find(german ? " 144 3200 144 3200 german\r\n" : " 144 3200 144 3200 fork\r\n"), std::string::npos)
+        << text;
+    const AlignmentFileRead read = ParseAlignmentFile(text);
+    ASSERT_TRUE(read.file) << read.error;
+    EXPECT_EQ(read.file->site, file.site);
+    EXPECT_TRUE(read.file->kindStated);
+  }
+  const AlignmentFileRead older = ParseAlignmentFile("ORBITRAK align 1\r\nsite 0 0.5 1 144 3200 144 3200\r\n");
+  ASSERT_TRUE(older.file) << older.error;
+  EXPECT_FALSE(older.file->kindStated);
+  const AlignmentFileRead altAz = ParseAlignmentFile("ORBITRAK align 1\r\nsite 0 0.5 0 144 3200 144 3200\r\n");
+  ASSERT_TRUE(altAz.file) << altAz.error;
+  EXPECT_TRUE(altAz.file->kindStated);
+  EXPECT_FALSE(ParseAlignmentFile("ORBITRAK align 1\r\nsite 0 0.5 1 144 3200 144 3200 widelec\r\n").file);
+}
+
 TEST(AlignmentFile, HoldsAtMostItsCapacity) {
   AlignmentFile file = Sample();
   file.points.assign(kAlignmentCapacity, file.points[0]);

@@ -116,5 +116,67 @@ TEST(ParkStateAtStart, ParkedOnlyWhenTheFileSaysSoForThisMount) {
   }
 }
 
+// An equatorial mount's line names its kind, and reads back as written.
+TEST(ParkFile, TheEquatorialKindIsWrittenAndReadBack) {
+  for (bool german : {true, false}) {
+    ParkRecord r = Parked();
+    r.german = german;
+    const std::string text = FormatParkFile(r);
+    EXPECT_NE(text.find(german ? "mount 1 144 200 180 32767 german\r\n" : "mount 1 144 200 180 32767 fork\r\n"),
+              std::string::npos)
+        << text;
+    const ParkFileRead read = ParseParkFile(text);
+    ASSERT_TRUE(read.record) << read.error;
+    EXPECT_EQ(*read.record, r);
+  }
+  ParkRecord altAz = Parked();
+  altAz.mountType = 0;
+  EXPECT_NE(FormatParkFile(altAz).find("mount 0 144 200 180 32767\r\n"), std::string::npos);
+  EXPECT_EQ(*ParseParkFile(FormatParkFile(altAz)).record, altAz);
+  EXPECT_FALSE(ParseParkFile("ORBITRAK park 1\r\nstate parked\r\nmount 1 1 1 1 1 widelec\r\naxes 0 0\r\n").record);
+}
+
+// A position parked on a German mount is not used on a fork, nor the
+// reverse. A file from before the kind was written is of the kind its axes
+// fit, else of the kind now.
+TEST(ParkStateAtStart, ParkedOnlyOnTheKindItWasParkedOn) {
+  const auto older = [](double raAz, double decAlt) {
+    return "ORBITRAK park 1\r\nstate parked\r\nmount 1 144 200 180 32767\r\naxes " + std::to_string(raAz) + " " +
+           std::to_string(decAlt) + "\r\n";
+  };
+  ParkRecord german = Parked();
+  german.german = true;
+  ParkRecord fork = Parked();
+  struct Case {
+    const char* name;
+    std::string file;
+    bool germanNow;
+    bool parked;
+  };
+  const Case cases[] = {
+      {"GermanOnGerman", FormatParkFile(german), true, true},
+      {"GermanOnFork", FormatParkFile(german), false, false},
+      {"ForkOnFork", FormatParkFile(fork), false, true},
+      {"ForkOnGerman", FormatParkFile(fork), true, false},
+      // West of the pier: the Dec axis past the pole only a German mount has.
+      {"OlderPastThePoleOnGerman", older(4.0, 2.5), true, true},
+      {"OlderPastThePoleOnFork", older(4.0, 2.5), false, false},
+      // The Ra axis turned past the half turn about counterweight down that
+      // a German mount keeps: a fork's.
+      {"OlderTurnedFarOnGerman", older(-7.0, 0.5), true, false},
+      {"OlderTurnedFarOnFork", older(-7.0, 0.5), false, true},
+      // Counterweight down at the pole fits both: the kind now.
+      {"OlderEitherOnGerman", older(1.5707963, 1.5707963), true, true},
+      {"OlderEitherOnFork", older(1.5707963, 1.5707963), false, true},
+  };
+  for (const Case& c : cases) {
+    const ParkFileRead read = ParseParkFile(c.file);
+    ASSERT_TRUE(read.record) << c.name << ": " << read.error;
+    const ParkAtStart start = ParkStateAtStart(&read, 1, german.gearRatios, c.germanNow);
+    EXPECT_EQ(start.parked, c.parked) << c.name;
+    EXPECT_EQ(start.note.empty(), c.parked) << c.name << ": " << start.note;
+  }
+}
+
 }  // namespace
 }  // namespace storage
