@@ -74,6 +74,7 @@ void Controller::WireHandlers() {
       [this](int16_t button, int16_t shift, float x, float y) { PickPlace(button, shift, x, y); });
   c.Command8.SetClickHandler([this] { CloseMap(); });
   inputs_.WireEditing();
+  stepDelay_.Wire();
   inputs_.SetObjectEditedHook([this](bool byEnter) { ObjectBoxEdited(byEnter); });
 }
 
@@ -85,6 +86,7 @@ void Controller::DeltaChanged() {
   const ScrollBar& bar = controls_.VScroll18;
   controls_.Text19.SetText(Digits(bar.value()));
   state_.steps.stepDelay = static_cast<int16_t>(bar.value());  // the bar holds 1..5000
+  stepDelay_.Shown();
 }
 
 void Controller::TrimChanged() {

@@ -16,6 +16,7 @@
 #include "app/controller/settings_store.h"
 #include "app/controller/sky_inputs.h"
 #include "app/controller/solar_target.h"
+#include "app/controller/step_delay.h"
 #include "app/controller/sun_guard.h"
 #include "app/controller/typed_object.h"
 #include "align/mount_terms.h"
@@ -67,6 +68,7 @@ class Controller {
   const SolarTarget& solar() const { return solar_; }  // the followed Sun, Moon or planet
   SunGuard& sunGuard() { return sun_; }                // the operator's word on the solar filter
   const SkyInputs& inputs() const { return inputs_; }  // the twelve place and object boxes as read
+  StepDelayInput& stepDelayInput() { return stepDelay_; }
 
   // ---- Start, end and the tick (controller.cpp, controller_tick.cpp) ----
   void StartUp();   // once, before the window is first shown; the timer runs from its end
@@ -237,6 +239,7 @@ class Controller {
   DriveSession drive_{state_, controls_, port_, status_};
   SkyInputs inputs_{controls_, clock_, decimalSeparator_};  // the twelve place and object boxes
   TypedObject typed_{status_};                              // an object typed with the drive on waits for Enter
+  StepDelayInput stepDelay_{controls_, state_, status_, decimalSeparator_};  // "Delta" typed, and its question
   SettingsStore store_{status_};
   Alignment alignment_{status_};
   Centring centring_{state_};

@@ -13,6 +13,7 @@ namespace app {
 
 void Controller::ReadDriveSwitch() {
   const bool read = drive::ReadStatusPort(port_, state_.port.statusPort, state_.port.driveDisabled);
+  stepDelay_.SwitchRead();
   if (read) {
     status_.Clear(Cause::Port);
   } else if (state_.port.statusPort.isEmpty()) {

@@ -1,10 +1,14 @@
 #include "app/controller/drive_session.h"
 
+#include "drive/pass_timing.h"
 #include "drive/pointing_model.h"
 #include "drive/port_library.h"
 #include "drive/simulated_port.h"
 #include "drive/step_generator.h"
 #include "sky/numeric.h"
+
+#include <algorithm>
+#include <array>
 
 namespace app {
 
@@ -80,7 +84,13 @@ void DriveSession::Drive(bool declinationReversed, bool axesTogether, int32_t ra
   drive::DriveThread::Pass pass{request, state_.steps, port_.Lease(), pauser_, state_.port.statusPort};
   // What the model advances by when the pass ends is measured with the
   // gear and mount of its start, whatever the window changes meanwhile.
-  pass_ = RunningPass{state_.geometry, state_.mountType, request.declinationReversed, planned};
+  pass_ = RunningPass{.geometry = state_.geometry,
+                      .mountType = state_.mountType,
+                      .declinationReversed = request.declinationReversed,
+                      .plannedPulses = planned,
+                      .stepDelay = request.stepDelay,
+                      .rampSteps = request.rampSteps,
+                      .axesTogether = request.axesTogether};
   // The nudges ride on this pass; clicks from now on count in the next one.
   state_.steps.nudgeDecAlt = 0;
   state_.steps.nudgeRaAz = sky::Tagged::Int16(0);
@@ -101,16 +111,21 @@ void DriveSession::Drive(bool declinationReversed, bool axesTogether, int32_t ra
 
 void DriveSession::ShowProgress() {
   const drive::PassProgress p = thread_->Progress();
-  controls_.countdownRaAz().SetText(QString::number(p.shown[1]));
-  controls_.countdownDecAlt().SetText(QString::number(p.shown[0]));
+  ShowCounts(p.shown, p.barLeft, p.total);
+}
+
+void DriveSession::ShowCounts(const std::array<int64_t, 2>& shown, const std::array<int64_t, 2>& barLeft,
+                              const std::array<int64_t, 2>& total) {
+  controls_.countdownRaAz().SetText(QString::number(shown[1]));
+  controls_.countdownDecAlt().SetText(QString::number(shown[0]));
   // A bar is touched only once its axis has had a multiple of ten.
-  if (p.barLeft[0] >= 0) {
+  if (barLeft[0] >= 0) {
     controls_.progressDecAlt().SetExactWidth(
-        drive::ProgressWidth(controls_.progressBackDecAlt().exactWidth(), p.barLeft[0], p.total[0]));
+        drive::ProgressWidth(controls_.progressBackDecAlt().exactWidth(), barLeft[0], total[0]));
   }
-  if (p.barLeft[1] >= 0) {
+  if (barLeft[1] >= 0) {
     controls_.progressRaAz().SetExactWidth(
-        drive::ProgressWidth(controls_.progressBackRaAz().exactWidth(), p.barLeft[1], p.total[1]));
+        drive::ProgressWidth(controls_.progressBackRaAz().exactWidth(), barLeft[1], total[1]));
   }
 }
 
@@ -179,9 +194,35 @@ drive::PointingModel DriveSession::ModelNow() const {
   return model;
 }
 
+std::optional<double> DriveSession::SecondsLeft() const {
+  if (!active_) return std::nullopt;
+  const drive::PassProgress p = thread_->Progress();
+  const int64_t ns =
+      drive::PassNanosecondsLeft(p.total, p.emitted, pass_.stepDelay, pass_.rampSteps, pass_.axesTogether);
+  return static_cast<double>(ns) * 1e-9;
+}
+
+void DriveSession::ShowAfterStop(drive::StopCause cause) {
+  // A stop by the operator or a client holds the mount where it stopped, and
+  // one by the switch or a port change takes it to stand on the object: no
+  // step is left to go. After a failed write the rest of the move is.
+  const drive::PassProgress p = thread_->Progress();
+  const bool moveLeft = cause == drive::StopCause::WriteFailed;
+  std::array<int64_t, 2> left{}, barLeft{};
+  for (std::size_t i = 0; i < 2; ++i) {
+    left[i] = moveLeft ? std::max<int64_t>(p.total[i] - p.emitted[i], 0) : 0;
+    // The bar of an axis that had fewer than ten pulses is never touched.
+    barLeft[i] = p.total[i] >= 10 ? left[i] : -1;
+  }
+  ShowCounts(left, barLeft, p.total);
+}
+
 DriveSession::Ended DriveSession::Finish(const drive::DriveThread::Outcome& outcome) {
   active_ = false;
   ShowProgress();
+  if (outcome.cause != drive::StopCause::None && outcome.cause != drive::StopCause::ShutDown) {
+    ShowAfterStop(outcome.cause);
+  }
   drive::StepState& steps = state_.steps;
   steps.dirDecAlt = outcome.steps.dirDecAlt;
   steps.dirRaAz = outcome.steps.dirRaAz;

@@ -15,6 +15,7 @@
 
 #include <QString>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -105,12 +106,20 @@ class DriveSession {
   // Where the pointing model stands now: during a pass, moved on by the
   // pulses that have gone out so far.
   drive::PointingModel ModelNow() const;
+  // Seconds the running pass still takes, from its progress: the pulses left
+  // on each axis and their pauses. Nothing while no pass runs.
+  std::optional<double> SecondsLeft() const;
   // The drive thread's priority, in plain words.
   QString PriorityNote() const { return QString::fromStdString(thread_->PriorityNote()); }
 
  private:
   void ShowProgress();
   void PassStarts(bool running);
+  // The count boxes, and the bars whose countdown is 0 or more (-1: untouched).
+  void ShowCounts(const std::array<int64_t, 2>& shown, const std::array<int64_t, 2>& barLeft,
+                  const std::array<int64_t, 2>& total);
+  // The boxes and bars once a stop has ended the pass: what is left to go.
+  void ShowAfterStop(drive::StopCause cause);
   Ended Finish(const drive::DriveThread::Outcome& outcome);
 
   ControllerState& state_;
@@ -126,6 +135,9 @@ class DriveSession {
     int16_t mountType = 0;
     bool declinationReversed = false;
     int64_t plannedPulses = 0;  // both axes
+    int16_t stepDelay = 1;
+    int32_t rampSteps = drive::kDefaultRampSteps;
+    bool axesTogether = false;
   };
   RunningPass pass_;
   bool active_ = false;

@@ -47,6 +47,7 @@ enum class Cause : uint8_t {
   Files,            // what start-up found in the files
   TypedObject,      // a typed object waits for its confirmation, or was refused
   CatalogueValues,  // catalogue values that are no number or out of range
+  StepDelay,        // the "Delta" box holds no value it can take
   PierSide,         // a German mount's side of the pier, and a flip under way
   PierLimit,        // tracking held at the counterweight limit
 };

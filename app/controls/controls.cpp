@@ -92,11 +92,21 @@ bool ScrollBar::SetValueQuietly(int v) {
   return true;
 }
 
+bool ScrollBar::OperatorSetValue(int v) {
+  if (!InRange(v)) return false;
+  if (v == value_) return true;
+  if (guard_ && !guard_(v)) {
+    NotifyView();  // the widget goes back to the value in force
+    return false;
+  }
+  return SetValue(v);
+}
+
 void ScrollBar::MoveToward(int end, int step) {
   long long target = end > value_ ? static_cast<long long>(value_) + step : static_cast<long long>(value_) - step;
   if (end > value_ ? target > end : target < end) target = end;
   if (value_ == end) return;
-  SetValue(static_cast<int>(target));
+  OperatorSetValue(static_cast<int>(target));
 }
 
 CommandButton::CommandButton(const DesignRow& design) : Control(design), caption_(QString::fromUtf8(design.text)) {}

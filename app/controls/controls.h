@@ -143,6 +143,12 @@ class ScrollBar : public Control {
   void ArrowDown() { MoveToward(bottom_, 1); }
   void TroughAbove() { MoveToward(top_, pageStep_); }
   void TroughBelow() { MoveToward(bottom_, pageStep_); }
+  // The operator moves the bar to a value (the window's widget does so for
+  // every move, the keys and the mouse included). A guard, when set, may
+  // hold the change back: the bar then stays where it was (false). Code's
+  // SetValue is never held.
+  bool OperatorSetValue(int v);
+  void SetOperatorGuard(std::function<bool(int to)> guard) { guard_ = std::move(guard); }
 
   void SetChangeHandler(std::function<void()> handler) { onChange_ = std::move(handler); }
 
@@ -150,6 +156,7 @@ class ScrollBar : public Control {
   void MoveToward(int end, int step);
   int top_, bottom_, value_, pageStep_;
   std::function<void()> onChange_;
+  std::function<bool(int)> guard_;
 };
 
 class CommandButton : public Control {

@@ -163,6 +163,7 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent) : QMainWindow(pa
   createStatusBar();
   createAlignmentEntry();
   createSolarEntry();
+  createStepDelayQuestion();
   createTabOrder();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   qApp->installEventFilter(this);
@@ -183,6 +184,7 @@ MainWindow::~MainWindow() {
   controller_.status().SetHook({});
   controller_.drive().SetPassStartedHook({});
   controller_.sunGuard().SetQuestionHook({});
+  controller_.stepDelayInput().SetQuestionHook({});
   if (drive::SimulatedPort* sim = controller_.port().Simulation()) sim->SetChangeListener({});
 }
 
@@ -196,7 +198,7 @@ void MainWindow::createTabOrder() {
       "Combo1", "Command1", "Command2", "Command3", "Command8",
       "Check1",
       "VScroll13", "VScroll16", "VScroll14", "VScroll17", "Option1", "Option2", "Check2",
-      "VScroll15", "VScroll18",
+      "VScroll15", "Text19", "VScroll18",
       "Command6", "Command7", "Command4", "Command5",
   };
   // clang-format on

@@ -142,6 +142,12 @@ class MainWindow : public QMainWindow {
   void createSolarEntry();
   void refreshSolarEntry();
   void showSunQuestion(bool open);
+  // The question before a large change of "Delta" with the drive on.
+  void createStepDelayQuestion();
+  void askStepDelay(int from, int to);
+  // Where the mount points and a slew's time to go, in the status row.
+  void createPointingEntry();
+  void refreshPointingEntry();
 
   Controller& controller_;
   QSvgRenderer* mapDrawing_ = nullptr;  // shared by the picture boxes and the window
@@ -183,6 +189,10 @@ class MainWindow : public QMainWindow {
   QAction* solarEntry_ = nullptr;
   QTimer* solarTimer_ = nullptr;
   QMessageBox* sunQuestion_ = nullptr;
+  QLabel* pointingLabel_ = nullptr;
+  QLabel* slewTimeLabel_ = nullptr;
+  QAction* slewTimeEntry_ = nullptr;  // shown during a slew only
+  QTimer* pointingTimer_ = nullptr;
 };
 
 }  // namespace app

@@ -184,6 +184,7 @@ void MainWindow::createStatusBar() {
   statusEntries_->setMaximumWidth(client_->width());
   setContextMenuPolicy(Qt::NoContextMenu);  // no menu to hide that row
   addStatusEntry(portLabel_);
+  createPointingEntry();
   driveSwitchEntry_ = addStatusEntry(driveSwitch_);
   simulationEntry_ = addStatusEntry(simulationLabel_);
   createMountEntry();

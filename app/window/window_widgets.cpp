@@ -176,7 +176,7 @@ QWidget* MainWindow::createWidget(Control& control) {
     case Kind::ScrollBar: {
       auto& bar = static_cast<ScrollBar&>(control);
       auto* widget = new DesignScrollBar(bar, client_);
-      connect(widget, &QScrollBar::valueChanged, widget, [&bar](int v) { bar.SetValue(v); });
+      connect(widget, &QScrollBar::valueChanged, widget, [&bar](int v) { bar.OperatorSetValue(v); });
       bar.SetViewHook([this, widget, &bar] {
         if (widget->value() != bar.value()) widget->setValue(bar.value());
         widget->setVisible(bar.visible());

@@ -234,7 +234,9 @@ TEST(ControlTick, TheSwitchStopsALongPassAndTheModelAgreesWithTheMount) {
   EXPECT_EQ(f.sim->StepsDecAlt() - before, 400);
   EXPECT_NEAR((f.s.model.modelAltitude.value() - start) / f.radDecAlt(), 400.0, 1e-6);
   EXPECT_EQ(writes, 800);               // the Ra/Az pulses never went out
-  EXPECT_EQ(f.c.Text10.text(), "602");  // the countdown where it stopped
+  // Nothing left to go once the mount is taken to stand on the object (the
+  // countdown stood at 602 when the switch went off).
+  EXPECT_EQ(f.c.Text10.text(), "0");
   EXPECT_TRUE(f.message.contains("Napęd wyłączony")) << f.message.toStdString();
 }
 

@@ -266,10 +266,10 @@ TEST(FinishedEdit, EveryOneOfTheTwelveBoxesMovesItsOwnBar) {
     EXPECT_EQ(c.Get<ScrollBar>(barName).value(), n) << boxName;
     ++n;
   }
-  // Other boxes have no such link.
-  c.Text19.TypeText("7");
-  c.Text19.FinishEditing();
-  EXPECT_EQ(c.VScroll18.value(), 5000);
+  // Other boxes have no such link ("Delta" has its own: step_delay_test.cpp).
+  c.Text18.TypeText("7");
+  c.Text18.FinishEditing();
+  EXPECT_EQ(c.VScroll19.value(), 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -440,10 +440,10 @@ TEST_P(WindowDesignControl, MatchesDesign) {
       ASSERT_NE(box, nullptr) << row.name << " is not a text box";
       EXPECT_EQ(box->text().toStdString(), text);
       EXPECT_EQ(box->hasFrame(), row.frame);
-      // Only the twelve place and object boxes take typing; every caption and
-      // every box the program writes is read-only and no tab stop.
+      // Only the twelve place and object boxes and "Delta" take typing; every
+      // caption and every box the program writes is read-only and no tab stop.
       const std::string name = row.name;
-      const bool typed = name.size() == 2 && (name[0] == 'L' || name[0] == 'W');
+      const bool typed = (name.size() == 2 && (name[0] == 'L' || name[0] == 'W')) || name == "Text19";
       const bool coordinate = name.size() == 3 && (name.rfind("RA", 0) == 0 || name.rfind("De", 0) == 0);
       EXPECT_EQ(box->isReadOnly(), !(typed || coordinate));
       EXPECT_EQ(box->focusPolicy(), typed || coordinate ? Qt::StrongFocus : Qt::ClickFocus);
