@@ -77,6 +77,8 @@ struct SlewFixture {
   // A slew back of `steps` on the altitude axis, stood still at pulse `at`.
   void StartSlew(double steps, int64_t at) {
     gate.Allow(at - 1);
+    // A client's go-to to the object tracked: the pass is its slew.
+    f.controller.ApplyRemoteRequest(remote::GoToRequest{{18 * 3600 + 37 * 60 + 41, 38 * 3600 + 48 * 60 + 24}});
     f.s.model.modelAltitude = sky::Tagged::Float64(f.s.sky.targetAltitude.value() + steps * f.radDecAlt());
     f.controller.ControlTick();
     ASSERT_TRUE(f.controller.drive().running());
