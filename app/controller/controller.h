@@ -156,9 +156,6 @@ class Controller {
   // controller_sky.cpp
   void RecalculateDrive();
   void RecalculateSky();
-  using SkyBox = SkyInputs::Box;
-  std::array<SkyBox, 12> SkyBoxes() const { return inputs_.Boxes(); }
-  void EnterBoxText(TextBox& box, ScrollBar& bar, const QString& text) { inputs_.Enter(box, bar, text); }
 
   // controller_drive.cpp
   drive::PointingTarget Target();       // through refraction, the fit and the offsets

@@ -82,7 +82,7 @@ storage::AlignmentSite Controller::SiteNow() const {
 void Controller::CheckAlignmentSite() {
   if (inputsUnreadable_) return;
   // A half-typed latitude is no new site.
-  for (const SkyBox& b : SkyBoxes()) {
+  for (const SkyInputs::Box& b : inputs_.Boxes()) {
     if (b.box->editing()) return;
   }
   alignment_.FollowSite(SiteNow());

@@ -50,13 +50,13 @@ void Controller::LoadCatalogue(sky::Tagged& objectTotal) {
 
 void Controller::CheckCatalogueValues() {
   constexpr int kNamedAtMost = 6;
-  const std::array<SkyBox, 12> boxes = SkyBoxes();
+  const std::array<SkyInputs::Box, 12> boxes = inputs_.Boxes();
   QStringList named;
   int damaged = 0;
   const int count = WholeCount(state_.objectCount);
   for (int e = 0; e < count; ++e) {
     for (int j = 1; j < kTexts; ++j) {
-      const SkyBox& b = boxes[static_cast<std::size_t>(5 + j)];  // RA1..De3
+      const SkyInputs::Box& b = boxes[static_cast<std::size_t>(5 + j)];  // RA1..De3
       const QString& text = state_.catalogue[kTexts * e + j];
       const std::optional<double> number = sky::ReadNumber(text.toStdString(), decimalSeparator_);
       if (number && *number >= b.bar->minimum() && *number <= b.bar->maximum()) continue;

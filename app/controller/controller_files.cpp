@@ -38,13 +38,13 @@ void Controller::LoadSettings() {
 
   // Lines 1 to 12: each box gets its number's text, then its bar the number;
   // a bar that moves writes the same text again.
-  const std::array<SkyBox, 12> boxes = SkyBoxes();
-  for (std::size_t i = 0; i < 12; ++i) EnterBoxText(*boxes[i].box, *boxes[i].bar, QString::number(v.coordinates[i]));
+  const std::array<SkyInputs::Box, 12> boxes = inputs_.Boxes();
+  for (std::size_t i = 0; i < 12; ++i) inputs_.Enter(*boxes[i].box, *boxes[i].bar, QString::number(v.coordinates[i]));
   // A number outside its box's range, as it was typed and saved, comes back
   // as text: marked by the next recomputation, with its bar at the nearer end.
   for (const auto& [line, text] : read.outOfRangeTexts) {
-    const SkyBox& b = boxes[static_cast<std::size_t>(line - 1)];
-    EnterBoxText(*b.box, *b.bar, storage::DecodeText(text));
+    const SkyInputs::Box& b = boxes[static_cast<std::size_t>(line - 1)];
+    inputs_.Enter(*b.box, *b.bar, storage::DecodeText(text));
   }
 
   state_.sky.summerTime = sky::Tagged::Int16(v.summerTime);
@@ -122,7 +122,8 @@ storage::SettingsRecord Controller::SettingsRecordNow() const {
 
 std::string Controller::SettingsSnapshot() const {
   return storage::FormatSettings(SettingsRecordNow()) + "\n" + std::to_string(controls_.reverseDecAlt().value()) + " " +
-         std::to_string(alignment_.refractionOn()) + " " + std::to_string(alignment_.pressureHpa()) + " " + std::to_string(alignment_.temperatureC());
+         std::to_string(alignment_.refractionOn()) + " " + std::to_string(alignment_.pressureHpa()) + " " +
+         std::to_string(alignment_.temperatureC());
 }
 
 // Writes tel.dat and orbitrak.conf from the window; false, with a

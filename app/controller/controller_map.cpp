@@ -60,9 +60,9 @@ void Controller::PickPlace(int16_t /*button*/, int16_t /*shift*/, float x, float
   const double m = 60.0 * (lon - d);
   const double mWhole = sky::WholePart(m);
   const double s = sky::WholePart(60.0 * (m - mWhole));
-  EnterBoxText(c.L1, c.VScroll1, QString::number(static_cast<int>(d)));
-  EnterBoxText(c.L2, c.VScroll2, QString::number(static_cast<int>(mWhole)));
-  EnterBoxText(c.L3, c.VScroll3, QString::number(static_cast<int>(s)));
+  inputs_.Enter(c.L1, c.VScroll1, QString::number(static_cast<int>(d)));
+  inputs_.Enter(c.L2, c.VScroll2, QString::number(static_cast<int>(mWhole)));
+  inputs_.Enter(c.L3, c.VScroll3, QString::number(static_cast<int>(s)));
 
   // Latitude in 32-bit floats: 55 at the top, 49 at y = 5400, 900 twips a degree.
   const float lat = sky::StoreFloat32((5400.0 - yTwips) / 900.0 + 49.0);
@@ -70,9 +70,9 @@ void Controller::PickPlace(int16_t /*button*/, int16_t /*shift*/, float x, float
   const float latM = sky::StoreFloat32(60.0 * (static_cast<double>(lat) - latD));
   const float latMWhole = sky::WholePart(latM);
   const float latS = sky::WholePart(sky::StoreFloat32(60.0 * (static_cast<double>(latM) - latMWhole)));
-  EnterBoxText(c.W1, c.VScroll4, QString::number(static_cast<int>(latD)));
-  EnterBoxText(c.W2, c.VScroll5, QString::number(static_cast<int>(latMWhole)));
-  EnterBoxText(c.W3, c.VScroll6, QString::number(sky::StoreInt16Clamped(latS)));
+  inputs_.Enter(c.W1, c.VScroll4, QString::number(static_cast<int>(latD)));
+  inputs_.Enter(c.W2, c.VScroll5, QString::number(static_cast<int>(latMWhole)));
+  inputs_.Enter(c.W3, c.VScroll6, QString::number(sky::StoreInt16Clamped(latS)));
 }
 
 void Controller::CloseMap() {

@@ -266,12 +266,12 @@ void Controller::GoToObject(const remote::Target& target, const std::optional<re
   mount_.ObjectEntered();
   if (mount_.parkState() == ParkState::Unparked && !mount_.trackingOn()) mount_.SetTracking(true);
   const remote::ObjectTexts t = remote::ObjectTextsOf(target);
-  EnterBoxText(c.RA1, c.VScroll7, QString::fromStdString(t.hours));
-  EnterBoxText(c.RA2, c.VScroll8, QString::fromStdString(t.minutes));
-  EnterBoxText(c.RA3, c.VScroll9, QString::fromStdString(t.seconds));
-  EnterBoxText(c.De1, c.VScroll10, QString::fromStdString(t.degrees));
-  EnterBoxText(c.De2, c.VScroll11, QString::fromStdString(t.arcMinutes));
-  EnterBoxText(c.De3, c.VScroll12, QString::fromStdString(t.arcSeconds));
+  inputs_.Enter(c.RA1, c.VScroll7, QString::fromStdString(t.hours));
+  inputs_.Enter(c.RA2, c.VScroll8, QString::fromStdString(t.minutes));
+  inputs_.Enter(c.RA3, c.VScroll9, QString::fromStdString(t.seconds));
+  inputs_.Enter(c.De1, c.VScroll10, QString::fromStdString(t.degrees));
+  inputs_.Enter(c.De2, c.VScroll11, QString::fromStdString(t.arcMinutes));
+  inputs_.Enter(c.De3, c.VScroll12, QString::fromStdString(t.arcSeconds));
   c.Text21.SetVisible(false);
   exactTarget_.Set(target, exact);
 }
@@ -321,18 +321,18 @@ void Controller::SetPlaceLatitude(int32_t arcSeconds) {
   const int32_t magnitude = std::abs(arcSeconds);
   const int sign = arcSeconds < 0 ? -1 : 1;
   const int parts[3] = {sign * (magnitude / 3600), sign * ((magnitude / 60) % 60), sign * (magnitude % 60)};
-  EnterBoxText(c.W1, c.VScroll4, QString::number(parts[0]));
-  EnterBoxText(c.W2, c.VScroll5, QString::number(parts[1]));
-  EnterBoxText(c.W3, c.VScroll6, QString::number(parts[2]));
+  inputs_.Enter(c.W1, c.VScroll4, QString::number(parts[0]));
+  inputs_.Enter(c.W2, c.VScroll5, QString::number(parts[1]));
+  inputs_.Enter(c.W3, c.VScroll6, QString::number(parts[2]));
   Recalculate();  // the next query already tells the new place
   UpdateHorizontal();
 }
 
 void Controller::SetPlaceLongitude(int32_t arcSeconds) {
   Controls& c = controls_;
-  EnterBoxText(c.L1, c.VScroll1, QString::number(arcSeconds / 3600));
-  EnterBoxText(c.L2, c.VScroll2, QString::number((arcSeconds / 60) % 60));
-  EnterBoxText(c.L3, c.VScroll3, QString::number(arcSeconds % 60));
+  inputs_.Enter(c.L1, c.VScroll1, QString::number(arcSeconds / 3600));
+  inputs_.Enter(c.L2, c.VScroll2, QString::number((arcSeconds / 60) % 60));
+  inputs_.Enter(c.L3, c.VScroll3, QString::number(arcSeconds % 60));
   Recalculate();
   UpdateHorizontal();
 }

@@ -62,11 +62,11 @@ void Controller::RecalculateSky() {
   Controls& c = controls_;
   SkyInputs::Read read = inputs_.ReadAll();
   bool objectBeingTyped = false;
-  for (std::size_t i = 6; i < 12; ++i) objectBeingTyped = objectBeingTyped || SkyBoxes()[i].box->editing();
+  for (std::size_t i = 6; i < 12; ++i) objectBeingTyped = objectBeingTyped || inputs_.Boxes()[i].box->editing();
   typed_.Hold(read, objectBeingTyped && state_.port.driveDisabled == 0);
   if (typed_.refused()) {
     for (std::size_t i = 6; i < 12; ++i) {
-      SkyBoxes()[i].box->SetMarked(true, QStringLiteral("obiekt odrzucony, montaż prowadzi poprzedni cel"));
+      inputs_.Boxes()[i].box->SetMarked(true, QStringLiteral("obiekt odrzucony, montaż prowadzi poprzedni cel"));
     }
   }
   if (read.rightAscensionGood && read.declinationGood) exactTarget_.Refine(read.rightAscension, read.declination);

@@ -44,7 +44,7 @@ int64_t Controller::UtcSecondNow() {
 
 std::array<QString, 6> Controller::ObjectBoxTexts() {
   std::array<QString, 6> texts;
-  const std::array<SkyBox, 12> boxes = SkyBoxes();
+  const std::array<SkyInputs::Box, 12> boxes = inputs_.Boxes();
   for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = boxes[6 + i].box->text();
   return texts;
 }
@@ -54,9 +54,9 @@ void Controller::ShowSolarPlace() {
   const SolarTarget::BoxTexts t =
       SolarTarget::TextsOf(place.rightAscensionRad, place.declinationRad, decimalSeparator_);
   const QString* const texts[6] = {&t.hours, &t.minutes, &t.seconds, &t.degrees, &t.arcMinutes, &t.arcSeconds};
-  const std::array<SkyBox, 12> boxes = SkyBoxes();
+  const std::array<SkyInputs::Box, 12> boxes = inputs_.Boxes();
   for (std::size_t i = 0; i < 6; ++i) {
-    const SkyBox& b = boxes[6 + i];
+    const SkyInputs::Box& b = boxes[6 + i];
     if (b.box->text() == *texts[i]) continue;
     // The bar takes the whole part quietly: its handler would write the
     // whole number over the fraction.

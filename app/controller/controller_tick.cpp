@@ -42,7 +42,7 @@ void Controller::ControlTick() {
   if (state_.port.driveDisabled == 0) drive_.DriveSwitchedOn();
 
   if (state_.port.driveDisabled != 0) {  // holding
-    typed_.Drop();  // nothing waits: the boxes are where the mount stands
+    typed_.Drop();                       // nothing waits: the boxes are where the mount stands
     // A parked mount stands where it was parked, drive or no drive.
     if (mount_.HoldingKeepsTheModel()) {
       Recalculate();
@@ -83,7 +83,7 @@ void Controller::ControlTick() {
   // the centring offsets were made on.
   if (solar_.followed()) centring_.ObjectMovedOn();
   if (mount_.TickDecidedByMountState()) return;  // parked, parking or tracking off
-  if (inputsUnreadable_) return;  // neither track nor sync on stale values
+  if (inputsUnreadable_) return;                 // neither track nor sync on stale values
   // "3" on the way to "38" is not a target: the mount waits, where it is,
   // for the operator to finish the box.
   if (WaitingForEdit()) return;
@@ -101,8 +101,8 @@ void Controller::ControlTick() {
 
   // Near the risen Sun the mount waits for the operator's word on the filter.
   if (*altitude >= 0.0 && sun_.SunHoldsTheMount()) return;
-  if (*altitude >= 0.0) {  // tracking
-    centring_.Advance();   // a centring move's share of this tick
+  if (*altitude >= 0.0) {     // tracking
+    centring_.Advance();      // a centring move's share of this tick
     mount_.AdvanceGuiding();  // and the guide pulses'
     ComputeOffsets();
     // The cable wrap's turn and the limits, on the way as at the end: a
@@ -139,7 +139,7 @@ void Controller::ControlTick() {
 }
 
 const TextBox* Controller::EditedSkyBox() {
-  for (const SkyBox& b : SkyBoxes()) {
+  for (const SkyInputs::Box& b : inputs_.Boxes()) {
     if (b.box->editing()) return b.box;
   }
   return nullptr;
@@ -161,7 +161,7 @@ void Controller::TickDuringPass() {
 // whose half-typed number must not move the mount; the message names it.
 bool Controller::WaitingForEdit() {
   status_.Clear(Cause::Edit);
-  for (const SkyBox& b : SkyBoxes()) {
+  for (const SkyInputs::Box& b : inputs_.Boxes()) {
     if (!b.box->editing()) continue;
     status_.Set(Cause::Edit, QStringLiteral("Edycja: %1 (%2); napęd czeka na zatwierdzenie (Enter lub Tab)")
                                  .arg(QString::fromUtf8(b.label), QString::fromStdString(b.box->name())));
@@ -212,8 +212,8 @@ bool Controller::LoadSelectedObject() {
   state_.selectedBaseSet = true;
   solar_.StopFollowing();  // a catalogue object is the target now
   // The six object boxes follow the six place boxes.
-  const std::array<SkyBox, 12> boxes = SkyBoxes();
-  for (int j = 1; j <= 6; ++j) EnterBoxText(*boxes[5 + j].box, *boxes[5 + j].bar, state_.catalogue[base + j]);
+  const std::array<SkyInputs::Box, 12> boxes = inputs_.Boxes();
+  for (int j = 1; j <= 6; ++j) inputs_.Enter(*boxes[5 + j].box, *boxes[5 + j].bar, state_.catalogue[base + j]);
   return true;
 }
 
