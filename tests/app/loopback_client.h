@@ -61,3 +61,14 @@ class LoopbackClient {
  private:
   QTcpSocket socket_;
 };
+
+// Sends an LX200 command and waits for its reply up to the closing '#'.
+inline QByteArray AskLine(LoopbackClient& client, const QByteArray& command) {
+  client.Send(command);
+  QByteArray reply;
+  Pump([&] {
+    reply += client.socket().readAll();
+    return reply.endsWith('#');
+  });
+  return reply;
+}

@@ -9,16 +9,6 @@
 
 namespace {
 
-QByteArray AskLine(LoopbackClient& client, const QByteArray& command) {
-  client.Send(command);
-  QByteArray reply;
-  Pump([&] {
-    reply += client.socket().readAll();
-    return reply.endsWith('#');
-  });
-  return reply;
-}
-
 QByteArray AskByte(LoopbackClient& client, const QByteArray& command) {
   client.Send(command);
   QByteArray reply;

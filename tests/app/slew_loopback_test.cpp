@@ -17,17 +17,6 @@
 
 namespace {
 
-// Sends a command and waits for the reply up to its closing '#'.
-QByteArray AskLine(LoopbackClient& client, const QByteArray& command) {
-  client.Send(command);
-  QByteArray reply;
-  Pump([&] {
-    reply += client.socket().readAll();
-    return reply.endsWith('#');
-  });
-  return reply;
-}
-
 TEST(SlewLoopback, ASecondClientIsAnsweredAtOnceAndSeesTheMountMove) {
   DriveFixture f;
   f.PassesRunInBackground();

@@ -23,17 +23,6 @@
 
 namespace {
 
-// Sends a command and waits for the reply up to its closing '#'.
-QByteArray AskLine(LoopbackClient& client, const QByteArray& command) {
-  client.Send(command);
-  QByteArray reply;
-  Pump([&] {
-    reply += client.socket().readAll();
-    return reply.endsWith('#');
-  });
-  return reply;
-}
-
 // ":SrHH:MM:SS#:Sd+DD*MM:SS#" for a target.
 QByteArray TargetCommands(const remote::Target& t) {
   const int ra = t.rightAscensionSeconds, dec = std::abs(t.declinationArcSeconds);
